@@ -16,6 +16,20 @@ function(slugrace_library name)
   endif()
 endfunction()
 
+# slugrace_sublibraries(PREFIX)
+# Adds every subfolder of the calling folder that has a CMakeLists.txt; each declares
+# PREFIX_<subfolder>. Returns the list of those target names in PREFIX_SUBLIBRARIES.
+macro(slugrace_sublibraries prefix)
+  file(GLOB _lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(${prefix}_SUBLIBRARIES)
+  foreach(_list ${_lists})
+    get_filename_component(_dir ${_list} DIRECTORY)
+    get_filename_component(_sub ${_dir} NAME)
+    add_subdirectory(${_sub})
+    list(APPEND ${prefix}_SUBLIBRARIES ${prefix}_${_sub})
+  endforeach()
+endmacro()
+
 # slugrace_tests(NAME DIR [DEPS ...])
 # One GoogleTest executable of the .cpp files in tests/DIR, registered with CTest.
 function(slugrace_tests name dir)

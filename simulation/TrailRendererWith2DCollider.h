@@ -1,0 +1,134 @@
+#pragma once
+// A slug's slime trail: pairs of edge points laid behind the followed point, aged out by the
+// scaled game clock, rebuilt into a triangle-strip mesh and a polygon outline that the trail's
+// trigger collider uses. Rebuilds are spread over frames in batches (TrailBatches).
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+
+namespace slugrace {
+
+class TrailRendererWith2DCollider;
+
+// The batch list all trails of one world share: each frame updates one batch, round robin.
+// The simulation and the playback stage each own one, so a race computed while another plays
+// back cannot disturb it.
+class TrailBatches {
+ public:
+  explicit TrailBatches(int maxTrailComputingPerFrame = 3) : maxPerBatch_(maxTrailComputingPerFrame) {}
+
+  void SetMaxPerBatch(int maxTrailComputingPerFrame) { maxPerBatch_ = maxTrailComputingPerFrame; }
+  // One frame: updates the next batch. With no batch nothing happens.
+  void UpdateTrails();
+  // Empties every batch, then the list; the index stays as it is.
+  void StopUpdatingAllTrails();
+  // A trail maker was disabled: the list is dropped and the index goes back to 0.
+  void DropAll();
+
+  void Add(TrailRendererWith2DCollider* trail);
+  void Remove(TrailRendererWith2DCollider* trail);
+
+  const std::vector<std::vector<TrailRendererWith2DCollider*>>& batches() const { return batches_; }
+  int lastProcessedTrailListIndex() const { return lastProcessedTrailListIndex_; }
+
+ private:
+  int maxPerBatch_;
+  std::vector<std::vector<TrailRendererWith2DCollider*>> batches_;
+  int lastProcessedTrailListIndex_ = 0;
+};
+
+// What a trail object shows and collides with, rebuilt by SetMesh().
+struct TrailMesh {
+  std::vector<engine::Vector3> vertices;
+  std::vector<engine::Vector2> uv;
+  std::vector<int> triangles;
+  void Clear() { vertices.clear(); uv.clear(); triangles.clear(); }
+};
+
+// The trail object made by CreateTrail: its look, mesh and collider outline.
+struct TrailObject {
+  std::string name = "Trail ";
+  engine::Color color;  // the slug's colour with alpha 0.8
+  std::string sortingLayerName;
+  int sortingOrder = 0;
+  TrailMesh mesh;
+  // Collider path 0, in world coordinates (the trail object sits at the origin).
+  std::vector<engine::Vector2> colliderPath{engine::Vector2{0.0f, 0.0f}};
+  bool colliderEnabled = true;
+  bool colliderIsTrigger = true;
+  // Bumped whenever colliderPath or colliderEnabled changes, so a collider can follow.
+  unsigned revision = 0;
+};
+
+class TrailRendererWith2DCollider {
+ public:
+  struct Vertex {
+    engine::Vector3 centerPosition;
+    engine::Vector3 derivedDirection;
+    float creationTime = 0.0f;
+    engine::Vector3 Position;
+    float TimeAlive(float clockNow) const { return clockNow - creationTime; }
+    void AdjustWidth(float width) { Position = centerPosition + derivedDirection * width; }
+  };
+  using VertexRef = std::shared_ptr<Vertex>;
+
+  // The followed position and the scaled game clock are read through these.
+  TrailRendererWith2DCollider(TrailBatches& batches, std::function<engine::Vector3()> followedPosition,
+                              std::function<float()> clock);
+  ~TrailRendererWith2DCollider();
+  TrailRendererWith2DCollider(const TrailRendererWith2DCollider&) = delete;
+  TrailRendererWith2DCollider& operator=(const TrailRendererWith2DCollider&) = delete;
+
+  // Tuning set on the slug template.
+  float lifeTime = 1.0f;
+  float changeTime = 0.5f;
+  float widthStart = 1.0f;
+  float widthEnd = 1.0f;
+  float vertexDistanceMin = 0.1f;
+  engine::Vector3 renderDirection{0.0f, 0.0f, -1.0f};
+  bool colliderIsTrigger = true;
+  bool colliderEnabled = true;
+  bool pausing = false;
+  bool useSineWidthTrail = false;
+  float sineAmplitede = 1.0f;
+  float sineFrequency = 1.0f;
+
+  std::shared_ptr<TrailObject> CreateTrail(bool needUpdate, engine::Color color, float lifetime,
+                                           const std::string& sortingLayerName, int sortingOrder);
+  void ProcessUpdate();
+  void StopUpdatingTrail();
+  void SaveSnapshot();
+  void RestartFromSnapshot();
+  void ChangeColliderEnabled(bool enabled);
+  void ChangeColliderTrigger(bool isTrigger);
+  // Rebuilds the mesh and the collider outline from the pairs.
+  void SetMesh();
+  // The trail maker was disabled: every trail of its world stops updating.
+  void OnDisable();
+
+  const std::shared_ptr<TrailObject>& trail() const { return trail_; }
+  const std::deque<engine::Vector3>& centerPositions() const { return centerPositions_; }
+  const std::deque<VertexRef>& leftVertices() const { return leftVertices_; }
+  const std::deque<VertexRef>& rightVertices() const { return rightVertices_; }
+
+ private:
+  bool TryAddVertices();
+  bool TryRemoveVertices();
+  void SetVertexWidths();
+
+  TrailBatches& batches_;
+  std::function<engine::Vector3()> followedPosition_;
+  std::function<float()> clock_;
+  std::shared_ptr<TrailObject> trail_;
+  std::deque<engine::Vector3> centerPositions_;
+  std::deque<VertexRef> leftVertices_, rightVertices_;
+  std::deque<engine::Vector3> centerPositionsReplay_;
+  std::deque<VertexRef> leftVerticesReplay_, rightVerticesReplay_;
+};
+
+}  // namespace slugrace

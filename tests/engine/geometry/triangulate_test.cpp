@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/geometry/Triangulate.h"
+
+namespace engine {
+namespace {
+
+struct Outline {
+  const char* name;
+  Path points;
+  std::size_t triangles;  // expected count
+};
+
+// The triangles must be counter-clockwise, lie inside the outline and add up to its area.
+void ExpectCovers(const Outline& o) {
+  SCOPED_TRACE(o.name);
+  std::vector<std::uint32_t> tris = Triangulate(o.points);
+  ASSERT_EQ(tris.size() % 3, 0u);
+  EXPECT_EQ(tris.size() / 3, o.triangles);
+  double sum = 0.0;
+  for (std::size_t t = 0; t < tris.size(); t += 3) {
+    ASSERT_LT(tris[t + 2], o.points.size());
+    Path tri{o.points[tris[t]], o.points[tris[t + 1]], o.points[tris[t + 2]]};
+    float a = SignedArea(tri);
+    EXPECT_GT(a, 0.0f);
+    sum += a;
+    Vector2 centroid = (tri[0] + tri[1] + tri[2]) / 3.0f;
+    EXPECT_TRUE(ContainsPoint(o.points, centroid)) << centroid.x << "," << centroid.y;
+  }
+  EXPECT_NEAR(sum, Area(o.points), 1e-4);
+}
+
+TEST(Triangulate, ConcaveOutlinesAreCoveredExactly) {
+  Path comb{{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  Path combCw(comb.rbegin(), comb.rend());
+  Path star;
+  for (int i = 0; i < 10; ++i) {
+    float r = i % 2 == 0 ? 2.0f : 0.7f;
+    float ang = 0.62831853f * static_cast<float>(i);
+    star.push_back({r * std::cos(ang), r * std::sin(ang)});
+  }
+  const Outline cases[] = {
+      {"triangle", {{0, 0}, {1, 0}, {0, 1}}, 1},
+      {"L shape", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, 4},
+      {"comb", comb, 10},
+      {"comb clockwise", combCw, 10},
+      {"star", star, 8},
+      // A spiral-like hook whose first ear candidates are blocked by reflex points.
+      {"hook", {{0, 0}, {6, 0}, {6, 6}, {1, 6}, {1, 2}, {4, 2}, {4, 4}, {3, 4}, {3, 3}, {2, 3}, {2, 5}, {5, 5}, {5, 1}, {0, 1}}, 12},
+      // Repeated points are dropped; a collinear one still serves as a fan corner.
+      {"collinear", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}, {0, 0}}, 3},
+  };
+  for (const Outline& o : cases) ExpectCovers(o);
+}
+
+TEST(Triangulate, DegenerateOutlinesGiveNothing) {
+  EXPECT_TRUE(Triangulate({}).empty());
+  EXPECT_TRUE(Triangulate({{0, 0}, {1, 1}}).empty());
+  EXPECT_TRUE(Triangulate({{0, 0}, {1, 1}, {2, 2}}).empty());
+  EXPECT_TRUE(Triangulate({{0, 0}, {1, 0}, {1, 0}, {0, 0}}).empty());
+}
+
+TEST(Triangulate, SelfIntersectingOutlineTerminates) {
+  // A bow tie: not simple; the result is best effort but must end and stay in range.
+  Path bowtie{{0, 0}, {2, 2}, {2, 0}, {0, 2}};
+  std::vector<std::uint32_t> tris = Triangulate(bowtie);
+  EXPECT_LE(tris.size(), 6u);
+  for (std::uint32_t i : tris) EXPECT_LT(i, bowtie.size());
+}
+
+}  // namespace
+}  // namespace engine

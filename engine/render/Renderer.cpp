@@ -1,0 +1,382 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+// Screen pixels (lower-left origin) to SDL's rows (top-left origin).
+inline float RowY(float y, int height) { return static_cast<float>(height) - y; }
+
+SDL_Color ToSdl(Color c) { return {Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), Color::ToByte(c.a)}; }
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+constexpr std::size_t kMaxCachedTexts = 2048;
+constexpr int kMaxFontPixels = 512;
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::CreateHeadless(int width, int height, std::string* error) {
+  if (width <= 0 || height <= 0) {
+    SetError(error, "headless frame size must be positive");
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer());
+  r->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!r->target_) {
+    SetError(error, std::string("cannot create the frame surface: ") + SDL_GetError());
+    return nullptr;
+  }
+  r->renderer_ = SDL_CreateSoftwareRenderer(r->target_);
+  if (!r->renderer_) {
+    SetError(error, std::string("cannot create the software renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateWindowed(const WindowOptions& options, std::string* error) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    SetError(error, std::string("cannot start video: ") + SDL_GetError());
+    return nullptr;
+  }
+  r->videoInit_ = true;
+  int w = options.width, h = options.height;
+  SDL_Rect usable;
+  if (options.fitToDesktop && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // Leave room for window decorations.
+    float scale = std::min({1.0f, usable.w * 0.95f / w, usable.h * 0.9f / h});
+    w = std::max(1, static_cast<int>(w * scale));
+    h = std::max(1, static_cast<int>(h * scale));
+  }
+  Uint32 flags = SDL_WINDOW_SHOWN | (options.resizable ? SDL_WINDOW_RESIZABLE : 0);
+  r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!r->window_) {
+    SetError(error, std::string("cannot open the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  r->renderer_ = SDL_CreateRenderer(r->window_, -1, rflags);
+  if (!r->renderer_) r->renderer_ = SDL_CreateRenderer(r->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r->renderer_) {
+    SetError(error, std::string("cannot create a renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+bool Renderer::Init(std::string* error) {
+  if (TTF_Init() != 0) {
+    SetError(error, std::string("cannot start the font library: ") + TTF_GetError());
+    return false;
+  }
+  ttfInit_ = true;
+  IMG_Init(IMG_INIT_PNG);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  UpdateOutputSize();
+  return true;
+}
+
+Renderer::~Renderer() {
+  // Textures held elsewhere must be gone first; ours go before the renderer.
+  textCache_.clear();
+  files_.clear();
+  white_.reset();
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (target_) SDL_FreeSurface(target_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ttfInit_) TTF_Quit();
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Renderer::UpdateOutputSize() {
+  if (target_) {
+    width_ = target_->w;
+    height_ = target_->h;
+    return;
+  }
+  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+}
+
+TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string* error) {
+  std::string key = path.lexically_normal().string();
+  if (auto it = files_.find(key); it != files_.end()) return it->second;
+  SDL_Surface* surface = IMG_Load(key.c_str());
+  if (!surface) {
+    SetError(error, "cannot load picture " + key + ": " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+  int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!tex) {
+    SetError(error, "cannot upload picture " + key + ": " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  auto texture = std::make_shared<Texture>(tex, w, h, key);
+  files_[key] = texture;
+  return texture;
+}
+
+TexturePtr Renderer::CreateTexture(int width, int height, const std::uint8_t* rgba, std::string name) {
+  if (width <= 0 || height <= 0 || !rgba) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                             width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (!tex) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  return std::make_shared<Texture>(tex, width, height, std::move(name));
+}
+
+const TexturePtr& Renderer::WhiteTexture() {
+  if (!white_) {
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    white_ = CreateTexture(1, 1, px, "white");
+  }
+  return white_;
+}
+
+void Renderer::Clear(Color color) {
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}
+
+void Renderer::SetClip(const Rect* screenRect) {
+  if (!screenRect) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  int x0 = static_cast<int>(std::floor(screenRect->x));
+  int x1 = static_cast<int>(std::ceil(screenRect->xMax()));
+  int y0 = static_cast<int>(std::floor(RowY(screenRect->yMax(), height_)));
+  int y1 = static_cast<int>(std::ceil(RowY(screenRect->y, height_)));
+  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void Renderer::Present() {
+  if (window_) SDL_RenderPresent(renderer_);
+  else SDL_RenderFlush(renderer_);
+}
+
+void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
+                        Color tint, bool flipX, bool flipY) {
+  if (!texture) texture = WhiteTexture().get();
+  if (!texture || tint.a <= 0.0f) return;
+  float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+  float u0 = source.x / tw, u1 = (source.x + source.width) / tw;
+  float v0 = source.y / th, v1 = (source.y + source.height) / th;  // v0 is the top row
+  if (flipX) std::swap(u0, u1);
+  if (flipY) std::swap(v0, v1);
+  Vector2 corners[4] = {toScreen.Apply(local.min()), toScreen.Apply({local.xMax(), local.y}),
+                        toScreen.Apply(local.max()), toScreen.Apply({local.x, local.yMax()})};
+  const float uv[8] = {u0, v1, u1, v1, u1, v0, u0, v0};
+  float xy[8];
+  for (int i = 0; i < 4; ++i) {
+    xy[i * 2] = corners[i].x;
+    xy[i * 2 + 1] = RowY(corners[i].y, height_);
+  }
+  SDL_Color c = ToSdl(tint);
+  const SDL_Color colors[4] = {c, c, c, c};
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometryRaw(renderer_, texture->sdl(), xy, sizeof(float) * 2, colors, sizeof(SDL_Color), uv,
+                        sizeof(float) * 2, 4, kIndices, 6, sizeof(int));
+}
+
+void Renderer::DrawSprite(const Sprite& sprite, const Affine2& toScreen, Color tint, bool flipX, bool flipY) {
+  if (!sprite.valid()) return;
+  DrawQuad(sprite.texture.get(), sprite.rect, sprite.bounds(), toScreen, tint, flipX, flipY);
+}
+
+void Renderer::FillRect(const Rect& local, const Affine2& toScreen, Color color) {
+  DrawQuad(WhiteTexture().get(), {0, 0, 1, 1}, local, toScreen, color);
+}
+
+void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture* texture, Color tint) {
+  std::size_t n = mesh.vertices.size();
+  if (n < 3) return;
+  scratchXY_.resize(n * 2);
+  scratchUV_.resize(n * 2);
+  scratchColor_.resize(n * 4);
+  bool plainTint = tint == Color::white();
+  for (std::size_t i = 0; i < n; ++i) {
+    const MeshVertex& v = mesh.vertices[i];
+    Vector2 p = toScreen.Apply(v.position);
+    scratchXY_[i * 2] = p.x;
+    scratchXY_[i * 2 + 1] = RowY(p.y, height_);
+    scratchUV_[i * 2] = v.uv.x;
+    scratchUV_[i * 2 + 1] = v.uv.y;
+    SDL_Color c = ToSdl(plainTint ? v.color : Multiply(v.color, tint));
+    scratchColor_[i * 4] = c.r;
+    scratchColor_[i * 4 + 1] = c.g;
+    scratchColor_[i * 4 + 2] = c.b;
+    scratchColor_[i * 4 + 3] = c.a;
+  }
+  const int* indices = mesh.indices.empty() ? nullptr : mesh.indices.data();
+  int count = mesh.indices.empty() ? static_cast<int>(n - n % 3) : static_cast<int>(mesh.indices.size() -
+                                                                                   mesh.indices.size() % 3);
+  if (indices) {
+    // An index outside the vertex list would read past our arrays.
+    for (int i = 0; i < count; ++i) {
+      if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= n) return;
+    }
+  }
+  SDL_RenderGeometryRaw(renderer_, texture ? texture->sdl() : nullptr, scratchXY_.data(), sizeof(float) * 2,
+                        reinterpret_cast<const SDL_Color*>(scratchColor_.data()), 4, scratchUV_.data(),
+                        sizeof(float) * 2, static_cast<int>(n), indices, indices ? count : 0, sizeof(int));
+}
+
+void Renderer::SetFontFiles(std::filesystem::path regular, std::filesystem::path bold) {
+  textCache_.clear();
+  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  fonts_.clear();
+  regularFont_ = std::move(regular);
+  boldFont_ = std::move(bold);
+  fontErrorLogged_ = false;
+}
+
+TTF_Font* Renderer::Font(int pixelSize, bool bold) {
+  int key = pixelSize * 2 + (bold ? 1 : 0);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  const std::filesystem::path& file = bold ? boldFont_ : regularFont_;
+  TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
+  if (!font) {
+    if (!fontErrorLogged_) Log::Error("cannot open font " + file.string() + ": " + TTF_GetError());
+    fontErrorLogged_ = true;
+    return nullptr;
+  }
+  fonts_[key] = font;
+  return font;
+}
+
+const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool bold) {
+  if (text.empty()) return nullptr;
+  std::string key = std::to_string(pixelSize) + (bold ? "b|" : "r|");
+  key.append(text);
+  if (auto it = textCache_.find(key); it != textCache_.end()) return it->second.get();
+  TTF_Font* font = Font(pixelSize, bold);
+  if (!font) return nullptr;
+  std::string owned(text);
+  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  if (!surface) return nullptr;
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+  int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!tex) return nullptr;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  // Texts that change every frame (timers, counters) must not grow the cache without end.
+  if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
+  auto texture = std::make_shared<Texture>(tex, w, h, owned);
+  const Texture* raw = texture.get();
+  textCache_.emplace(std::move(key), std::move(texture));
+  return raw;
+}
+
+Vector2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold) {
+  int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, kMaxFontPixels);
+  const Texture* t = TextTexture(text, px, bold);
+  if (!t) return {};
+  float k = fontSize / static_cast<float>(px);
+  return {t->width() * k, t->height() * k};
+}
+
+void Renderer::DrawText(std::string_view text, const TextStyle& style, const Rect& rect, const Affine2& toScreen,
+                        float pixelScale) {
+  if (text.empty() || pixelScale <= 0.0f || style.fontSize <= 0.0f) return;
+  int px = std::clamp(static_cast<int>(std::lround(style.fontSize * pixelScale)), 1, kMaxFontPixels);
+  const Texture* t = TextTexture(text, px, style.bold);
+  if (!t) return;
+  // Local size of the rasterised block, so it keeps the requested font size at any pixel size.
+  float k = style.fontSize / static_cast<float>(px);
+  float w = t->width() * k, h = t->height() * k;
+  float x = rect.x, y = rect.y;
+  switch (HorizontalPart(style.alignment)) {
+    case 0: x = rect.x; break;
+    case 1: x = rect.x + (rect.width - w) * 0.5f; break;
+    default: x = rect.xMax() - w; break;
+  }
+  switch (VerticalPart(style.alignment)) {
+    case 0: y = rect.yMax() - h; break;
+    case 1: y = rect.y + (rect.height - h) * 0.5f; break;
+    default: y = rect.y; break;
+  }
+  RectInt all{0, 0, t->width(), t->height()};
+  if (style.shadow) {
+    Color sc = style.shadowColor;
+    sc.a *= style.color.a;
+    DrawQuad(t, all, {x + style.shadowOffset.x, y + style.shadowOffset.y, w, h}, toScreen, sc);
+  }
+  DrawQuad(t, all, {x, y, w, h}, toScreen, style.color);
+}
+
+SDL_Surface* Renderer::ReadSurface() {
+  SDL_RenderFlush(renderer_);
+  if (target_) return SDL_ConvertSurfaceFormat(target_, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+Color Renderer::ReadPixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+  int row = height_ - 1 - y;
+  Uint32 value = 0;
+  if (target_) {
+    SDL_RenderFlush(renderer_);
+    if (SDL_MUSTLOCK(target_)) SDL_LockSurface(target_);
+    value = *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(target_->pixels) +
+                                             row * target_->pitch + x * 4);
+    if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+  } else {
+    SDL_Rect r{x, row, 1, 1};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &value, 4) != 0) return Color::clear();
+  }
+  Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+  SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  SDL_GetRGBA(value, format, &cr, &cg, &cb, &ca);
+  SDL_FreeFormat(format);
+  return Color::FromBytes(cr, cg, cb, ca);
+}
+
+bool Renderer::SavePNG(const std::filesystem::path& path, std::string* error) {
+  SDL_Surface* s = ReadSurface();
+  if (!s) {
+    SetError(error, std::string("cannot read the frame: ") + SDL_GetError());
+    return false;
+  }
+  int rc = IMG_SavePNG(s, path.string().c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    SetError(error, "cannot write " + path.string() + ": " + IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

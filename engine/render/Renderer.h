@@ -1,0 +1,115 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Affine2.h"
+#include "engine/math/Color.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Text.h"
+#include "engine/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+struct _TTF_Font;
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "slugrace";
+  int width = 720;    // the design size; shrunk, keeping its aspect, to fit the desktop
+  int height = 1280;
+  bool resizable = true;
+  bool fitToDesktop = true;
+  bool vsync = true;
+};
+
+// Draws sprites, meshes and text on an SDL renderer: a window's, or the software renderer on an
+// in-memory surface when headless (no display needed). Every call takes a map from the
+// primitive's local units to screen pixels; screen pixels have the origin at the lower-left, y up.
+class Renderer {
+ public:
+  static std::unique_ptr<Renderer> CreateHeadless(int width, int height, std::string* error = nullptr);
+  static std::unique_ptr<Renderer> CreateWindowed(const WindowOptions& options, std::string* error = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool headless() const { return window_ == nullptr; }
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Re-reads the output size (after a window resize).
+  void UpdateOutputSize();
+
+  // Pictures. Loaded files are cached by path for the renderer's life.
+  TexturePtr LoadTexture(const std::filesystem::path& path, std::string* error = nullptr);
+  // RGBA bytes, row by row from the top.
+  TexturePtr CreateTexture(int width, int height, const std::uint8_t* rgba, std::string name = {});
+  // A 1×1 white picture for plain coloured quads.
+  const TexturePtr& WhiteTexture();
+
+  // Frame.
+  void Clear(Color color);
+  // Limits drawing to a screen rectangle; none lifts the limit.
+  void SetClip(const Rect* screenRect);
+  void Present();
+
+  // Primitives.
+  // A quad `local` (lower-left origin) showing the picture part `source` (pixels, top-left origin).
+  void DrawQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
+                Color tint, bool flipX = false, bool flipY = false);
+  void DrawSprite(const Sprite& sprite, const Affine2& toScreen, Color tint, bool flipX = false, bool flipY = false);
+  void FillRect(const Rect& local, const Affine2& toScreen, Color color);
+  void DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture* texture = nullptr,
+                Color tint = Color::white());
+  // Text laid out in `rect` by the style's alignment. `pixelScale` is screen pixels per local unit,
+  // so glyphs are rasterised at the size they appear. Lines break at '\n'.
+  void DrawText(std::string_view text, const TextStyle& style, const Rect& rect, const Affine2& toScreen,
+                float pixelScale);
+  // Size of a text in units of the font size (pixels at scale 1).
+  Vector2 MeasureText(std::string_view text, float fontSize, bool bold);
+
+  // Read back (tests, screenshots). Coordinates as for drawing: lower-left origin.
+  Color ReadPixel(int x, int y);
+  bool SavePNG(const std::filesystem::path& path, std::string* error = nullptr);
+
+  // Fonts: DejaVu Sans by default.
+  void SetFontFiles(std::filesystem::path regular, std::filesystem::path bold);
+  std::size_t cachedTextCount() const { return textCache_.size(); }
+
+ private:
+  Renderer() = default;
+  bool Init(std::string* error);
+  _TTF_Font* Font(int pixelSize, bool bold);
+  const Texture* TextTexture(std::string_view text, int pixelSize, bool bold);
+  SDL_Surface* ReadSurface();  // a copy of the current frame (caller frees)
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // headless frame
+  int width_ = 0;
+  int height_ = 0;
+  bool videoInit_ = false;
+  bool ttfInit_ = false;
+
+  TexturePtr white_;
+  std::unordered_map<std::string, TexturePtr> files_;
+  std::filesystem::path regularFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::filesystem::path boldFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  std::unordered_map<int, _TTF_Font*> fonts_;  // key: pixel size × 2 + bold
+  std::unordered_map<std::string, TexturePtr> textCache_;
+  bool fontErrorLogged_ = false;
+  std::vector<float> scratchXY_;
+  std::vector<std::uint8_t> scratchColor_;
+  std::vector<float> scratchUV_;
+};
+
+}  // namespace engine

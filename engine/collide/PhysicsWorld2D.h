@@ -1,0 +1,169 @@
+#pragma once
+// Trigger contacts computed, not simulated. The world owns collider records (shape,
+// placement, layer, enabled, trigger or solid, handler); Step() is the contact pass of one
+// physics step, run after the game's fixed-step callbacks:
+//
+//  1. Placements are pulled from each collider's transform source (if it has one) and
+//     world shapes are rebuilt where the placement or the shape changed.
+//  2. Every enabled collider is tested against the enabled colliders whose layers meet
+//     its layer in the layer matrix (and that are not in the same non-zero group).
+//     A collider is one shape however many paths it has, so it gives one contact.
+//  3. The set of overlapping pairs is compared with the previous step's. Pairs that ended
+//     are dispatched first, then pairs that began, each list in order of the pair's lower
+//     collider id, then its higher id; within a pair, the lower id's handler runs first.
+//     A pair where both colliders are solid (not triggers) gives one solid-begin notice
+//     and nothing when it ends; any other pair gives trigger enter and exit.
+//  4. The other collider's layer is read when each notice is dispatched, so a handler
+//     sees a layer switched during the overlap.
+//
+// So: disabling or removing a collider inside an overlap gives an exit at the next step;
+// enabling one inside gives an enter; reshaping or moving one that still overlaps keeps
+// the contact. Handlers may change the world (enable, layers, shapes, add, remove); the
+// changes count from the next step. A removed collider's handler is never called again,
+// but the other side of its contacts still gets its exits.
+//
+// Queries (ray casts, point tests) see enabled colliders as of the last Step() or
+// SyncTransforms(), plus any shape or placement set directly since.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/collide/ColliderShape.h"
+#include "engine/collide/WorldShape.h"
+#include "engine/math/Affine2.h"
+
+namespace engine {
+
+using ColliderId = std::uint32_t;  // 0 is no collider
+using LayerMask = std::uint32_t;
+inline constexpr int kLayerCount = 32;
+inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+constexpr LayerMask LayerBit(int layer) {
+  return layer >= 0 && layer < kLayerCount ? (LayerMask{1} << layer) : 0u;
+}
+
+// What a handler is told: its own collider, the other one, and the other's layer now.
+struct Contact {
+  ColliderId self = 0;
+  ColliderId other = 0;
+  int otherLayer = 0;
+  void* otherUser = nullptr;
+};
+
+struct ContactHandler {
+  std::function<void(const Contact&)> onTriggerEnter;
+  std::function<void(const Contact&)> onTriggerExit;
+  std::function<void(const Contact&)> onSolidBegin;
+};
+
+struct ColliderDesc {
+  ColliderShape shape;
+  int layer = 0;
+  bool enabled = true;
+  bool isTrigger = true;
+  Affine2 transform;                        // local → world, when there is no source
+  std::function<Affine2()> transformSource;  // pulled at every Step / SyncTransforms
+  ContactHandler handler;
+  std::uint32_t group = 0;  // colliders sharing a non-zero group never touch
+  void* user = nullptr;     // for the owner (a component, a game record)
+};
+
+struct RaycastHit {
+  ColliderId collider = 0;
+  float distance = 0.0f;
+  Vector2 point;
+};
+
+class PhysicsWorld2D {
+ public:
+  PhysicsWorld2D();
+  ~PhysicsWorld2D();
+  PhysicsWorld2D(const PhysicsWorld2D&) = delete;
+  PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+
+  // Ids count up from 1 and are never reused. Throws std::invalid_argument for a layer
+  // outside 0..31.
+  ColliderId Add(ColliderDesc desc);
+  // The collider leaves at once for queries; its contacts end at the next Step.
+  void Remove(ColliderId id);
+  bool Exists(ColliderId id) const;
+  std::size_t size() const { return liveCount_; }
+
+  void SetEnabled(ColliderId id, bool enabled);
+  bool IsEnabled(ColliderId id) const;
+  // False, and the layer unchanged, for a layer outside 0..31.
+  bool SetLayer(ColliderId id, int layer);
+  int Layer(ColliderId id) const;  // -1 for an unknown id
+  void SetTrigger(ColliderId id, bool isTrigger);
+  bool IsTrigger(ColliderId id) const;
+  void SetShape(ColliderId id, ColliderShape shape);
+  // Replaces a region's paths (a rebuilt trail, a cut track) keeping its fill rule.
+  void SetPaths(ColliderId id, Paths paths);
+  const ColliderShape* Shape(ColliderId id) const;
+  void SetTransform(ColliderId id, const Affine2& transform);
+  void SetTransformSource(ColliderId id, std::function<Affine2()> source);
+  void SetHandler(ColliderId id, ContactHandler handler);
+  void SetGroup(ColliderId id, std::uint32_t group);
+  void* User(ColliderId id) const;
+  // The collider's shape as placed in the world, up to date; null for an unknown id.
+  const WorldShape* World(ColliderId id) const;
+
+  // Layer matrix, symmetric; every pair of layers meets by default.
+  void SetLayersCollide(int a, int b, bool collide);
+  bool LayersCollide(int a, int b) const;
+  LayerMask CollisionMask(int layer) const;
+
+  void SyncTransforms();
+  void Step();
+
+  // Whether the pair was overlapping at the last Step.
+  bool IsTouching(ColliderId a, ColliderId b) const;
+  // The colliders touching id at the last Step, by id.
+  std::vector<ColliderId> Touching(ColliderId id) const;
+
+  // Nearest hit of the ray from origin along direction (normalised here) within
+  // maxDistance, over enabled colliders whose layer is in mask; equal distances go to the
+  // lower id. A ray that starts inside a shape hits it at 0. A zero direction hits nothing.
+  std::optional<RaycastHit> Raycast(Vector2 origin, Vector2 direction, float maxDistance,
+                                    LayerMask mask = kAllLayers) const;
+  // Every hit, nearest first (then by id).
+  std::vector<RaycastHit> RaycastAll(Vector2 origin, Vector2 direction, float maxDistance,
+                                     LayerMask mask = kAllLayers) const;
+  // Enabled colliders of mask whose closed shape contains p, by id.
+  std::vector<ColliderId> OverlapPoint(Vector2 p, LayerMask mask = kAllLayers) const;
+  // Whether this collider (enabled or not) contains p.
+  bool ContainsPoint(ColliderId id, Vector2 p) const;
+
+ private:
+  struct Record;
+  struct Pair {
+    ColliderId a, b;  // a < b
+    bool solid;
+    auto operator<=>(const Pair&) const = default;
+  };
+  struct QueryIndex;
+
+  Record* Find(ColliderId id) const;
+  void MarkDirty(Record& r) const;
+  void RefreshShapes() const;
+  void RebuildQueryIndex() const;
+  bool Meets(const Record& a, const Record& b) const;
+  void Dispatch(const Pair& p, bool began);
+  template <class Fn>
+  void ForEachQueryCandidate(const Bounds2& box, LayerMask mask, Fn&& fn) const;
+
+  std::vector<std::unique_ptr<Record>> records_;  // slot = id - 1; null once purged
+  std::size_t liveCount_ = 0;
+  std::vector<ColliderId> removed_;  // removed, awaiting their exits
+  LayerMask matrix_[kLayerCount];
+  std::vector<Pair> contacts_;  // sorted
+  std::vector<Record*> sweep_;  // enabled colliders, kept nearly sorted by min x
+  bool membershipChanged_ = true;
+  mutable std::vector<Record*> dirty_;
+  mutable std::unique_ptr<QueryIndex> query_;
+  mutable bool queryDirty_ = true;
+};
+
+}  // namespace engine

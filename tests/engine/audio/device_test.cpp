@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/Microphone.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put16(std::ofstream& o, std::uint16_t v) { o.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8)); }
+void Put32(std::ofstream& o, std::uint32_t v) {
+  Put16(o, static_cast<std::uint16_t>(v & 0xffff));
+  Put16(o, static_cast<std::uint16_t>(v >> 16));
+}
+
+fs::path WriteWav(const fs::path& path, const std::vector<std::int16_t>& samples, int channels, int rate) {
+  std::ofstream o(path, std::ios::binary);
+  const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+  o << "RIFF";
+  Put32(o, 36 + bytes);
+  o << "WAVEfmt ";
+  Put32(o, 16);
+  Put16(o, 1);
+  Put16(o, static_cast<std::uint16_t>(channels));
+  Put32(o, static_cast<std::uint32_t>(rate));
+  Put32(o, static_cast<std::uint32_t>(rate * channels * 2));
+  Put16(o, static_cast<std::uint16_t>(channels * 2));
+  Put16(o, 16);
+  o << "data";
+  Put32(o, bytes);
+  for (auto s : samples) Put16(o, static_cast<std::uint16_t>(s));
+  return path;
+}
+
+class ClipFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("slugrace_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(ClipFiles, WavIsConvertedToFloat) {
+  const auto path = WriteWav(dir / "blip.WAV", {0, 16384, -16384, 32767, -32768, 0}, 2, 22050);
+  std::string error;
+  auto clip = AudioClip::Load(path, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->name(), "blip");
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 22050);
+  ASSERT_EQ(clip->samples(), 3u);
+  EXPECT_FLOAT_EQ(clip->data()[1], 0.5f);
+  EXPECT_FLOAT_EQ(clip->data()[2], -0.5f);
+  EXPECT_FLOAT_EQ(clip->data()[4], -1.0f);
+}
+
+TEST_F(ClipFiles, BrokenOrMissingFilesGiveAnErrorNamingThem) {
+  {
+    std::ofstream(dir / "junk.ogg") << "not a sound at all";
+    std::ofstream(dir / "junk.wav") << "RIFF....nope";
+  }
+  for (const char* name : {"junk.ogg", "junk.wav", "missing.ogg", "song.mp3"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_FALSE(AudioClip::Load(dir / name, &error));
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
+}
+
+TEST(AudioOutputTest, NullDeviceMixesTheDefaultMixerOnDemand) {
+  ASSERT_TRUE(AudioOutput::Open(AudioBackend::Null, {48000, 512}));
+  EXPECT_TRUE(AudioOutput::IsNull());
+  EXPECT_EQ(AudioMixer::Default().sampleRate(), 48000);
+  AudioSource source;
+  source.SetClip(AudioClip::FromSamples("dc", std::vector<float>(48000, 0.5f), 1, 48000));
+  source.Play();
+  const auto out = AudioOutput::Pull(480);
+  ASSERT_EQ(out.size(), 960u);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+  EXPECT_NEAR(source.time(), 0.01f, 1e-6f);
+  AudioOutput::Close();
+  EXPECT_TRUE(AudioOutput::Pull(10).empty());
+}
+
+TEST(AudioOutputTest, ResetTakesTheNewBufferSizeAndRaisesTheNotice) {
+  ASSERT_TRUE(AudioOutput::Open(AudioBackend::Null, {44100, 1024}));
+  std::vector<bool> notices;
+  auto sub = AudioOutput::OnConfigurationChanged().Subscribe([&](bool deviceChanged) { notices.push_back(deviceChanged); });
+  AudioSource source;
+  source.SetClip(AudioClip::FromSamples("dc", std::vector<float>(44100, 0.25f), 1, 44100));
+  source.Play();
+  AudioOutput::Pull(441);
+  AudioOutput::HandleDeviceListChanged();
+  EXPECT_EQ(notices, std::vector<bool>{false});  // the null device never changes
+  auto config = AudioOutput::GetConfiguration();
+  config.dspBufferSize = 64;
+  ASSERT_TRUE(AudioOutput::Reset(config));
+  EXPECT_EQ(AudioOutput::GetConfiguration().dspBufferSize, 64);
+  EXPECT_TRUE(source.isPlaying());  // the sources survive the reopen
+  EXPECT_EQ(source.timeSamples(), 441);
+  AudioOutput::Close();
+}
+
+class MicrophoneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Microphone::UseNullCapture(true); }
+  void TearDown() override {
+    Microphone::End("");
+    Microphone::SetPermissionHandler(nullptr);
+    Microphone::UseNullCapture(false);
+  }
+};
+
+TEST_F(MicrophoneTest, RecordsIntoAClipAndStopsWhenFull) {
+  EXPECT_TRUE(Microphone::RequestUserAuthorization());  // desktop: granted
+  ASSERT_EQ(Microphone::devices().size(), 1u);
+  auto clip = Microphone::Start("", false, 1, 1000);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frequency(), 1000);
+  EXPECT_EQ(clip->samples(), 1000u);
+  EXPECT_TRUE(Microphone::IsRecording(""));
+  EXPECT_EQ(Microphone::GetPosition(""), 0);
+  std::vector<float> heard(600, 0.5f);
+  Microphone::FeedNullCapture(heard);
+  EXPECT_EQ(Microphone::GetPosition(""), 600);
+  Microphone::FeedNullCapture(std::vector<float>(600, -0.25f));
+  EXPECT_EQ(Microphone::GetPosition(""), 1000);  // full: the rest is dropped
+  EXPECT_FLOAT_EQ(clip->data()[599], 0.5f);
+  EXPECT_FLOAT_EQ(clip->data()[999], -0.25f);
+  Microphone::End("");
+  EXPECT_FALSE(Microphone::IsRecording(""));
+  Microphone::FeedNullCapture(heard);  // nothing records after the end
+  EXPECT_FLOAT_EQ(clip->data()[0], 0.5f);
+  EXPECT_FLOAT_EQ(clip->data()[999], -0.25f);
+}
+
+TEST_F(MicrophoneTest, LoopingCaptureWrapsTheWriteHead) {
+  auto clip = Microphone::Start("", true, 1, 100);
+  ASSERT_TRUE(clip);
+  Microphone::FeedNullCapture(std::vector<float>(130, 0.1f));
+  EXPECT_EQ(Microphone::GetPosition(""), 30);
+}
+
+TEST_F(MicrophoneTest, DeniedPermissionAndBadArgumentsRecordNothing) {
+  LogCapture log;
+  Microphone::SetPermissionHandler([] { return false; });
+  EXPECT_FALSE(Microphone::HasUserAuthorization());
+  EXPECT_FALSE(Microphone::RequestUserAuthorization());
+  EXPECT_FALSE(Microphone::Start("", false, 30, 44100));
+  EXPECT_FALSE(Microphone::IsRecording(""));
+  EXPECT_TRUE(log.Contains("Microphone: no permission to record"));
+  Microphone::SetPermissionHandler([] { return true; });
+  EXPECT_TRUE(Microphone::RequestUserAuthorization());
+  EXPECT_FALSE(Microphone::Start("", false, 0, 44100));
+  EXPECT_FALSE(Microphone::Start("", false, 30, -1));
+  EXPECT_TRUE(Microphone::Start("", false, 30, 44100));
+}
+
+}  // namespace
+}  // namespace engine

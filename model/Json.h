@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math/Color.h"
+#include "engine/math/Curve.h"
 #include "engine/math/Vector.h"
 
 #define SLUGRACE_JSON_RECORD(...)                \
@@ -65,24 +66,72 @@ inline double FloatForJson(float f) {
 
 // ---- reading ------------------------------------------------------------------------------
 
+// Collects what a strict read found wrong, each naming the field by its path
+// ("gameSettings.maxStatLevel", "headsDatabase[2].headId"). Reading with a collector is how our
+// own content is validated: there a missing key (except for optional fields), a null, a wrong
+// type and an unknown key are all problems. Without a collector, reading is lenient.
+struct ReadIssues {
+  std::vector<std::string> problems;
+  bool empty() const { return problems.empty(); }
+  void Add(std::string_view path, std::string_view what) {
+    problems.push_back(std::string(path.empty() ? "(root)" : path) + ": " + std::string(what));
+  }
+};
+
+inline std::string JoinPath(std::string_view path, std::string_view key) {
+  if (path.empty()) return std::string(key);
+  return std::string(path) + "." + std::string(key);
+}
+
+template <class T>
+constexpr const char* ExpectedName() {
+  if constexpr (std::is_same_v<T, bool>) return "expected true or false";
+  else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return "expected an integer in range";
+  else if constexpr (std::is_floating_point_v<T>) return "expected a number";
+  else if constexpr (std::is_same_v<T, std::string>) return "expected a text";
+  else if constexpr (IsVector<T>::value) return "expected a list";
+  else if constexpr (IsOptional<T>::value) return ExpectedName<typename T::value_type>();
+  else return "expected an object";
+}
+
 // Reads j into out when j holds the right type; leaves out unchanged and returns false
 // otherwise.
 template <class J, class T>
-bool Read(const J& j, T& out);
+bool Read(const J& j, T& out, ReadIssues* issues = nullptr, std::string_view path = {});
 
 template <class J, class T>
-bool ReadRecordFields(const J& j, T& out) {
+bool ReadRecordFields(const J& j, T& out, ReadIssues* issues, std::string_view path) {
   if (!j.is_object()) return false;
-  T::VisitFields(out, [&j](const char* key, auto& field) {
+  T::VisitFields(out, [&](const char* key, auto& field) {
+    using F = std::remove_cvref_t<decltype(field)>;
     auto it = j.find(key);
-    if (it == j.end() || it->is_null()) return;
-    Read(*it, field);
+    if (it == j.end()) {
+      if (issues && !IsOptional<F>::value) issues->Add(JoinPath(path, key), "missing");
+      return;
+    }
+    if (it->is_null()) {
+      if constexpr (IsOptional<F>::value || IsSharedPtr<F>::value) {
+        field = F{};
+      } else if (issues) {
+        issues->Add(JoinPath(path, key), std::string("is null, ") + ExpectedName<F>());
+      }
+      return;
+    }
+    std::string sub = issues ? JoinPath(path, key) : std::string();
+    if (!Read(*it, field, issues, sub) && issues) issues->Add(sub, ExpectedName<F>());
   });
+  if (issues) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      bool known = false;
+      T::VisitFields(out, [&](const char* key, auto&) { known = known || it.key() == key; });
+      if (!known) issues->Add(JoinPath(path, it.key()), "unknown field");
+    }
+  }
   return true;
 }
 
 template <class J, class T>
-bool Read(const J& j, T& out) {
+bool Read(const J& j, T& out, ReadIssues* issues, std::string_view path) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) return false;
     out = j.template get<bool>();
@@ -117,29 +166,37 @@ bool Read(const J& j, T& out) {
   } else if constexpr (std::is_same_v<T, nlohmann::ordered_json> || std::is_same_v<T, nlohmann::json>) {
     out = T(j);
     return true;
-  } else if constexpr (std::is_same_v<T, engine::Vector2>) {
+  } else if constexpr (std::is_same_v<T, engine::AnimationCurve>) {
+    if (!j.is_object() || !j.contains("keys") || !j["keys"].is_array()) return false;
+    try {
+      engine::AnimationCurve c;
+      from_json(nlohmann::ordered_json(j), c);
+      out = std::move(c);
+      return true;
+    } catch (const nlohmann::json::exception&) {
+      return false;
+    }
+  } else if constexpr (std::is_same_v<T, engine::Vector2> || std::is_same_v<T, engine::Vector3> ||
+                       std::is_same_v<T, engine::Color>) {
     if (!j.is_object()) return false;
-    engine::Vector2 v{};
-    if (auto it = j.find("x"); it != j.end()) Read(*it, v.x);
-    if (auto it = j.find("y"); it != j.end()) Read(*it, v.y);
+    T v{};
+    if constexpr (std::is_same_v<T, engine::Color>) v = engine::Color{0, 0, 0, 0};
+    // A missing component reads as 0 like any missing key; content validation flags it.
+    auto component = [&](const char* key, float& c) {
+      auto it = j.find(key);
+      if ((it == j.end() || !Read(*it, c)) && issues) issues->Add(JoinPath(path, key), "expected a number");
+    };
+    if constexpr (std::is_same_v<T, engine::Color>) {
+      component("r", v.r), component("g", v.g), component("b", v.b), component("a", v.a);
+    } else {
+      component("x", v.x), component("y", v.y);
+      if constexpr (std::is_same_v<T, engine::Vector3>) {
+        // z is optional: 2D content leaves it out.
+        if (auto it = j.find("z"); it != j.end() && !Read(*it, v.z) && issues)
+          issues->Add(JoinPath(path, "z"), "expected a number");
+      }
+    }
     out = v;
-    return true;
-  } else if constexpr (std::is_same_v<T, engine::Vector3>) {
-    if (!j.is_object()) return false;
-    engine::Vector3 v{};
-    if (auto it = j.find("x"); it != j.end()) Read(*it, v.x);
-    if (auto it = j.find("y"); it != j.end()) Read(*it, v.y);
-    if (auto it = j.find("z"); it != j.end()) Read(*it, v.z);
-    out = v;
-    return true;
-  } else if constexpr (std::is_same_v<T, engine::Color>) {
-    if (!j.is_object()) return false;
-    engine::Color c{0, 0, 0, 0};
-    if (auto it = j.find("r"); it != j.end()) Read(*it, c.r);
-    if (auto it = j.find("g"); it != j.end()) Read(*it, c.g);
-    if (auto it = j.find("b"); it != j.end()) Read(*it, c.b);
-    if (auto it = j.find("a"); it != j.end()) Read(*it, c.a);
-    out = c;
     return true;
   } else if constexpr (IsOptional<T>::value) {
     if (j.is_null()) {
@@ -147,17 +204,17 @@ bool Read(const J& j, T& out) {
       return true;
     }
     auto v = DefaultOf<typename T::value_type>();
-    if (!Read(j, v)) return false;
+    if (!Read(j, v, issues, path)) return false;
     out = std::move(v);
     return true;
   } else if constexpr (IsSharedPtr<T>::value) {
-    using E = typename T::element_type;
+    using E = std::remove_const_t<typename T::element_type>;
     if (j.is_null()) {
       out.reset();
       return true;
     }
     auto v = std::make_shared<E>(DefaultOf<E>());
-    if (!Read(j, *v)) return false;
+    if (!Read(j, *v, issues, path)) return false;
     out = std::move(v);
     return true;
   } else if constexpr (IsVector<T>::value) {
@@ -165,17 +222,20 @@ bool Read(const J& j, T& out) {
     if (!j.is_array()) return false;
     T list;
     list.reserve(j.size());
+    std::size_t index = 0;
     for (const auto& item : j) {
       auto e = DefaultOf<E>();
       // A null or wrong-typed element keeps its default, so positions stay as sent.
-      Read(item, e);
+      std::string sub = issues ? std::string(path) + "[" + std::to_string(index) + "]" : std::string();
+      if (!Read(item, e, issues, sub) && issues) issues->Add(sub, ExpectedName<E>());
       list.push_back(std::move(e));
+      ++index;
     }
     out = std::move(list);
     return true;
   } else if constexpr (Record<T>) {
     auto v = DefaultOf<T>();
-    if (!ReadRecordFields(j, v)) return false;
+    if (!ReadRecordFields(j, v, issues, path)) return false;
     out = std::move(v);
     return true;
   } else {
@@ -199,6 +259,10 @@ Json Write(const T& v) {
     return v;
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return Json::parse(v.dump());
+  } else if constexpr (std::is_same_v<T, engine::AnimationCurve>) {
+    Json j;
+    to_json(j, v);
+    return j;
   } else if constexpr (std::is_same_v<T, engine::Vector2>) {
     Json j = Json::object();
     j["x"] = FloatForJson(v.x);

@@ -1,0 +1,110 @@
+#include "engine/core/Runtime.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace {
+Runtime* g_current = nullptr;
+
+void ResetAll() {
+  detail::ResetWorld();
+  Time::Reset();
+  Application::Reset();
+}
+}  // namespace
+
+Runtime::Runtime() {
+  if (g_current) Log::Warning("A second Runtime replaces the one alive");
+  ResetAll();
+  g_current = this;
+}
+
+Runtime::~Runtime() {
+  detail::TimeDriver::SetInFrame(false);
+  ResetAll();
+  SceneManager::activeSceneChanged().Clear();
+  SceneManager::sceneLoaded().Clear();
+  SceneManager::sceneUnloaded().Clear();
+  Application::quitting().Clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
+Event<>& Runtime::inputHooks() {
+  static Event<> e;
+  return e;
+}
+Event<>& Runtime::physicsStepHooks() {
+  static Event<> e;
+  return e;
+}
+Event<>& Runtime::renderHooks() {
+  static Event<> e;
+  return e;
+}
+
+void Runtime::Frame(float unscaledDeltaTime) {
+  using detail::Lifecycle;
+  detail::World& w = detail::GetWorld();
+  if (w.quitDone) return;
+  if (detail::TimeDriver::InFrame()) {
+    Log::Error("Runtime::Frame called from inside a frame");
+    return;
+  }
+  detail::TimeDriver::SetInFrame(true);
+  detail::TimeDriver::BeginFrame(unscaledDeltaTime);
+
+  inputHooks().Invoke();
+
+  Lifecycle::RunStarts();
+  Lifecycle::UpdatePass();
+  detail::ResumeRoutines();
+
+  lastFrameSteps_ = detail::TimeDriver::Accumulator().Advance(Time::deltaTime(), Time::fixedDeltaTime());
+  for (int i = 0; i < lastFrameSteps_; ++i) {
+    detail::TimeDriver::BeginFixedStep();
+    Lifecycle::RunStarts();
+    Lifecycle::FixedUpdatePass();
+    physicsStepHooks().Invoke();
+    detail::TimeDriver::EndFixedStep();
+  }
+
+  Lifecycle::LateUpdatePass();
+
+  Lifecycle::ProcessDestroys();
+  Lifecycle::Compact();
+  detail::ProcessSceneOps();
+  if (w.quitRequested && !w.quitDone) {
+    w.quitDone = true;
+    Lifecycle::SendQuit();
+    Application::quitting().Invoke();
+  }
+  detail::TimeDriver::SetInFrame(false);
+
+  renderHooks().Invoke();
+}
+
+void Runtime::RunFrames(int count, float unscaledDeltaTime) {
+  for (int i = 0; i < count; ++i) Frame(unscaledDeltaTime);
+}
+
+void Runtime::RunFrames(std::span<const float> frameTimes) {
+  for (float dt : frameTimes) Frame(dt);
+}
+
+void Runtime::SetApplicationPaused(bool paused) {
+  detail::World& w = detail::GetWorld();
+  if (w.paused == paused) return;
+  w.paused = paused;
+  detail::Lifecycle::SendPause(paused);
+}
+
+bool Runtime::quitRequested() const { return detail::GetWorld().quitRequested; }
+
+}  // namespace engine

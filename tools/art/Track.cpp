@@ -1,0 +1,354 @@
+// Ground tiles, start and finish areas, and the track-picture renderer that draws a level's track
+// from its outline paths.
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "tools/art/Art.h"
+
+namespace slugrace::art {
+
+namespace {
+// Short blades of grass scattered one per cell; sway shifts their tips with the frame.
+float BladeCoverage(V2 p, float cell, std::uint32_t seed, int period, int frame) {
+  float best = 0;
+  int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell));
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+      int gx = cx + i, gy = cy + j;
+      int hx = noise::Wrap(gx, period), hy = noise::Wrap(gy, period);
+      float ox = noise::Hash01(hx, hy, seed), oy = noise::Hash01(hx, hy, seed + 1);
+      V2 root{(static_cast<float>(gx) + ox) * cell, (static_cast<float>(gy) + oy) * cell};
+      float lean = (noise::Hash01(hx, hy, seed + 2) - 0.5f) * 0.5f * cell;
+      float sway = 0.12f * cell * std::sin(static_cast<float>(frame) * kPi * 0.5f + ox * 6.28f);
+      V2 tip = root + V2{lean + sway, -0.45f * cell};
+      float t = sdf::SegmentT(p, root, tip);
+      float d = Len(p - Lerp(root, tip, t)) - Mix(0.09f, 0.02f, t) * cell;
+      best = std::max(best, Clamp01(0.5f - d));
+    }
+  return best;
+}
+
+Rgba Speckle(V2 p, float cell, std::uint32_t seed, int period, Rgba base, Rgba dot, float chance, float radius) {
+  int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell));
+  float cov = 0;
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+      int gx = cx + i, gy = cy + j;
+      int hx = noise::Wrap(gx, period), hy = noise::Wrap(gy, period);
+      if (noise::Hash01(hx, hy, seed + 7) > chance) continue;
+      V2 c{(static_cast<float>(gx) + noise::Hash01(hx, hy, seed)) * cell, (static_cast<float>(gy) + noise::Hash01(hx, hy, seed + 1)) * cell};
+      float r = radius * cell * (0.6f + 0.6f * noise::Hash01(hx, hy, seed + 3));
+      cov = std::max(cov, Clamp01(0.5f - (Len(p - c) - r)));
+    }
+  return MixColor(base, dot, cov);
+}
+}  // namespace
+
+// scale: texture cells per pixel; period: the lattice period for tiles (0 for no tiling).
+Rgba GrassAt(V2 p, float scale, std::uint32_t seed, int period, int frame) {
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 3, period);
+  Rgba c = MixColor(pal::kGrass, pal::kGrassDark, 0.45f * Smooth(0.5f, 0.25f, n));
+  c = MixColor(c, pal::kGrassLight, 0.35f * Smooth(0.62f, 0.8f, n));
+  float cell = 1.0f / (scale * 4);
+  int bladePeriod = period * 4;
+  float blade = BladeCoverage(p, cell, seed + 11, bladePeriod, frame);
+  c = MixColor(c, pal::kGrassDark.Scaled(0.9f), 0.75f * blade);
+  return c;
+}
+
+Rgba TrackAt(V2 p, float scale, std::uint32_t seed, int period) {
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 3, period);
+  Rgba c = MixColor(pal::kTrack, pal::kTrackDark, 0.55f * Smooth(0.5f, 0.25f, n));
+  float cell = 1.0f / (scale * 3);
+  c = Speckle(p, cell, seed + 5, period * 3, c, pal::kTrackDark.Scaled(0.92f), 0.35f, 0.08f);
+  c = Speckle(p, cell * 2.5f, seed + 9, 0, c, pal::kTrackLight, period > 0 ? 0.0f : 0.25f, 0.1f);
+  return c;
+}
+
+Rgba OffroadAt(V2 p, float scale, std::uint32_t seed, int period) {
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 4, period);
+  Rgba c = MixColor(pal::kDirtDark, pal::kDirt, Smooth(0.3f, 0.6f, n));
+  float cell = 1.0f / (scale * 2);
+  c = Speckle(p, cell, seed + 3, period * 2, c, pal::kStone, 0.3f, 0.12f);
+  c = Speckle(p, cell * 0.5f, seed + 4, period * 4, c, pal::kDirtLight, 0.4f, 0.1f);
+  return c;
+}
+
+namespace {
+
+Image Tile(const std::function<Rgba(V2)>& f) {
+  Image img(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) img.Blend(x, y, f({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}), 1);
+  return img;
+}
+
+void DrawTiles(Writer& out) {
+  // 256 pixels hold 4 noise cells, so a period of 4 tiles the picture.
+  const float scale = 4.0f / 256.0f;
+  Sheet grass(256, 256, 4, 1);
+  for (int f = 0; f < 4; ++f) grass.Put(Tile([&](V2 p) { return GrassAt(p, scale, 21, 4, f); }), f, 0, "frame" + std::to_string(f + 1));
+  out.Save("track/grass.png", grass, 100, "seamless grass, four frames of swaying blades (each 256 x 256 frame tiles)");
+  out.Save("track/offroad.png", Tile([&](V2 p) { return OffroadAt(p, scale, 33, 4); }), 100, "seamless off-road ground");
+  out.Save("track/track_tile.png", Tile([&](V2 p) { return TrackAt(p, scale, 45, 4); }), 100, "seamless track surface");
+}
+
+void DrawStartFinish(Writer& out) {
+  {
+    Image img(256, 128);
+    Sdf pad = sdf::RoundBox({128, 64}, {118, 54}, 22);
+    DrawBlob(img, pad, Styled(Hex(0xf7e9c8), Hex(0xe2cf9e), pal::kWhite, 4, 10));
+    // Dashed start line and arrows pointing the way.
+    for (int i = 0; i < 7; ++i)
+      img.Fill(sdf::RoundBox({34.0f + 31.0f * static_cast<float>(i), 30}, {11, 4}, 3), pal::kWhite);
+    for (int i = 0; i < 3; ++i) {
+      V2 c{68.0f + 60.0f * static_cast<float>(i), 78};
+      Sdf chevron = sdf::Stroke({c + V2{-16, 12}, c + V2{0, -6}, c + V2{16, 12}}, 5, 5);
+      DrawBlob(img, chevron, Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 3, 4));
+    }
+    out.Save("track/start.png", img, 100, "start area; slugs set off upwards");
+  }
+  {
+    Image img(256, 128);
+    Sdf band = sdf::RoundBox({128, 64}, {118, 40}, 12);
+    img.Fill(sdf::Offset(band, 4), pal::kInk);
+    img.Fill(band, [](V2 p, float) {
+      int cx = static_cast<int>(std::floor((p.x - 10) / 20)), cy = static_cast<int>(std::floor((p.y - 24) / 20));
+      return ((cx + cy) % 2 == 0) ? pal::kWhite : Hex(0x2e2a36);
+    });
+    // Two flag posts at the ends.
+    for (float x : {14.0f, 242.0f}) {
+      DrawBlob(img, sdf::Circle({x, 64}, 10), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 3, 5));
+    }
+    out.Save("track/finish.png", img, 100, "chequered finish area");
+  }
+}
+
+// ---- Track picture from outline paths ----
+
+struct Path {
+  std::vector<V2> pts;  // world units, y up
+};
+
+bool ReadPoint(const nlohmann::json& j, V2* p) {
+  if (j.is_object() && j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number()) {
+    *p = {j["x"].get<float>(), j["y"].get<float>()};
+  } else if (j.is_array() && j.size() >= 2 && j[0].is_number() && j[1].is_number()) {
+    *p = {j[0].get<float>(), j[1].get<float>()};
+  } else {
+    return false;
+  }
+  return std::isfinite(p->x) && std::isfinite(p->y);
+}
+
+bool ReadPaths(const nlohmann::json& level, std::vector<Path>* paths, std::string* error) {
+  const nlohmann::json* list = nullptr;
+  for (const char* key : {"trackPaths", "paths", "outline"})
+    if (level.is_object() && level.contains(key)) {
+      list = &level[key];
+      break;
+    }
+  if (!list || !list->is_array()) {
+    *error = "needs \"trackPaths\": a list of paths, each a list of points";
+    return false;
+  }
+  for (size_t i = 0; i < list->size(); ++i) {
+    const auto& jp = (*list)[i];
+    if (!jp.is_array()) {
+      *error = "path " + std::to_string(i) + " is not a list of points";
+      return false;
+    }
+    Path path;
+    for (size_t k = 0; k < jp.size(); ++k) {
+      V2 p;
+      if (!ReadPoint(jp[k], &p)) {
+        *error = "path " + std::to_string(i) + " point " + std::to_string(k) + " is not {\"x\", \"y\"} or [x, y]";
+        return false;
+      }
+      path.pts.push_back(p);
+    }
+    if (path.pts.size() < 3) {
+      *error = "path " + std::to_string(i) + " has fewer than 3 points";
+      return false;
+    }
+    paths->push_back(std::move(path));
+  }
+  if (paths->empty()) {
+    *error = "no track paths";
+    return false;
+  }
+  return true;
+}
+
+float SignedArea(const Path& p) {
+  float a = 0;
+  for (size_t i = 0, n = p.pts.size(); i < n; ++i) a += Cross(p.pts[i], p.pts[(i + 1) % n]);
+  return 0.5f * a;
+}
+
+struct Edge {
+  V2 a, b;  // pixel space, y down
+};
+
+}  // namespace
+
+bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, const std::filesystem::path& base,
+                 std::string* error) {
+  std::vector<Path> paths;
+  if (!ReadPaths(level, &paths, error)) return false;
+  float area = 0;
+  for (const auto& p : paths) area += SignedArea(p);
+  if (!(area > 0)) {
+    *error = "the paths enclose no track: outer paths go counter-clockwise, holes clockwise";
+    return false;
+  }
+  float xMin = 1e30f, yMin = 1e30f, xMax = -1e30f, yMax = -1e30f;
+  for (const auto& p : paths)
+    for (V2 q : p.pts) {
+      xMin = std::min(xMin, q.x), xMax = std::max(xMax, q.x);
+      yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
+    }
+  if (level.contains("bounds")) {
+    const auto& b = level["bounds"];
+    for (const char* k : {"xMin", "yMin", "xMax", "yMax"})
+      if (!b.contains(k) || !b[k].is_number()) {
+        *error = std::string("bounds needs number \"") + k + "\"";
+        return false;
+      }
+    xMin = b["xMin"].get<float>(), yMin = b["yMin"].get<float>();
+    xMax = b["xMax"].get<float>(), yMax = b["yMax"].get<float>();
+    if (!(xMax > xMin && yMax > yMin)) {
+      *error = "bounds are empty";
+      return false;
+    }
+  } else {
+    xMin -= opt.margin, yMin -= opt.margin, xMax += opt.margin, yMax += opt.margin;
+  }
+  const float ppu = opt.pixelsPerUnit;
+  const float wf = std::ceil((xMax - xMin) * ppu), hf = std::ceil((yMax - yMin) * ppu);
+  if (!(wf >= 1 && hf >= 1 && wf <= 8192 && hf <= 8192)) {
+    *error = "the picture would be " + std::to_string(wf) + " x " + std::to_string(hf) + " pixels (at most 8192 a side)";
+    return false;
+  }
+  const int W = static_cast<int>(wf), H = static_cast<int>(hf);
+  auto toPx = [&](V2 w) { return V2{(w.x - xMin) * ppu, (yMax - w.y) * ppu}; };
+
+  std::vector<Edge> edges;
+  for (const auto& p : paths)
+    for (size_t i = 0, n = p.pts.size(); i < n; ++i) edges.push_back({toPx(p.pts[i]), toPx(p.pts[(i + 1) % n])});
+
+  // Inside test by scanlines: winding number > 0 is track (counter-clockwise in the world is
+  // clockwise once y points down, so the crossing signs are flipped accordingly).
+  std::vector<std::int8_t> inside(static_cast<size_t>(W) * H, 0);
+  std::vector<std::pair<float, int>> xs;
+  for (int y = 0; y < H; ++y) {
+    float py = static_cast<float>(y) + 0.5f;
+    xs.clear();
+    for (const auto& e : edges) {
+      if ((e.a.y <= py) == (e.b.y <= py)) continue;
+      float t = (py - e.a.y) / (e.b.y - e.a.y);
+      xs.push_back({e.a.x + t * (e.b.x - e.a.x), e.b.y > e.a.y ? 1 : -1});
+    }
+    std::sort(xs.begin(), xs.end());
+    int wind = 0;
+    size_t k = 0;
+    for (int x = 0; x < W; ++x) {
+      float px = static_cast<float>(x) + 0.5f;
+      while (k < xs.size() && xs[k].first <= px) wind += xs[k++].second;
+      inside[static_cast<size_t>(y) * W + x] = wind > 0 ? 1 : 0;
+    }
+  }
+
+  // Distances are only needed near the edges: bin the edges into cells grown by the reach.
+  const float borderPx = std::max(3.0f, opt.border * ppu);
+  const float inkPx = std::max(2.0f, 0.07f * ppu);
+  const float reach = borderPx * 3 + 4;
+  const int cell = 16;
+  const int gw = (W + cell - 1) / cell, gh = (H + cell - 1) / cell;
+  std::vector<std::vector<int>> grid(static_cast<size_t>(gw) * gh);
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const auto& e = edges[i];
+    int x0 = std::max(0, static_cast<int>(std::floor((std::min(e.a.x, e.b.x) - reach) / cell)));
+    int x1 = std::min(gw - 1, static_cast<int>(std::floor((std::max(e.a.x, e.b.x) + reach) / cell)));
+    int y0 = std::max(0, static_cast<int>(std::floor((std::min(e.a.y, e.b.y) - reach) / cell)));
+    int y1 = std::min(gh - 1, static_cast<int>(std::floor((std::max(e.a.y, e.b.y) + reach) / cell)));
+    for (int gy = y0; gy <= y1; ++gy)
+      for (int gx = x0; gx <= x1; ++gx) grid[static_cast<size_t>(gy) * gw + gx].push_back(static_cast<int>(i));
+  }
+  std::vector<float> dist(static_cast<size_t>(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      float d = reach;
+      for (int i : grid[static_cast<size_t>(y / cell) * gw + x / cell]) {
+        const auto& e = edges[static_cast<size_t>(i)];
+        float t = sdf::SegmentT(p, e.a, e.b);
+        d = std::min(d, Len(p - Lerp(e.a, e.b, t)));
+      }
+      size_t idx = static_cast<size_t>(y) * W + x;
+      dist[idx] = inside[idx] ? -d : d;
+    }
+
+  std::filesystem::create_directories(base.parent_path().empty() ? std::filesystem::path(".") : base.parent_path());
+  const std::string stem = base.string();
+  // Textures are laid out in world units so every level at every scale shares their grain.
+  const float texScale = 1.0f / (1.2f * ppu);
+  nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+  Image first;
+  for (int f = 0; f < opt.frames; ++f) {
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        size_t idx = static_cast<size_t>(y) * W + x;
+        // A pixel of boil on the edge from frame to frame, the hand-drawn look.
+        float s = dist[idx] + 0.7f * (2 * noise::Value(p.x * 0.08f, p.y * 0.08f, 900 + static_cast<std::uint32_t>(f)) - 1);
+        Rgba grass = GrassAt(p, texScale * 2.5f, 21, 0, f);
+        // The grass stands a little proud of the track: darker right at the edge.
+        grass = grass.Scaled(1 - 0.22f * Smooth(borderPx * 1.6f, 0, s));
+        Rgba track = TrackAt(p, texScale * 2.5f, 45, 0);
+        track = track.Scaled(1 - 0.12f * Smooth(-borderPx * 2.5f, -borderPx, s));
+        Rgba rim = Speckle(p, borderPx * 0.9f, 77, 0, pal::kTrackLight, pal::kCream, 0.5f, 0.18f);
+        Rgba innerC = MixColor(track, rim, Clamp01(0.5f + (s + borderPx)));
+        Rgba c = MixColor(grass, innerC, Clamp01(0.5f - s));
+        c = MixColor(c, pal::kInk, Clamp01(inkPx * 0.5f + 0.5f - std::fabs(s)));
+        img.Blend(x, y, c, 1);
+      }
+    std::string file = stem + "_" + std::to_string(f + 1) + ".png";
+    if (!img.SavePng(file)) {
+      *error = "cannot write " + file;
+      return false;
+    }
+    frames.push_back(std::filesystem::path(file).filename().string());
+    if (f == 0) first = std::move(img);
+  }
+  Image mask(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) mask.Blend(x, y, pal::kWhite, Clamp01(0.5f - dist[static_cast<size_t>(y) * W + x]));
+  Image preview = first.width() > 320 ? first.Downsample((first.width() + 319) / 320) : first;
+  if (!mask.SavePng(stem + "_mask.png") || !preview.SavePng(stem + "_preview.png")) {
+    *error = "cannot write the mask or preview next to " + stem;
+    return false;
+  }
+  nlohmann::ordered_json meta;
+  meta["pixelsPerUnit"] = ppu;
+  meta["worldRect"] = {{"xMin", xMin}, {"yMin", yMin}, {"width", static_cast<float>(W) / ppu}, {"height", static_cast<float>(H) / ppu}};
+  meta["frames"] = frames;
+  meta["mask"] = std::filesystem::path(stem + "_mask.png").filename().string();
+  meta["preview"] = std::filesystem::path(stem + "_preview.png").filename().string();
+  std::ofstream js(stem + ".json", std::ios::binary);
+  js << meta.dump(1) << "\n";
+  if (!js) {
+    *error = "cannot write " + stem + ".json";
+    return false;
+  }
+  return true;
+}
+
+void DrawTrackArt(Writer& out) {
+  DrawTiles(out);
+  DrawStartFinish(out);
+}
+
+}  // namespace slugrace::art

@@ -278,17 +278,21 @@ void Lifecycle::RunStarts() {
 }
 
 namespace {
+// Creation order; components added during the pass wait for the next one.
 template <class F>
-void Pass(F call) {
+void Pass(F call, bool startedOnly = true) {
   World& w = GetWorld();
   ++w.iterating;
   const std::size_t n = w.components.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = w.components[i];
-    if (c && c->isActiveAndEnabled() && c->started() && !Skipped(c)) call(c);
+    if (c && c->isActiveAndEnabled() && (c->started() || !startedOnly) && !Skipped(c)) call(c);
   }
   --w.iterating;
 }
+
+// Waits end with this tolerance, so float frame times that add up to the delay count.
+constexpr double kTimeTolerance = 1e-6;
 }  // namespace
 
 void Lifecycle::UpdatePass() { Pass([](Component* c) { c->Update(); }); }
@@ -299,7 +303,7 @@ void Lifecycle::ProcessDestroys() {
   World& w = GetWorld();
   const double now = Time::timeAsDouble();
   for (auto it = w.delayedDestroys.begin(); it != w.delayedDestroys.end();) {
-    if (it->time <= now) {
+    if (it->time <= now + kTimeTolerance) {
       if (Object* o = it->object.get()) Destroy(o);
       it = w.delayedDestroys.erase(it);
     } else {
@@ -396,11 +400,11 @@ void Lifecycle::Compact() {
 }
 
 void Lifecycle::SendPause(bool paused) {
-  Pass([paused](Component* c) { c->OnApplicationPause(paused); });
+  Pass([paused](Component* c) { c->OnApplicationPause(paused); }, false);
 }
 
 void Lifecycle::SendQuit() {
-  Pass([](Component* c) { c->OnApplicationQuit(); });
+  Pass([](Component* c) { c->OnApplicationQuit(); }, false);
 }
 
 void Lifecycle::SetSubtreeScene(GameObject* g, SceneData* s) {

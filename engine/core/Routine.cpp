@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
 
@@ -215,6 +216,10 @@ void ResumeRoutines() {
     auto r = s.routines[i];
     if (r->ended()) continue;
     if (r->wait == WaitKind::Nested) continue;
+    // A routine whose owner is being destroyed waits for the end of the frame, which stops it.
+    if (r->owner && (r->owner->destroyRequested() || !r->owner->gameObject() ||
+                     r->owner->gameObject()->destroyRequested()))
+      continue;
     // Seconds waits last at least one frame.
     if ((r->wait == WaitKind::ScaledSeconds || r->wait == WaitKind::RealSeconds) && Time::frameCount() < r->frame)
       continue;

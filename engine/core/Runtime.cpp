@@ -19,7 +19,8 @@ void ResetAll() {
 }  // namespace
 
 Runtime::Runtime() {
-  if (g_current) Log::Warning("A second Runtime replaces the one alive");
+  // A nested runtime starts from a clean world too; the outer one is current again after it.
+  previous_ = g_current;
   ResetAll();
   g_current = this;
 }
@@ -31,7 +32,7 @@ Runtime::~Runtime() {
   SceneManager::sceneLoaded().Clear();
   SceneManager::sceneUnloaded().Clear();
   Application::quitting().Clear();
-  if (g_current == this) g_current = nullptr;
+  if (g_current == this) g_current = previous_;
 }
 
 Runtime* Runtime::Current() { return g_current; }

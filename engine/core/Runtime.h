@@ -64,6 +64,7 @@ class Runtime {
 
  private:
   int lastFrameSteps_ = 0;
+  Runtime* previous_ = nullptr;
 };
 
 }  // namespace engine

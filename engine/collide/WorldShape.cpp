@@ -59,7 +59,7 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   edges_.clear();
   probes_.clear();
   bounds_ = Bounds2{};
-  gridBuilt_ = false;
+  bandsBuilt_ = false;
   fill_ = shape.fill;
   if (shape.kind == ColliderShape::Kind::Circle) {
     circle_ = true;
@@ -70,20 +70,29 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     return;
   }
   circle_ = false;
+  std::size_t total = 0;
+  for (const Path& path : shape.paths) total += path.size();
+  edges_.reserve(shape.kind == ColliderShape::Kind::Box ? 4 : total);
+  Vector2 lo{0, 0}, hi{0, 0};
   auto addPath = [&](const Path& local) {
     // Fewer than 3 points enclose nothing (a trail's first outline is a single point).
     if (local.size() < 3) return;
-    Vector2 first = map.Apply(local[0]);
-    Vector2 prev = first;
+    const Affine2 m = map;  // locals, so the loop keeps them in registers
+    const Vector2 first = m.Apply(local[0]);
+    Vector2 l = probes_.empty() ? first : lo, h = probes_.empty() ? first : hi;
     probes_.push_back(first);
-    bounds_.Encapsulate(first);
-    for (std::size_t i = 1; i < local.size(); ++i) {
-      Vector2 p = map.Apply(local[i]);
+    Vector2 prev = first;
+    for (std::size_t i = 1; i <= local.size(); ++i) {
+      const Vector2 p = i < local.size() ? m.Apply(local[i]) : first;
       edges_.push_back({prev, p});
-      bounds_.Encapsulate(p);
+      l.x = p.x < l.x ? p.x : l.x;
+      l.y = p.y < l.y ? p.y : l.y;
+      h.x = p.x > h.x ? p.x : h.x;
+      h.y = p.y > h.y ? p.y : h.y;
       prev = p;
     }
-    edges_.push_back({prev, first});
+    lo = l;
+    hi = h;
   };
   if (shape.kind == ColliderShape::Kind::Box) {
     fill_ = FillRule::EvenOdd;
@@ -92,69 +101,50 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   } else {
     for (const Path& path : shape.paths) addPath(path);
   }
+  if (!probes_.empty()) {
+    bounds_.min = lo;
+    bounds_.max = hi;
+  }
 }
 
-void WorldShape::EnsureGrid() const {
-  if (gridBuilt_) return;
-  gridBuilt_ = true;
-  const float w = bounds_.max.x - bounds_.min.x, h = bounds_.max.y - bounds_.min.y;
-  const float extent = std::max(w, h);
-  const float target = std::clamp(static_cast<float>(edges_.size()) * 2.0f, 16.0f, 16384.0f);
-  float cell = std::sqrt(w * h / target);
-  cell = std::max(cell, extent / 256.0f);
-  if (!(cell > 0.0f) || !std::isfinite(cell)) cell = extent > 0.0f ? extent : 1.0f;
-  cell_ = cell;
-  invCell_ = 1.0f / cell;
-  cols_ = std::clamp(static_cast<int>(std::ceil(w * invCell_)), 1, 256);
-  rows_ = std::clamp(static_cast<int>(std::ceil(h * invCell_)), 1, 256);
-
-  auto colOf = [&](float x) {
-    return std::clamp(static_cast<int>((x - bounds_.min.x) * invCell_), 0, cols_ - 1);
-  };
-  auto rowOf = [&](float y) {
-    return std::clamp(static_cast<int>((y - bounds_.min.y) * invCell_), 0, rows_ - 1);
-  };
-  cellStart_.assign(static_cast<std::size_t>(cols_) * rows_ + 1, 0);
-  rowStart_.assign(static_cast<std::size_t>(rows_) + 1, 0);
-  struct Span {
-    int c0, c1, r0, r1;
-  };
-  std::vector<Span> spans(edges_.size());
+void WorldShape::EnsureBands() const {
+  if (bandsBuilt_) return;
+  bandsBuilt_ = true;
+  const float h = bounds_.max.y - bounds_.min.y;
+  // About one band per two edges: a band then holds the few edges where the outline
+  // crosses its height, and building is one counting pass and one filling pass.
+  bandCount_ = std::clamp(static_cast<int>(edges_.size() / 2), 1, 1024);
+  bandHeight_ = h > 0.0f ? h / static_cast<float>(bandCount_) : 1.0f;
+  invBand_ = 1.0f / bandHeight_;
+  bandStart_.assign(static_cast<std::size_t>(bandCount_) + 1, 0);
+  spans_.resize(edges_.size());
   for (std::size_t e = 0; e < edges_.size(); ++e) {
     const Edge& ed = edges_[e];
-    Span s{colOf(std::min(ed.a.x, ed.b.x)), colOf(std::max(ed.a.x, ed.b.x)),
-           rowOf(std::min(ed.a.y, ed.b.y)), rowOf(std::max(ed.a.y, ed.b.y))};
-    spans[e] = s;
-    for (int r = s.r0; r <= s.r1; ++r) {
-      ++rowStart_[r + 1];
-      for (int c = s.c0; c <= s.c1; ++c) ++cellStart_[static_cast<std::size_t>(r) * cols_ + c + 1];
-    }
+    const int lo = BandOf(std::min(ed.a.y, ed.b.y)), hi = BandOf(std::max(ed.a.y, ed.b.y));
+    spans_[e] = {static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(hi)};
+    for (int r = lo; r <= hi; ++r) ++bandStart_[r + 1];
   }
-  for (std::size_t k = 1; k < cellStart_.size(); ++k) cellStart_[k] += cellStart_[k - 1];
-  for (std::size_t k = 1; k < rowStart_.size(); ++k) rowStart_[k] += rowStart_[k - 1];
-  cellEdges_.resize(cellStart_.back());
-  rowEdges_.resize(rowStart_.back());
-  std::vector<std::uint32_t> cellFill(cellStart_.begin(), cellStart_.end() - 1);
-  std::vector<std::uint32_t> rowFill(rowStart_.begin(), rowStart_.end() - 1);
+  for (std::size_t k = 1; k < bandStart_.size(); ++k) bandStart_[k] += bandStart_[k - 1];
+  bandEdges_.resize(bandStart_.back());
+  bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
   for (std::size_t e = 0; e < edges_.size(); ++e) {
-    const Span& s = spans[e];
-    for (int r = s.r0; r <= s.r1; ++r) {
-      rowEdges_[rowFill[r]++] = static_cast<std::uint32_t>(e);
-      for (int c = s.c0; c <= s.c1; ++c)
-        cellEdges_[cellFill[static_cast<std::size_t>(r) * cols_ + c]++] = static_cast<std::uint32_t>(e);
-    }
+    for (int r = spans_[e].lo; r <= spans_[e].hi; ++r) bandEdges_[bandFill_[r]++] = edges_[e];
   }
+}
+
+int WorldShape::BandOf(float y) const {
+  return std::clamp(static_cast<int>((y - bounds_.min.y) * invBand_), 0, bandCount_ - 1);
 }
 
 bool WorldShape::RegionContains(Vector2 p) const {
   if (!bounds_.Contains(p)) return false;
   bool onEdge = false;
   int w = 0;
-  if (hasGrid()) {
-    EnsureGrid();
-    const int r = std::clamp(static_cast<int>((p.y - bounds_.min.y) * invCell_), 0, rows_ - 1);
-    for (std::uint32_t k = rowStart_[r]; k < rowStart_[r + 1]; ++k) {
-      const Edge& e = edges_[rowEdges_[k]];
+  if (hasBands()) {
+    EnsureBands();
+    const int r = BandOf(p.y);
+    for (std::uint32_t k = bandStart_[r]; k < bandStart_[r + 1]; ++k) {
+      const Edge& e = bandEdges_[k];
       w += EdgeWinding(e.a, e.b, p, onEdge);
     }
   } else {
@@ -165,28 +155,20 @@ bool WorldShape::RegionContains(Vector2 p) const {
 
 bool WorldShape::AnyEdgeWithin(Vector2 c, float r) const {
   const float r2 = r * r;
-  if (!hasGrid()) {
+  auto near = [&](const Edge& e) {
+    // Cheap x rejection first: most edges of a band lie elsewhere along it.
+    if (std::min(e.a.x, e.b.x) > c.x + r || std::max(e.a.x, e.b.x) < c.x - r) return false;
+    return SegmentDistanceSquared(c, e.a, e.b) <= r2;
+  };
+  if (!hasBands()) {
     for (const Edge& e : edges_)
-      if (SegmentDistanceSquared(c, e.a, e.b) <= r2) return true;
+      if (near(e)) return true;
     return false;
   }
-  EnsureGrid();
-  auto col = [&](float x) {
-    return std::clamp(static_cast<int>((x - bounds_.min.x) * invCell_), 0, cols_ - 1);
-  };
-  auto row = [&](float y) {
-    return std::clamp(static_cast<int>((y - bounds_.min.y) * invCell_), 0, rows_ - 1);
-  };
-  const int c0 = col(c.x - r), c1 = col(c.x + r), r0 = row(c.y - r), r1 = row(c.y + r);
-  for (int y = r0; y <= r1; ++y) {
-    for (int x = c0; x <= c1; ++x) {
-      const std::size_t k = static_cast<std::size_t>(y) * cols_ + x;
-      for (std::uint32_t i = cellStart_[k]; i < cellStart_[k + 1]; ++i) {
-        const Edge& e = edges_[cellEdges_[i]];
-        if (SegmentDistanceSquared(c, e.a, e.b) <= r2) return true;
-      }
-    }
-  }
+  EnsureBands();
+  const int r0 = BandOf(c.y - r), r1 = BandOf(c.y + r);
+  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
+    if (near(bandEdges_[k])) return true;
   return false;
 }
 
@@ -201,26 +183,15 @@ bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
     eb.Encapsulate(e.b);
     return eb.Overlaps(sb) && SegmentsIntersect(a, b, e.a, e.b);
   };
-  if (!hasGrid()) {
+  if (!hasBands()) {
     for (const Edge& e : edges_)
       if (test(e)) return true;
     return false;
   }
-  EnsureGrid();
-  auto col = [&](float x) {
-    return std::clamp(static_cast<int>((x - bounds_.min.x) * invCell_), 0, cols_ - 1);
-  };
-  auto row = [&](float y) {
-    return std::clamp(static_cast<int>((y - bounds_.min.y) * invCell_), 0, rows_ - 1);
-  };
-  const int c0 = col(sb.min.x), c1 = col(sb.max.x), r0 = row(sb.min.y), r1 = row(sb.max.y);
-  for (int y = r0; y <= r1; ++y) {
-    for (int x = c0; x <= c1; ++x) {
-      const std::size_t k = static_cast<std::size_t>(y) * cols_ + x;
-      for (std::uint32_t i = cellStart_[k]; i < cellStart_[k + 1]; ++i)
-        if (test(edges_[cellEdges_[i]])) return true;
-    }
-  }
+  EnsureBands();
+  const int r0 = BandOf(sb.min.y), r1 = BandOf(sb.max.y);
+  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
+    if (test(bandEdges_[k])) return true;
   return false;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // A collider's shape placed in the world, with what the contact pass and the queries need:
-// bounds for rejection, edges, and for large outlines a uniform grid of edges, so a circle
-// test looks at a few cells and a containment test at one row of edges instead of the
-// whole outline. The grid is built on first use after each reshape.
+// bounds for rejection, edges, and for large outlines an index of edges by horizontal
+// band, so a circle test or a containment test looks at the few edges where the outline
+// crosses one band instead of the whole outline. A band index is cheaper to rebuild than
+// a 2D grid or a tree (trails are rebuilt every few frames) and answers the containment
+// ray, which runs along a band, directly. It is built on first use after each reshape.
 //
 // All shapes are closed: touching counts as overlapping, a point on an edge is inside,
 // and a ray that starts inside or on a shape hits it at distance 0.
@@ -41,14 +43,15 @@ class WorldShape {
   std::optional<float> Raycast(Vector2 origin, Vector2 dir, float maxDistance) const;
 
  private:
-  // Outlines with more edges than this get a grid.
-  static constexpr std::size_t kGridThreshold = 24;
+  // Outlines with more edges than this get bands.
+  static constexpr std::size_t kBandThreshold = 24;
 
   bool RegionContains(Vector2 p) const;
   bool AnyEdgeWithin(Vector2 c, float r) const;
   bool AnyEdgeIntersects(Vector2 a, Vector2 b) const;
-  void EnsureGrid() const;
-  bool hasGrid() const { return edges_.size() > kGridThreshold; }
+  void EnsureBands() const;
+  int BandOf(float y) const;
+  bool hasBands() const { return edges_.size() > kBandThreshold; }
 
   bool circle_ = true;
   Vector2 center_;
@@ -58,11 +61,19 @@ class WorldShape {
   std::vector<Edge> edges_;
   std::vector<Vector2> probes_;  // one vertex of each path, for nesting tests
 
-  // Grid, in compressed rows: cell k holds cellEdges_[cellStart_[k] .. cellStart_[k+1]).
-  mutable bool gridBuilt_ = false;
-  mutable int cols_ = 0, rows_ = 0;
-  mutable float cell_ = 1.0f, invCell_ = 1.0f;
-  mutable std::vector<std::uint32_t> cellStart_, cellEdges_, rowStart_, rowEdges_;
+  // Horizontal bands, each with a copy of the edges whose y-range meets it, stored one
+  // band after the other: band k is bandEdges_[bandStart_[k] .. bandStart_[k+1]).
+  mutable bool bandsBuilt_ = false;
+  mutable int bandCount_ = 1;
+  mutable float bandHeight_ = 1.0f, invBand_ = 1.0f;
+  mutable std::vector<std::uint32_t> bandStart_;
+  mutable std::vector<Edge> bandEdges_;
+  // Scratch of the band build, kept so a rebuilt trail reuses the memory.
+  struct Span {
+    std::uint16_t lo, hi;
+  };
+  mutable std::vector<Span> spans_;
+  mutable std::vector<std::uint32_t> bandFill_;
 };
 
 // Exact closed segment–segment test.

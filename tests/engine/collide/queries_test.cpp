@@ -224,12 +224,18 @@ TEST(WorldShape, SelfCrossingRibbonUsesNonZero) {
   EXPECT_FALSE(ribbon.ContainsPoint(middle));
   EXPECT_FALSE(ribbon.OverlapsCircle(middle, 0.5f));
   EXPECT_TRUE(ribbon.OverlapsCircle(fold, 0.01f));
-  // The outline is big enough to use the edge grid; the answers match a plain scan.
+  // The outline is big enough to use the edge bands; the answers match a plain scan.
   ASSERT_GT(ribbon.edges().size(), 100u);
-  for (float x = -3; x <= 3; x += 0.37f)
-    for (float y = -3; y <= 3; y += 0.41f)
-      EXPECT_EQ(ribbon.ContainsPoint({x, y}), ContainsPoint(outline, {x, y}, FillRule::NonZero))
-          << x << "," << y;
+  for (float x = -3; x <= 3; x += 0.037f) {
+    for (float y = -3; y <= 3; y += 0.041f) {
+      const Vector2 p{x, y};
+      const bool inside = ContainsPoint(outline, p, FillRule::NonZero);
+      bool near = false;
+      for (const Edge& e : ribbon.edges()) near = near || SegmentDistanceSquared(p, e.a, e.b) <= 0.01f;
+      ASSERT_EQ(ribbon.ContainsPoint(p), inside) << x << "," << y;
+      ASSERT_EQ(ribbon.OverlapsCircle(p, 0.1f), inside || near) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ void DrawDeco(Writer& out);
 void DrawTrackArt(Writer& out);
 void DrawWorlds(Writer& out);
 void DrawUi(Writer& out);
+void DrawScreens(Writer& out);
 
 // Seamless ground textures, shared with the track-picture renderer.
 Rgba GrassAt(V2 p, float scale, std::uint32_t seed, int period, int frame);

@@ -80,3 +80,49 @@ bool MakePreview(const PreviewRequest& req, std::string* error) {
 }
 
 }  // namespace slugrace::art
+
+namespace slugrace::art {
+
+namespace {
+Image Cut(const Image& sheet, int x, int y, int w, int h) {
+  Image out(w, h);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const float* s = sheet.At(x + i, y + j);
+      float* d = out.At(i, j);
+      for (int k = 0; k < 4; ++k) d[k] = s[k];
+    }
+  return out;
+}
+}  // namespace
+
+bool MakeSlugPreview(const std::string& head, const std::string& eyes, const std::string& body, Rgba tint,
+                     const std::string& out, std::string* error) {
+  auto h = LoadPng(head), e = LoadPng(eyes), b = LoadPng(body);
+  if (!h || !e || !b || h->width() != 256 || h->height() != 128 || b->width() != 272 || b->height() != 204) {
+    *error = "needs a 256 x 128 head sheet, its face overlay and a 272 x 204 body sheet";
+    return false;
+  }
+  h->Tint(tint);
+  b->Tint(tint);
+  // Four running and four screaming poses of a whole slug, parts 24 pixels apart as on the track.
+  Image sheet(8 * 80, 190);
+  sheet.Fill([](V2) { return -1.0f; }, Rgba{0.91f, 0.81f, 0.6f, 1});
+  for (int f = 0; f < 8; ++f) {
+    int q = f % 4;
+    bool scream = f >= 4;
+    int ox = f * 80 + 6;
+    sheet.Blit(Cut(*b, q * 68, 136, 68, 68), ox, 110);      // tail
+    sheet.Blit(Cut(*b, q * 68, 68, 68, 68), ox, 86);        // hip
+    sheet.Blit(Cut(*b, q * 68, 0, 68, 68), ox, 60);         // torso
+    sheet.Blit(Cut(*h, q * 64, scream ? 64 : 0, 64, 64), ox + 2, 20);
+    sheet.Blit(Cut(*e, q * 64, scream ? 64 : 0, 64, 64), ox + 2, 20);
+  }
+  if (!ScaleUp(sheet, 2).SavePng(out)) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace slugrace::art

@@ -22,5 +22,8 @@ struct PreviewRequest {
 
 std::optional<Image> LoadPng(const std::string& path);
 bool MakePreview(const PreviewRequest& req, std::string* error);
+// A whole slug put together from a head sheet, its face overlay and a body sheet, tinted.
+bool MakeSlugPreview(const std::string& head, const std::string& eyes, const std::string& body, Rgba tint,
+                     const std::string& out, std::string* error);
 
 }  // namespace slugrace::art

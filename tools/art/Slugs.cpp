@@ -22,7 +22,7 @@ struct HeadLook {
 };
 
 const std::array<HeadLook, 4> kHeads = {{
-    {19, 18, 7, 14, 9, 3.4f, 2.6f, 6.2f},
+    {20, 19, 7, 14, 9, 3.4f, 2.6f, 6.2f},
     {18, 19, 6.5f, 12, 12, 3.4f, 2.8f, 6.0f, true},
     {22, 17, 9, 15, 14, 3.6f, 3.2f, 7.2f, false, true},
     {18, 18, 6, 16, 9.5f, 3.0f, 2.2f, 5.6f, false, false, true, true},
@@ -154,11 +154,11 @@ Sdf SegmentShape(int part, float sx, float sy) {
   V2 c{34, 34};
   Sdf s;
   if (part == 0) {
-    s = Ellipse(c, 23, 24);
+    s = Ellipse(c, 21, 22);
   } else if (part == 1) {
-    s = Ellipse(c, 19.5f, 21);
+    s = Ellipse(c, 18, 19.5f);
   } else {
-    s = Smooth(Circle(c + V2{0, -8}, 16), Capsule(c + V2{0, -8}, c + V2{0, 26}, 14, 3), 6);
+    s = Smooth(Circle(c + V2{0, -8}, 15), Capsule(c + V2{0, -8}, c + V2{0, 26}, 13, 3), 6);
   }
   return Squashed(s, c, sx, sy);
 }
@@ -264,10 +264,10 @@ void DrawSlugExtras(Writer& out) {
           float side = (i % 2 == 0) ? -1.0f : 1.0f;
           float t = std::fmod(static_cast<float>(f) / 6.0f + static_cast<float>(i) * 0.37f, 1.0f);
           float ang = side * (0.9f + 0.3f * static_cast<float>(i / 2));
-          V2 start{32 + side * 12, 30};
+          V2 start{32 + side * 12, 26};
           V2 dir{std::sin(ang), -std::cos(ang)};
           V2 pos = start + dir * (4 + 14 * t) + V2{0, 16 * t * t};
-          float r = 4.6f * (1 - 0.45f * t);
+          float r = 5.4f * (1 - 0.45f * t);
           V2 tail = pos - dir * (r * 1.6f);
           Sdf drop = sdf::Smooth(sdf::Circle(pos, r), sdf::Capsule(pos, tail, r * 0.7f, 0.4f), 1.5f);
           Image d(64, 64);

@@ -3,6 +3,7 @@
 //   slugrace_art [--out DIR] [--only FAMILY]
 //   slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS]
 //   slugrace_art preview OUT.png [--scale N] [--tint RRGGBB] [--over FACE.png] PICTURE.png ...
+//   slugrace_art preview-slug OUT.png HEAD.png FACE.png BODY.png RRGGBB
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -24,7 +25,8 @@ int Usage() {
   std::cerr << "usage: slugrace_art [--out DIR] [--only FAMILY]\n"
                "       slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS]\n"
                "       slugrace_art preview OUT.png [--scale N] [--tint RRGGBB] [--over FACE.png] PICTURE.png ...\n"
-               "families: slugs eggs items enemies deco track worlds ui\n";
+               "       slugrace_art preview-slug OUT.png HEAD.png FACE.png BODY.png RRGGBB\n"
+               "families: slugs eggs items enemies deco track worlds ui screens\n";
   return 2;
 }
 
@@ -114,6 +116,15 @@ int main(int argc, char** argv) {
     return rc;
   }
   if (argc >= 2 && std::string(argv[1]) == "preview") return RunPreview(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "preview-slug") {
+    if (argc != 7) return Usage();
+    std::string error;
+    if (!MakeSlugPreview(argv[3], argv[4], argv[5], Hex(static_cast<std::uint32_t>(std::strtoul(argv[6], nullptr, 16))), argv[2], &error)) {
+      std::cerr << "art: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
   std::string outDir = "assets/art";
   std::string only;
   for (int i = 1; i < argc; ++i) {
@@ -128,7 +139,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::pair<std::string, std::function<void(Writer&)>>> families = {
       {"slugs", DrawSlugs}, {"eggs", DrawEggs},   {"items", DrawItems},   {"enemies", DrawEnemies},
-      {"deco", DrawDeco},   {"track", DrawTrackArt}, {"worlds", DrawWorlds}, {"ui", DrawUi},
+      {"deco", DrawDeco},   {"track", DrawTrackArt}, {"worlds", DrawWorlds}, {"ui", DrawUi}, {"screens", DrawScreens},
   };
   Writer out(outDir);
   bool found = only.empty();

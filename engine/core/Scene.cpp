@@ -42,17 +42,18 @@ void DestroySceneObjects(detail::SceneData* s) {
   }
 }
 
-void RemoveScene(detail::SceneData* s) {
+// Takes the scene out of the loaded list; the caller keeps it alive until the notices are out.
+std::unique_ptr<detail::SceneData> DetachScene(detail::SceneData* s) {
   detail::World& w = detail::GetWorld();
   s->loaded = false;
-  Scene value = ValueOf(s);
   for (auto it = w.scenes.begin(); it != w.scenes.end(); ++it) {
     if (it->get() == s) {
+      auto owned = std::move(*it);
       w.scenes.erase(it);
-      break;
+      return owned;
     }
   }
-  SceneManager::sceneUnloaded().Invoke(value);
+  return nullptr;
 }
 
 detail::SceneData* BuildScene(const std::string& name, const SceneManager::Builder& builder) {
@@ -85,54 +86,48 @@ void DoLoad(const std::string& name, LoadSceneMode mode) {
   if (it == Registry().end()) return;
   SceneManager::Builder builder = it->second;  // the builder may re-register
   detail::World& w = detail::GetWorld();
+  Scene previous = ValueOf(detail::ActiveSceneData());  // there is always one to change from
+  std::vector<std::unique_ptr<detail::SceneData>> unloaded;
   if (mode == LoadSceneMode::Single) {
     // Everything but the objects kept across loads goes first.
     std::vector<detail::SceneData*> old;
     for (auto& s : w.scenes) old.push_back(s.get());
     for (auto* s : old) DestroySceneObjects(s);
-    for (auto* s : old) RemoveScene(s);
+    detail::Lifecycle::ProcessDestroys();
+    for (auto* s : old) unloaded.push_back(DetachScene(s));
     detail::Lifecycle::Compact();
   }
   detail::SceneData* s = BuildScene(name, builder);
+  if (mode == LoadSceneMode::Single) w.active = s;
+  ActivateScene(s);
   if (mode == LoadSceneMode::Single) {
-    Scene previous = ValueOf(w.active);
-    w.active = s;
-    ActivateScene(s);
-    w.active = s;
     Time::SetTimeScale(1.0f);
     SceneManager::activeSceneChanged().Invoke(previous, ValueOf(s));
-  } else {
-    ActivateScene(s);
   }
-  if (s->loaded) SceneManager::sceneLoaded().Invoke(ValueOf(s), mode);
+  for (auto& u : unloaded) {
+    if (u) SceneManager::sceneUnloaded().Invoke(ValueOf(u.get()));
+  }
+  SceneManager::sceneLoaded().Invoke(ValueOf(s), mode);
 }
 
 void DoUnload(int handle) {
   detail::SceneData* s = detail::FindScene(handle);
   detail::World& w = detail::GetWorld();
-  if (!s || !s->loaded) return;
+  if (!s || !s->loaded || s->persistent) return;
   if (w.scenes.size() <= 1) {
     Log::Warning("Cannot unload the last loaded scene: " + s->name);
     return;
   }
-  bool wasActive = w.active == s;
   DestroySceneObjects(s);
-  if (wasActive) {
-    detail::SceneData* next = nullptr;
-    for (auto& o : w.scenes) {
-      if (o.get() != s && o->loaded) {
-        next = o.get();
-        break;
-      }
-    }
-    Scene previous = ValueOf(s);
-    RemoveScene(s);
-    w.active = next;
+  detail::Lifecycle::ProcessDestroys();
+  Scene previous = ValueOf(s);
+  auto owned = DetachScene(s);
+  if (w.active == s) {
+    w.active = w.scenes.empty() ? nullptr : w.scenes.front().get();
     Time::SetTimeScale(1.0f);
-    SceneManager::activeSceneChanged().Invoke(previous, ValueOf(next));
-  } else {
-    RemoveScene(s);
+    SceneManager::activeSceneChanged().Invoke(previous, ValueOf(w.active));
   }
+  SceneManager::sceneUnloaded().Invoke(previous);
   detail::Lifecycle::Compact();
 }
 
@@ -167,7 +162,7 @@ bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   }
   detail::World& w = detail::GetWorld();
   w.sceneOps.push_back({detail::PendingSceneOp::Load, std::string(name), mode, 0});
-  if (!detail::TimeDriver::InFrame()) detail::ProcessSceneOps();
+  if (!detail::TimeDriver::InFrame() && !w.processingScenes) detail::ProcessSceneOps();
   return true;
 }
 
@@ -192,7 +187,7 @@ bool SceneManager::UnloadSceneAsync(const Scene& scene) {
     return false;
   }
   w.sceneOps.push_back({detail::PendingSceneOp::Unload, s->name, LoadSceneMode::Additive, s->handle});
-  if (!detail::TimeDriver::InFrame()) detail::ProcessSceneOps();
+  if (!detail::TimeDriver::InFrame() && !w.processingScenes) detail::ProcessSceneOps();
   return true;
 }
 
@@ -265,6 +260,8 @@ SceneData* FindScene(int handle) {
 
 void ProcessSceneOps() {
   World& w = GetWorld();
+  if (w.processingScenes) return;  // requests made meanwhile join the queue being worked
+  w.processingScenes = true;
   while (!w.sceneOps.empty()) {
     PendingSceneOp op = w.sceneOps.front();
     w.sceneOps.erase(w.sceneOps.begin());
@@ -277,6 +274,7 @@ void ProcessSceneOps() {
     Lifecycle::ProcessDestroys();
     Lifecycle::Compact();
   }
+  w.processingScenes = false;
 }
 
 void ResetWorld() {
@@ -294,6 +292,7 @@ void ResetWorld() {
   w.active = nullptr;
   w.building = nullptr;
   w.sceneOps.clear();
+  w.processingScenes = false;
   w.iterating = 0;
   w.quitRequested = false;
   w.quitDone = false;

@@ -41,6 +41,7 @@ struct World {
   SceneData* active = nullptr;
   SceneData* building = nullptr;  // the scene whose builder runs
   std::vector<PendingSceneOp> sceneOps;
+  bool processingScenes = false;
   int nextSceneHandle = 1;
   std::uint64_t nextLoadOrder = 1;
   int iterating = 0;  // passes over the lists running; freed slots are compacted later

@@ -1,0 +1,98 @@
+#include "engine/render/SceneRendering.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+std::vector<RendererComponent*>& RendererList() {
+  static std::vector<RendererComponent*> list;
+  return list;
+}
+std::vector<CameraComponent*>& CameraList() {
+  static std::vector<CameraComponent*> list;
+  return list;
+}
+template <class T>
+void Erase(std::vector<T*>& v, T* p) {
+  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+}  // namespace
+
+DrawOrder RendererComponent::Order() const {
+  return {SortingLayers::Global().OrderOf(sortingLayerName_), sortingOrder, gameObject() ? gameObject()->layer() : 0};
+}
+
+void RendererComponent::OnEnable() { RendererList().push_back(this); }
+void RendererComponent::OnDisable() { Erase(RendererList(), this); }
+
+void SpriteRenderer::Collect(RenderList& list) {
+  if (!sprite.valid()) return;
+  list.AddSprite(sprite, transform()->localToWorldMatrix(), color, Order(), flipX, flipY);
+}
+
+void MeshRenderer::Collect(RenderList& list) {
+  if (mesh.empty()) return;
+  list.AddMesh(&mesh, transform()->localToWorldMatrix(), Order(), texture, color);
+}
+
+void TextRenderer::Collect(RenderList& list) {
+  if (text.empty()) return;
+  list.AddText(text, style, rect, transform()->localToWorldMatrix(), Order());
+}
+
+void CameraComponent::OnEnable() { CameraList().push_back(this); }
+void CameraComponent::OnDisable() { Erase(CameraList(), this); }
+
+void CameraComponent::SyncFromTransform() {
+  Vector3 p = transform()->position();
+  camera.position = p;
+  camera.rotation = transform()->eulerAngles().z;
+}
+
+CameraComponent* CameraComponent::main() {
+  for (CameraComponent* c : CameraList()) {
+    if (c->gameObject()->CompareTag("MainCamera") && c->camera.enabled) return c;
+  }
+  for (CameraComponent* c : CameraList()) {
+    if (c->camera.enabled) return c;
+  }
+  return nullptr;
+}
+
+namespace SceneRendering {
+
+const std::vector<RendererComponent*>& Renderers() { return RendererList(); }
+const std::vector<CameraComponent*>& Cameras() { return CameraList(); }
+
+void Collect(RenderList& list) {
+  for (RendererComponent* r : RendererList()) r->Collect(list);
+}
+
+void RenderCameras(Renderer& renderer) {
+  std::vector<CameraComponent*> cams;
+  for (CameraComponent* c : CameraList()) {
+    if (c->camera.enabled) cams.push_back(c);
+  }
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](const CameraComponent* a, const CameraComponent* b) { return a->camera.depth < b->camera.depth; });
+  if (cams.empty()) {
+    renderer.Clear(Color::black());
+    return;
+  }
+  RenderList list;
+  Collect(list);
+  for (CameraComponent* c : cams) {
+    c->SyncFromTransform();
+    list.Render(renderer, c->camera);
+  }
+}
+
+}  // namespace SceneRendering
+
+}  // namespace engine

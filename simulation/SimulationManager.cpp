@@ -15,11 +15,6 @@ namespace slugrace {
 
 engine::Event<const std::string&> SimulationManager::OnSimulationFailed;
 
-namespace {
-// Game-time comparisons of the wait for late arrivals: tick counts times the step are not
-// exact in binary, and 300 ticks of 0.01 must count as 3 s.
-constexpr double kTimeTolerance = 1e-9;
-}  // namespace
 
 SimulationManager::SimulationManager(const GameSettings& settings, const SlugTemplate& slugTemplate,
                                      engine::PhysicsWorld2D& world)
@@ -159,6 +154,9 @@ void SimulationManager::Tick() {
 
 void SimulationManager::VirtualFrame() {
   const double now = GameTime();
+  // The step is a single-precision 0.01, a little short of a hundredth: 300 ticks of it must
+  // still count as 3 s, so game-time waits allow a hundredth of a step.
+  const double kTimeTolerance = static_cast<double>(settings_.simulationFixedDeltaTimeTick) * 0.01;
   for (BaseEnemy* enemy : enemies_) enemy->Sim_OnVirtualFrame(static_cast<float>(now));
 
   if (wait_ == Wait::MinTime && now - firstClassificationTime + kTimeTolerance >= settings_.simulationWaitLosersMinTime) {

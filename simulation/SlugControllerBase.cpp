@@ -131,6 +131,10 @@ void SlugControllerBase::InitSlug(const SlugDataRef& slugData, const std::string
 
   stoppedByPredatorSourcesCount = 0;
   puddleSpeedMultiplier = settings_.puddleSpeedMultiplier;
+  // A slug starts on the track: the road multiplier is in force from the start, so the
+  // speed stat counts on a race that never leaves the track.
+  currentTerrainType = TerrainType::Track;
+  terrainCurrentSpeedMultiplier = roadSpeedMultiplier;
   stamina = static_cast<float>(maxStamina);
   DeleteTrails();
 }

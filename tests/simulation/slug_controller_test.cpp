@@ -16,8 +16,15 @@ using testing::LevelOneSlug;
 using testing::ManualTrace;
 
 // One simulation slug outside any race, stepped by hand; its events are collected.
+// The road multiplier is 1 so that a slug moves at its trace's speed.
+inline GameSettings UnitRoadSettings() {
+  GameSettings s = testing::TestSettings();
+  s.roadMinSpeedMultiplier = s.roadMaxSpeedMultiplier = 1.0f;
+  return s;
+}
+
 struct LoneSlug {
-  GameSettings settings = testing::TestSettings();
+  GameSettings settings;
   SlugTemplate slugTemplate;
   engine::PhysicsWorld2D world;
   TrailBatches batches{3};
@@ -28,7 +35,8 @@ struct LoneSlug {
   PlayerTraceInput trace;
   std::vector<RaceEvent> events;
 
-  explicit LoneSlug(PlayerTraceInput t) : trace(std::move(t)) {
+  explicit LoneSlug(PlayerTraceInput t, GameSettings s = UnitRoadSettings())
+      : settings(std::move(s)), trace(std::move(t)) {
     SimLayers::ConfigureRaceWorld(world);
     player->InitMatch();
     player->AssignSlugData(slug);
@@ -99,13 +107,15 @@ TEST(SlugInit, StatMultipliersAndMaximumStaminaFollowTheLevels) {
   for (const Case& c : cases) {
     auto slug = LevelOneSlug();
     slug->speedLevel = slug->vigorLevel = slug->willLevel = slug->enduranceLevel = c.level;
-    LoneSlug s(ManualTrace({{0, 0}, {1, 0}, {2, 0}}, 1.0f, slug));
+    LoneSlug s(ManualTrace({{0, 0}, {1, 0}, {2, 0}}, 1.0f, slug), testing::TestSettings());
     s.player->AssignSlugData(slug);
     s.sim.InitSimSlug(s.player, true);
     EXPECT_NEAR(s.sim.roadSpeedMultiplier, c.road, 1e-5f) << c.level;
     EXPECT_NEAR(s.sim.offroadSpeedMultiplier, c.offroad, 1e-5f) << c.level;
     EXPECT_NEAR(s.sim.trailSpeedMultiplier, c.trail, 1e-5f) << c.level;
     EXPECT_EQ(s.sim.maxStamina, c.maxStamina) << c.level;
+    // The slug starts on the track, at its road speed.
+    EXPECT_FLOAT_EQ(s.sim.GetSpeedModifiers(), s.sim.roadSpeedMultiplier) << c.level;
   }
 }
 

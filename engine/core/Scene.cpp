@@ -35,10 +35,23 @@ void ChangeActive(detail::SceneData* next) {
 }
 
 void DestroySceneObjects(detail::SceneData* s) {
-  std::vector<Ref<GameObject>> roots;
-  for (GameObject* g : Scene(s->handle, s->name).GetRootGameObjects()) roots.emplace_back(g);
-  for (auto& r : roots) {
-    if (GameObject* g = r.get()) detail::Lifecycle::DestroyObjectNow(g);
+  // OnDestroy may create objects in the scene going away: those go too, a few rounds deep.
+  for (int round = 0; round < 4; ++round) {
+    std::vector<Ref<GameObject>> roots;
+    for (GameObject* g : Scene(s->handle, s->name).GetRootGameObjects()) roots.emplace_back(g);
+    if (roots.empty()) return;
+    for (auto& r : roots) {
+      if (GameObject* g = r.get()) detail::Lifecycle::DestroyObjectNow(g);
+    }
+    detail::Lifecycle::ProcessDestroys();
+  }
+}
+
+// Whatever still claims a scene that is going (made by callbacks of its last objects) moves
+// to `to`, so that no object points at a freed scene.
+void Rehome(const detail::SceneData* from, detail::SceneData* to) {
+  for (GameObject* g : Scene(from->handle, from->name).GetRootGameObjects()) {
+    detail::Lifecycle::SetSubtreeScene(g, to);
   }
 }
 
@@ -98,6 +111,9 @@ void DoLoad(const std::string& name, LoadSceneMode mode) {
     detail::Lifecycle::Compact();
   }
   detail::SceneData* s = BuildScene(name, builder);
+  for (auto& u : unloaded) {
+    if (u) Rehome(u.get(), s);
+  }
   if (mode == LoadSceneMode::Single) w.active = s;
   ActivateScene(s);
   if (mode == LoadSceneMode::Single) {
@@ -119,11 +135,12 @@ void DoUnload(int handle) {
     return;
   }
   DestroySceneObjects(s);
-  detail::Lifecycle::ProcessDestroys();
   Scene previous = ValueOf(s);
-  auto owned = DetachScene(s);
-  if (w.active == s) {
-    w.active = w.scenes.empty() ? nullptr : w.scenes.front().get();
+  const bool wasActive = w.active == s;
+  auto owned = DetachScene(s);  // alive until the end of this function
+  if (wasActive) w.active = w.scenes.front().get();
+  Rehome(owned.get(), w.active ? w.active : detail::ActiveSceneData());
+  if (wasActive) {
     Time::SetTimeScale(1.0f);
     SceneManager::activeSceneChanged().Invoke(previous, ValueOf(w.active));
   }

@@ -180,6 +180,26 @@ TEST_F(SceneTest, BuilderObjectsAwakeOnlyOnceTheWholeSceneExists) {
   EXPECT_TRUE(finder->found);
 }
 
+TEST_F(SceneTest, ObjectsMadeWhileASceneGoesGoWithIt) {
+  struct Spawner : engine::Component {
+    void OnDestroy() override { GameObject::Create("ghost"); }
+  };
+  SceneManager::Register("Haunted", [](Scene) { GameObject::Create("s")->AddComponent<Spawner>(); });
+  SceneManager::LoadScene("Haunted");
+  SceneManager::LoadScene("Menu");
+  EXPECT_EQ(GameObject::Find("ghost"), nullptr);
+  SceneManager::LoadScene("Haunted", LoadSceneMode::Additive);
+  SceneManager::UnloadSceneAsync("Haunted");
+  // Not active, so what its last callbacks make lands in the active scene.
+  ASSERT_NE(GameObject::Find("ghost"), nullptr);
+  EXPECT_EQ(GameObject::Find("ghost")->scene().name(), "Menu");
+  for (GameObject* g : engine::detail::AllObjects()) {
+    if (g) {
+      EXPECT_TRUE(g->scene().isLoaded()) << g->name();
+    }
+  }
+}
+
 TEST_F(SceneTest, ALoadAskedForWhileAnotherIsBuiltFollowsIt) {
   struct Forwarder : engine::Component {
     void Awake() override { SceneManager::LoadScene("Menu"); }

@@ -18,6 +18,11 @@ const char* ToString(TouchPhase phase) {
   return "?";
 }
 
+Input& Input::Main() {
+  static Input input;
+  return input;
+}
+
 void Input::PointerDown(std::int64_t id, Vector2 position) {
   pending_.push_back({Kind::Down, id, position});
   pointerPosition_ = position;

@@ -29,6 +29,9 @@ class Input {
   // The mouse stands in for a finger with this id.
   static constexpr std::int64_t kMouseId = -1;
 
+  // The process-wide input the game reads (the real loop and headless runs feed it).
+  static Input& Main();
+
   void PointerDown(std::int64_t id, Vector2 position);
   void PointerMove(std::int64_t id, Vector2 position);
   void PointerUp(std::int64_t id, Vector2 position);

@@ -14,6 +14,11 @@ namespace engine {
 
 Canvas::Canvas(std::string name) : Widget(std::move(name)) { rect.pivot = {0, 0}; }
 
+Canvas::~Canvas() {
+  std::vector<UIEventSystem*> systems = systems_;
+  for (UIEventSystem* s : systems) s->Remove(this);
+}
+
 void Canvas::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
   screenHeight_ = std::max(1, height);
@@ -216,16 +221,32 @@ void Canvas::ForgetDoomed() {
   if (selected_ && doomed(selected_)) selected_ = nullptr;
 }
 
+UIEventSystem& UIEventSystem::Main() {
+  static UIEventSystem system;
+  return system;
+}
+
+UIEventSystem::~UIEventSystem() {
+  std::vector<Canvas*> canvases = canvases_;
+  for (Canvas* c : canvases) Remove(c);
+}
+
 void UIEventSystem::Add(Canvas* canvas) {
-  if (canvas && std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+  if (!canvas || std::find(canvases_.begin(), canvases_.end(), canvas) != canvases_.end()) return;
+  canvases_.push_back(canvas);
+  canvas->systems_.push_back(this);
 }
 
 void UIEventSystem::Remove(Canvas* canvas) {
-  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
+  auto it = std::find(canvases_.begin(), canvases_.end(), canvas);
+  if (it == canvases_.end()) return;
+  canvases_.erase(it);
+  canvas->systems_.erase(std::remove(canvas->systems_.begin(), canvas->systems_.end(), this), canvas->systems_.end());
 }
 
 std::vector<Canvas*> UIEventSystem::SortedCanvases() const {
-  std::vector<Canvas*> sorted = canvases_;
+  // Highest order first; among equals the one added last (drawn on top) first.
+  std::vector<Canvas*> sorted(canvases_.rbegin(), canvases_.rend());
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
   return sorted;
@@ -246,6 +267,16 @@ std::vector<std::int64_t> UIEventSystem::Process(const Input& input) {
     }
   }
   return taken;
+}
+
+void UIEventSystem::Update(float unscaledDeltaTime) {
+  std::vector<Canvas*> canvases = canvases_;
+  for (Canvas* c : canvases) c->Update(unscaledDeltaTime);
+}
+
+void UIEventSystem::Render(Renderer& renderer) {
+  std::vector<Canvas*> sorted = SortedCanvases();
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) (*it)->Render(renderer);
 }
 
 bool UIEventSystem::IsPointerOverUI(Vector2 screen) {

@@ -18,6 +18,7 @@ class Canvas : public Widget {
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
   explicit Canvas(std::string name = "Canvas");
+  ~Canvas() override;  // leaves every event system it was added to
 
   ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{720.0f, 1280.0f};
@@ -71,13 +72,24 @@ class Canvas : public Widget {
   float scaleFactor_ = 1.0f;
   std::vector<PointerState> pointers_;
   Widget* selected_ = nullptr;
+  friend class UIEventSystem;
+  std::vector<class UIEventSystem*> systems_;
 };
 
 // Routes touches and typed text to a set of canvases (not owned).
 class UIEventSystem {
  public:
+  // The process-wide one the real loop feeds; screens add their canvases to it.
+  static UIEventSystem& Main();
+  UIEventSystem() = default;
+  ~UIEventSystem();
+  UIEventSystem(const UIEventSystem&) = delete;
+  UIEventSystem& operator=(const UIEventSystem&) = delete;
   void Add(Canvas* canvas);
   void Remove(Canvas* canvas);
+  // Ticks every canvas (scroll inertia, caret blink), and draws them lowest sorting order first.
+  void Update(float unscaledDeltaTime);
+  void Render(Renderer& renderer);
   // Feeds this frame's touches; returns the ids the interface took.
   std::vector<std::int64_t> Process(const Input& input);
   // Whether a screen point is over a widget that takes raycasts.

@@ -99,7 +99,34 @@ void Image::Draw(UIDrawContext& ctx) {
   }
   Affine2 m = ctx.canvasToScreen * canvasTransform();
   const Texture* tex = sprite.valid() ? sprite.texture.get() : ctx.renderer.WhiteTexture().get();
+  if (type == Type::Sliced && sprite.valid()) {
+    DrawSliced(ctx, r, m, c);
+    return;
+  }
   ctx.renderer.DrawQuad(tex, source, r, m, c);
+}
+
+void Image::DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Color c) {
+  // Canvas units per picture pixel: one at 100 pixels per unit, as the art is drawn.
+  float k = 100.0f / (sprite.pixelsPerUnit * (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f));
+  float l = border.left * k, rr = border.right * k, t = border.top * k, b = border.bottom * k;
+  // Corners shrink together when the rect is smaller than they are.
+  float sx = l + rr > r.width && l + rr > 0 ? r.width / (l + rr) : 1.0f;
+  float sy = t + b > r.height && t + b > 0 ? r.height / (t + b) : 1.0f;
+  l *= sx; rr *= sx; t *= sy; b *= sy;
+  const RectInt& s = sprite.rect;
+  const float xs[4] = {r.x, r.x + l, r.xMax() - rr, r.xMax()};
+  const float ys[4] = {r.y, r.y + b, r.yMax() - t, r.yMax()};  // bottom to top
+  const int us[4] = {s.x, s.x + border.left, s.x + s.width - border.right, s.x + s.width};
+  const int vs[4] = {s.y + s.height, s.y + s.height - border.bottom, s.y + border.top, s.y};  // picture rows
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+      int sw = us[i + 1] - us[i], sh = vs[j] - vs[j + 1];
+      if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) continue;
+      ctx.renderer.DrawQuad(sprite.texture.get(), {us[i], vs[j + 1], sw, sh}, {xs[i], ys[j], w, h}, m, c);
+    }
+  }
 }
 
 void Text::Draw(UIDrawContext& ctx) {

@@ -13,10 +13,14 @@
 namespace engine {
 
 // A sprite or a plain colour filling the rect. Filled images show `fillAmount` of themselves
-// (bars), cut along one axis from `fillOrigin` (0: left or bottom, 1: right or top).
+// (bars), cut along one axis from `fillOrigin` (0: left or bottom, 1: right or top). Sliced
+// images keep their corners (the sprite's border, in picture pixels) and stretch the rest.
 class Image : public Widget {
  public:
-  enum class Type { Simple, Filled };
+  enum class Type { Simple, Filled, Sliced };
+  struct Border {
+    int left = 0, right = 0, top = 0, bottom = 0;
+  };
   enum class FillMethod { Horizontal, Vertical };
 
   using Widget::Widget;
@@ -26,12 +30,17 @@ class Image : public Widget {
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
   float fillAmount = 1.0f;
+  Border border;
+  float pixelsPerUnitMultiplier = 1.0f;  // sliced: larger values give thinner corners
   bool raycast = true;
   // Multiplied in by a selectable that uses this image as its target (press and disabled tints).
   Color transitionTint = Color::white();
 
   void Draw(UIDrawContext& ctx) override;
   bool raycastTarget() const override { return raycast; }
+
+ private:
+  void DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Color c);
 };
 
 class Text : public Widget {

@@ -424,4 +424,40 @@ TEST(UiDrawing, FillAmountGroupAlphaAndTextLandOnThePicture) {
   EXPECT_EQ(stray, 0);
 }
 
+TEST(UiDrawing, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_NE(renderer, nullptr);
+  // 30×30: a 10-pixel red frame around a green centre.
+  std::vector<std::uint8_t> px(30 * 30 * 4);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool frame = x < 10 || x >= 20 || y < 10 || y >= 20;
+      std::uint8_t* p = &px[(y * 30 + x) * 4];
+      p[0] = frame ? 255 : 0;
+      p[1] = frame ? 0 : 255;
+      p[2] = 0;
+      p[3] = 255;
+    }
+  Canvas canvas;
+  canvas.referenceResolution = {200, 100};
+  Image* panel = canvas.Add<Image>("panel");
+  panel->rect.Stretch();
+  panel->sprite = Sprite::FromTexture(renderer->CreateTexture(30, 30, px.data()));
+  panel->type = Image::Type::Sliced;
+  panel->border = {10, 10, 10, 10};
+  renderer->Clear(Color::black());
+  canvas.Render(*renderer);
+  struct Probe {
+    int x, y;
+    bool red;
+  };
+  const Probe probes[] = {{5, 5, true},   {8, 50, true},  {12, 50, false}, {100, 50, false},
+                          {100, 5, true}, {187, 50, false}, {194, 95, true}, {100, 88, false}};
+  for (const Probe& p : probes) {
+    Color c = renderer->ReadPixel(p.x, p.y);
+    EXPECT_EQ(c.r > 0.5f, p.red) << p.x << "," << p.y;
+    EXPECT_EQ(c.g > 0.5f, !p.red) << p.x << "," << p.y;
+  }
+}
+
 }  // namespace

@@ -189,6 +189,7 @@ void DrawChameleon(Writer& out) {
   });
   tongue.Fill(sdf::RoundBox({13, 64}, {1.5f, 64}, 0), Hex(0xffc0d2, 0.8f));
   out.Save("enemies/tongue.png", tongue, 100, "tongue strip, stretched along y from its bottom edge");
+  out.Last()["pivot"] = {{"x", 0.5}, {"y", 0.0}};
   Image tip(64, 64);
   DrawBlob(tip, sdf::Circle({32, 32}, 20), Styled(pal::kPink, pal::kPinkDark, Hex(0xffd0dc), 4, 10));
   out.Save("enemies/tongue_tip.png", tip, 100, "sticky tongue tip");

@@ -132,6 +132,7 @@ void Sheet::Put(const Image& frame, int col, int row, const std::string& name) {
 nlohmann::ordered_json& Writer::Add(const std::string& rel, int w, int h, float ppu, const std::string& note) {
   nlohmann::ordered_json e;
   e["file"] = rel;
+  e["ref"] = "art/" + rel;
   e["width"] = w;
   e["height"] = h;
   e["pixelsPerUnit"] = ppu;
@@ -152,14 +153,18 @@ void Writer::Save(const std::string& rel, const Image& img, float ppu, const std
 
 void Writer::Save(const std::string& rel, const Sheet& sheet, float ppu, const std::string& note) {
   Save(rel, sheet.image(), ppu, note);
-  Last()["frames"] = sheet.frames();
+  nlohmann::ordered_json frames = sheet.frames();
+  for (auto& f : frames) f["ref"] = "art/" + rel + "#" + f["name"].get<std::string>();
+  Last()["frames"] = frames;
 }
 
 bool Writer::WriteManifest() const {
   nlohmann::ordered_json doc;
   doc["about"] =
-      "Pictures drawn by tools/art. Frame rectangles are in pixels from the picture's top-left corner; "
-      "outlines are in world units about the frame centre, y up.";
+      "Pictures drawn by tools/art. \"ref\" is the content path of a picture, or of one frame of a sheet "
+      "as file#frame. Frame rectangles are in pixels from the picture's top-left corner; pivots are "
+      "normalised with (0, 0) at the lower-left and default to the centre; outlines are in world units "
+      "about the frame centre, y up, counter-clockwise.";
   doc["pictures"] = entries_;
   std::ofstream out(root_ / "manifest.json", std::ios::binary);
   out << doc.dump(1) << "\n";

@@ -228,7 +228,8 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   const float ppu = opt.pixelsPerUnit;
   const float wf = std::ceil((xMax - xMin) * ppu), hf = std::ceil((yMax - yMin) * ppu);
   if (!(wf >= 1 && hf >= 1 && wf <= 8192 && hf <= 8192)) {
-    *error = "the picture would be " + std::to_string(wf) + " x " + std::to_string(hf) + " pixels (at most 8192 a side)";
+    auto text = [](float v) { return std::isfinite(v) ? std::to_string(static_cast<long long>(v)) : std::string("?"); };
+    *error = "the picture would be " + text(wf) + " x " + text(hf) + " pixels (at most 8192 a side)";
     return false;
   }
   const int W = static_cast<int>(wf), H = static_cast<int>(hf);

@@ -87,7 +87,8 @@ void DrawPanels(Writer& out) {
     Sdf n = sdf::Capsule({16, 112}, {16, 22}, 7, 3);
     DrawBlob(needle, n, Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 3, 4));
     DrawBlob(needle, sdf::Circle({16, 112}, 10), Styled(Hex(0x5a4a60), pal::kInk, Hex(0x9a8aa0), 3, 5));
-    out.Save("ui/needle.png", needle, 100, "gauge needle; pivot at (0.5, 0.125) from the bottom");
+    out.Save("ui/needle.png", needle, 100, "gauge needle, pointing up from its pivot");
+    out.Last()["pivot"] = {{"x", 0.5}, {"y", 0.125}};
   }
 }
 
@@ -284,7 +285,8 @@ void DrawTitleAndZipper(Writer& out) {
     Sdf thumb = sdf::Capsule({42, 92}, {28, 78}, 10);
     DrawBlob(hand, sdf::Union({palm, finger, knuckles, thumb}), skin);
     hand.Fill(sdf::Ellipse({52, 24}, 6, 5), Hex(0xffffff, 0.8f));
-    out.Save("ui/hand.png", hand, 100, "pointing hand for the drag hint; the fingertip is at (52, 14)");
+    out.Save("ui/hand.png", hand, 100, "pointing hand for the drag hint, pivot at the fingertip");
+    out.Last()["pivot"] = {{"x", 52.0 / 128.0}, {"y", 1.0 - 10.0 / 128.0}};
   }
   {
     Sheet sheet(128, 128, 8, 1);

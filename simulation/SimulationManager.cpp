@@ -150,6 +150,7 @@ void SimulationManager::Tick() {
   OnSimulationUpdate.Invoke(currentTick, sample);
   world_.Step();
   VirtualFrame();
+  OnTickComputed.Invoke(currentTick);
 }
 
 void SimulationManager::VirtualFrame() {
@@ -275,25 +276,30 @@ void SimulationManager::ProcessCollectedCoins(const std::vector<PlayerDataRef>& 
     (*it)->GainCoins(1);
   }
 
-  std::size_t next = 0;
-  auto record = [&](const CoinHelper::CoinCompetitor& winner, int tick) {
+  InsertCoinRecords(recordedPoints, winners);
+
+  for (Coin* coin : coins_) coin->ActivateCollider(false);
+  world_.SyncTransforms();
+}
+
+void SimulationManager::InsertCoinRecords(std::vector<SimulationRecord>& records,
+                                          const std::vector<CoinHelper::CoinCompetitor>& winners) {
+  auto record = [](const CoinHelper::CoinCompetitor& winner, int tick) {
     engine::Log::Info("Coin:" + std::to_string(winner.coinID) + " Collected by slug:" +
                       std::to_string(winner.playerId_client));
     return SimulationRecord(winner.playerId_client, tick, std::nullopt, RaceEvent::CoinColleted, winner.coinID);
   };
-  for (std::size_t i = 0; i < recordedPoints.size() && next < winners.size(); ++i) {
-    if (recordedPoints[i].simTick > winners[next].tick) {
-      const int tick = recordedPoints[i].simTick;
-      recordedPoints.insert(recordedPoints.begin() + static_cast<std::ptrdiff_t>(i), record(winners[next], tick));
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < records.size() && next < winners.size(); ++i) {
+    if (records[i].simTick > winners[next].tick) {
+      const int tick = records[i].simTick;
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(i), record(winners[next], tick));
       ++next;
     }
   }
-  // Coins reached by a segment that ends at the last recorded tick: the race record gets
-  // their pick-ups too, at that tick, so playback takes the coin off the track.
-  for (; next < winners.size(); ++next) recordedPoints.push_back(record(winners[next], winners[next].tick));
-
-  for (Coin* coin : coins_) coin->ActivateCollider(false);
-  world_.SyncTransforms();
+  // Coins reached by a segment that ends at the last recorded tick: the record gets their
+  // pick-ups too, at that tick, so playback takes the coin off the track.
+  for (; next < winners.size(); ++next) records.push_back(record(winners[next], winners[next].tick));
 }
 
 std::vector<BRoundMetaData> SimulationManager::ProcessMetadata(RaceMatch& match, const GameSettings& settings,

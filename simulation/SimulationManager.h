@@ -19,6 +19,7 @@
 #include "model/GameSettings.h"
 #include "model/RaceMatch.h"
 #include "model/SimulationData.h"
+#include "simulation/CoinHelper.h"
 #include "simulation/SlugControllerSim.h"
 #include "simulation/SlugTemplate.h"
 #include "simulation/TrailRendererWith2DCollider.h"
@@ -64,14 +65,20 @@ class SimulationManager {
 
   // Attributes the coins to the participants and weaves their CoinColleted records.
   void ProcessCollectedCoins(const std::vector<PlayerDataRef>& partecipatingPlayers);
+  // Weaves a CoinColleted record for each winner (sorted by tick) in before the first record
+  // of a later tick, at that record's tick; winners at the last tick go at the end.
+  static void InsertCoinRecords(std::vector<SimulationRecord>& records,
+                                const std::vector<CoinHelper::CoinCompetitor>& winners);
   // The round table of the arrivals; reads and changes the match's standings.
   static std::vector<BRoundMetaData> ProcessMetadata(RaceMatch& match, const GameSettings& settings,
                                                      const std::vector<ArriveOrder>& arriveOrder, bool isLastRound);
 
   // Raised with the failure's text when a race fails; the shell shows "RACE ABORTED".
   static engine::Event<const std::string&> OnSimulationFailed;
-  // (currentTick, recordPathPoint)
+  // (currentTick, recordPathPoint): the tick, to every slug and then every enemy.
   engine::Event<int, bool> OnSimulationUpdate;
+  // After every tick's contacts, for a display of the race being computed.
+  engine::Event<int> OnTickComputed;
 
   int CurrentTick() const { return currentTick; }
   double GameTime() const;

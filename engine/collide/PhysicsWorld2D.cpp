@@ -46,7 +46,7 @@ void CheckLayer(int layer) {
 }  // namespace
 
 PhysicsWorld2D::PhysicsWorld2D() : query_(std::make_unique<QueryIndex>()) {
-  for (LayerMask& m : matrix_) m = kAllLayers;
+  for (LayerBits& m : matrix_) m = kAllLayers;
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() = default;
@@ -55,6 +55,14 @@ PhysicsWorld2D::Record* PhysicsWorld2D::Find(ColliderId id) const {
   if (id == 0 || id > records_.size()) return nullptr;
   Record* r = records_[id - 1].get();
   return r && !r->removed ? r : nullptr;
+}
+
+int PhysicsWorld2D::CurrentLayer(Record& r) {
+  if (r.desc.layerSource && !r.removed) {
+    const int layer = r.desc.layerSource();
+    if (layer >= 0 && layer < kLayerCount) r.desc.layer = layer;
+  }
+  return r.desc.layer;
 }
 
 void PhysicsWorld2D::MarkDirty(Record& r) const {
@@ -70,6 +78,7 @@ ColliderId PhysicsWorld2D::Add(ColliderDesc desc) {
   auto r = std::make_unique<Record>();
   r->id = static_cast<ColliderId>(records_.size() + 1);
   r->desc = std::move(desc);
+  CurrentLayer(*r);
   if (r->desc.transformSource) r->desc.transform = r->desc.transformSource();
   MarkDirty(*r);
   records_.push_back(std::move(r));
@@ -82,9 +91,12 @@ ColliderId PhysicsWorld2D::Add(ColliderDesc desc) {
 void PhysicsWorld2D::Remove(ColliderId id) {
   Record* r = Find(id);
   if (!r) return;
+  CurrentLayer(*r);
   r->removed = true;
   r->desc.handler = {};
   r->desc.transformSource = nullptr;
+  r->desc.layerSource = nullptr;
+  r->desc.user = nullptr;
   --liveCount_;
   removed_.push_back(id);
   membershipChanged_ = true;
@@ -114,8 +126,8 @@ bool PhysicsWorld2D::SetLayer(ColliderId id, int layer) {
 }
 
 int PhysicsWorld2D::Layer(ColliderId id) const {
-  const Record* r = Find(id);
-  return r ? r->desc.layer : -1;
+  Record* r = Find(id);
+  return r ? CurrentLayer(*r) : -1;
 }
 
 void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
@@ -198,14 +210,16 @@ bool PhysicsWorld2D::LayersCollide(int a, int b) const {
   return (matrix_[a] & LayerBit(b)) != 0;
 }
 
-LayerMask PhysicsWorld2D::CollisionMask(int layer) const {
+LayerBits PhysicsWorld2D::CollisionMask(int layer) const {
   return layer >= 0 && layer < kLayerCount ? matrix_[layer] : 0u;
 }
 
 void PhysicsWorld2D::SyncTransforms() {
   for (const auto& slot : records_) {
     Record* r = slot.get();
-    if (!r || r->removed || !r->desc.transformSource) continue;
+    if (!r || r->removed) continue;
+    CurrentLayer(*r);
+    if (!r->desc.transformSource) continue;
     Affine2 t = r->desc.transformSource();
     if (!SameMap(t, r->desc.transform)) {
       r->desc.transform = t;
@@ -307,14 +321,14 @@ void PhysicsWorld2D::Dispatch(const Pair& p, bool began) {
     Record* self = Find(selfId);
     if (!self) continue;
     // The other side may be removed; its record lives until the end of this pass.
-    const Record* other = otherId <= records_.size() ? records_[otherId - 1].get() : nullptr;
+    Record* other = otherId <= records_.size() ? records_[otherId - 1].get() : nullptr;
     if (!other) continue;
     const ContactHandler& h = self->desc.handler;
     // A copy, so a handler may replace or drop its own handler while it runs.
     std::function<void(const Contact&)> fn =
         began ? (p.solid ? h.onSolidBegin : h.onTriggerEnter) : h.onTriggerExit;
     if (!fn) continue;
-    fn(Contact{selfId, otherId, other->desc.layer, other->desc.user});
+    fn(Contact{selfId, otherId, CurrentLayer(*other), other->desc.user});
   }
 }
 
@@ -349,7 +363,7 @@ void PhysicsWorld2D::RebuildQueryIndex() const {
 }
 
 template <class Fn>
-void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerMask mask, Fn&& fn) const {
+void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const {
   RebuildQueryIndex();
   std::vector<QueryIndex::Value> found;
   query_->tree.query(
@@ -360,13 +374,13 @@ void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerMask mask, F
   for (const auto& v : found) ids.push_back(v.second);
   std::sort(ids.begin(), ids.end());
   for (ColliderId id : ids) {
-    const Record* r = Find(id);
-    if (r && (mask & LayerBit(r->desc.layer)) != 0) fn(*r);
+    Record* r = Find(id);
+    if (r && (mask & LayerBit(CurrentLayer(*r))) != 0) fn(*r);
   }
 }
 
 std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direction,
-                                                   float maxDistance, LayerMask mask) const {
+                                                   float maxDistance, LayerBits mask) const {
   std::vector<RaycastHit> hits;
   const float len = direction.magnitude();
   if (!(len > 1e-5f) || !(maxDistance >= 0.0f) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
@@ -396,13 +410,13 @@ std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direc
 }
 
 std::optional<RaycastHit> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direction,
-                                                  float maxDistance, LayerMask mask) const {
+                                                  float maxDistance, LayerBits mask) const {
   std::vector<RaycastHit> hits = RaycastAll(origin, direction, maxDistance, mask);
   if (hits.empty()) return std::nullopt;
   return hits.front();
 }
 
-std::vector<ColliderId> PhysicsWorld2D::OverlapPoint(Vector2 p, LayerMask mask) const {
+std::vector<ColliderId> PhysicsWorld2D::OverlapPoint(Vector2 p, LayerBits mask) const {
   std::vector<ColliderId> out;
   Bounds2 box;
   box.Encapsulate(p);

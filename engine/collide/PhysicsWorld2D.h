@@ -37,11 +37,11 @@
 namespace engine {
 
 using ColliderId = std::uint32_t;  // 0 is no collider
-using LayerMask = std::uint32_t;
+using LayerBits = std::uint32_t;  // one bit per layer (LayerMask::GetMask gives the same bits)
 inline constexpr int kLayerCount = 32;
-inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-constexpr LayerMask LayerBit(int layer) {
-  return layer >= 0 && layer < kLayerCount ? (LayerMask{1} << layer) : 0u;
+inline constexpr LayerBits kAllLayers = 0xFFFFFFFFu;
+constexpr LayerBits LayerBit(int layer) {
+  return layer >= 0 && layer < kLayerCount ? (LayerBits{1} << layer) : 0u;
 }
 
 // What a handler is told: its own collider, the other one, and the other's layer now.
@@ -61,6 +61,9 @@ struct ContactHandler {
 struct ColliderDesc {
   ColliderShape shape;
   int layer = 0;
+  // When set, the layer is read from here (the owning object's layer) at every Step, at
+  // every dispatch and by Layer(); a value outside 0..31 keeps the last good layer.
+  std::function<int()> layerSource;
   bool enabled = true;
   bool isTrigger = true;
   Affine2 transform;                        // local → world, when there is no source
@@ -86,7 +89,8 @@ class PhysicsWorld2D {
   // Ids count up from 1 and are never reused. Throws std::invalid_argument for a layer
   // outside 0..31.
   ColliderId Add(ColliderDesc desc);
-  // The collider leaves at once for queries; its contacts end at the next Step.
+  // The collider leaves at once for queries; its contacts end at the next Step, where the
+  // other sides get their exits with its last layer and a null user.
   void Remove(ColliderId id);
   bool Exists(ColliderId id) const;
   std::size_t size() const { return liveCount_; }
@@ -113,7 +117,7 @@ class PhysicsWorld2D {
   // Layer matrix, symmetric; every pair of layers meets by default.
   void SetLayersCollide(int a, int b, bool collide);
   bool LayersCollide(int a, int b) const;
-  LayerMask CollisionMask(int layer) const;
+  LayerBits CollisionMask(int layer) const;
 
   void SyncTransforms();
   void Step();
@@ -127,12 +131,12 @@ class PhysicsWorld2D {
   // maxDistance, over enabled colliders whose layer is in mask; equal distances go to the
   // lower id. A ray that starts inside a shape hits it at 0. A zero direction hits nothing.
   std::optional<RaycastHit> Raycast(Vector2 origin, Vector2 direction, float maxDistance,
-                                    LayerMask mask = kAllLayers) const;
+                                    LayerBits mask = kAllLayers) const;
   // Every hit, nearest first (then by id).
   std::vector<RaycastHit> RaycastAll(Vector2 origin, Vector2 direction, float maxDistance,
-                                     LayerMask mask = kAllLayers) const;
+                                     LayerBits mask = kAllLayers) const;
   // Enabled colliders of mask whose closed shape contains p, by id.
-  std::vector<ColliderId> OverlapPoint(Vector2 p, LayerMask mask = kAllLayers) const;
+  std::vector<ColliderId> OverlapPoint(Vector2 p, LayerBits mask = kAllLayers) const;
   // Whether this collider (enabled or not) contains p.
   bool ContainsPoint(ColliderId id, Vector2 p) const;
 
@@ -146,18 +150,19 @@ class PhysicsWorld2D {
   struct QueryIndex;
 
   Record* Find(ColliderId id) const;
+  static int CurrentLayer(Record& r);
   void MarkDirty(Record& r) const;
   void RefreshShapes() const;
   void RebuildQueryIndex() const;
   bool Meets(const Record& a, const Record& b) const;
   void Dispatch(const Pair& p, bool began);
   template <class Fn>
-  void ForEachQueryCandidate(const Bounds2& box, LayerMask mask, Fn&& fn) const;
+  void ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const;
 
   std::vector<std::unique_ptr<Record>> records_;  // slot = id - 1; null once purged
   std::size_t liveCount_ = 0;
   std::vector<ColliderId> removed_;  // removed, awaiting their exits
-  LayerMask matrix_[kLayerCount];
+  LayerBits matrix_[kLayerCount];
   std::vector<Pair> contacts_;  // sorted
   std::vector<Record*> sweep_;  // enabled colliders, kept nearly sorted by min x
   bool membershipChanged_ = true;

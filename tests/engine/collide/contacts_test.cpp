@@ -150,6 +150,42 @@ TEST_F(ContactLog, LayerIsReadAtDispatch) {
   EXPECT_EQ(world.Layer(tongue), kPredatorHit);
 }
 
+TEST_F(ContactLog, LayerSourceIsFollowedAndRemovalClearsTheUser) {
+  int objectLayer = kPredatorHit;
+  int owner = 0;
+  ColliderDesc d;
+  d.shape = ColliderShape::Circle(0.5f);
+  d.layerSource = [&objectLayer] { return objectLayer; };
+  d.handler = Logger();
+  d.user = &owner;
+  ColliderId tongue = world.Add(std::move(d));
+  std::vector<void*> users;
+  ContactHandler h = Logger();
+  h.onTriggerExit = [&](const Contact& c) {
+    Log("exit", c);
+    users.push_back(c.otherUser);
+  };
+  ColliderDesc s;
+  s.shape = ColliderShape::Circle(0.2f);
+  s.transform = Affine2::Translation({0.6f, 0});
+  s.layer = kSlug;
+  s.handler = h;
+  ColliderId slug = world.Add(std::move(s));
+  EXPECT_EQ(Step(), (Notices{"enter 1 2 L11", "enter 2 1 L14"}));
+  objectLayer = kRaceObstacle;
+  EXPECT_EQ(world.Layer(tongue), kRaceObstacle);
+  objectLayer = -1;  // not a layer: the last good one stays
+  EXPECT_EQ(world.Layer(tongue), kRaceObstacle);
+  world.SetTransform(slug, Affine2::Translation({3, 0}));
+  EXPECT_EQ(Step(), (Notices{"exit 1 2 L11", "exit 2 1 L13"}));
+  world.SetTransform(slug, Affine2::Translation({0.6f, 0}));
+  Step();
+  objectLayer = kPredatorHit;
+  world.Remove(tongue);
+  EXPECT_EQ(Step(), (Notices{"exit 2 1 L14"}));
+  EXPECT_EQ(users, (std::vector<void*>{&owner, nullptr}));
+}
+
 TEST_F(ContactLog, LayerMatrixLeavingAPairEndsTheContact) {
   world.SetLayersCollide(kSlug, kSlug, false);
   world.SetLayersCollide(kPredatorHit, kSlug, false);

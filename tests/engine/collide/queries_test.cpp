@@ -120,7 +120,7 @@ TEST(OverlapPoint, HoledRegionAndMasks) {
   ColliderId coin = AddCircle(w, {8, 8}, 0.5f, kCollectables);
   struct Case {
     Vector2 p;
-    LayerMask mask;
+    LayerBits mask;
     std::vector<ColliderId> ids;
   } cases[] = {
       {{5, 5}, kAllLayers, {}},                    // in the hole

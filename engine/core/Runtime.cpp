@@ -10,8 +10,10 @@ namespace engine {
 
 namespace {
 Runtime* g_current = nullptr;
+int g_virtualFramesPerCall = 0;  // 0: the virtual clock is off
 
 void ResetAll() {
+  g_virtualFramesPerCall = 0;
   detail::ResetWorld();
   Time::Reset();
   Application::Reset();
@@ -50,18 +52,34 @@ Event<>& Runtime::renderHooks() {
   return e;
 }
 
+void Runtime::BeginVirtualClock(int framesPerCall) { g_virtualFramesPerCall = framesPerCall < 1 ? 1 : framesPerCall; }
+void Runtime::EndVirtualClock() { g_virtualFramesPerCall = 0; }
+bool Runtime::virtualClockActive() { return g_virtualFramesPerCall > 0; }
+
 void Runtime::Frame(float unscaledDeltaTime) {
-  using detail::Lifecycle;
-  detail::World& w = detail::GetWorld();
-  if (w.quitDone) return;
   if (detail::TimeDriver::InFrame()) {
     Log::Error("Runtime::Frame called from inside a frame");
     return;
   }
+  if (detail::GetWorld().quitDone) return;
+  if (g_virtualFramesPerCall > 0) {
+    const int batch = g_virtualFramesPerCall;
+    for (int i = 0; i < batch && g_virtualFramesPerCall > 0 && !detail::GetWorld().quitDone; ++i) {
+      RunFrame(Time::fixedDeltaTime(), i == 0);
+    }
+  } else {
+    RunFrame(unscaledDeltaTime, true);
+  }
+  renderHooks().Invoke();
+}
+
+void Runtime::RunFrame(float unscaledDeltaTime, bool input) {
+  using detail::Lifecycle;
+  detail::World& w = detail::GetWorld();
   detail::TimeDriver::SetInFrame(true);
   detail::TimeDriver::BeginFrame(unscaledDeltaTime);
 
-  inputHooks().Invoke();
+  if (input) inputHooks().Invoke();
 
   Lifecycle::RunStarts();
   Lifecycle::UpdatePass();
@@ -87,8 +105,6 @@ void Runtime::Frame(float unscaledDeltaTime) {
     Application::quitting().Invoke();
   }
   detail::TimeDriver::SetInFrame(false);
-
-  renderHooks().Invoke();
 }
 
 void Runtime::RunFrames(int count, float unscaledDeltaTime) {

@@ -16,7 +16,9 @@
 //
 // A virtual clock is the same function with a chosen dt: StepVirtualFrame() is one frame of
 // exactly one physics step (at time scale 1), so a simulation can run thousands of ticks back
-// to back and every frame-timed piece still sees its frames.
+// to back and every frame-timed piece still sees its frames. Game code that runs inside a frame
+// (a simulation driver) cannot call Frame itself; it asks for the virtual clock instead
+// (BeginVirtualClock), and every Frame call then runs a batch of virtual frames.
 #include <span>
 
 #include "engine/core/Time.h"
@@ -50,6 +52,14 @@ class Runtime {
     return false;
   }
 
+  // While on, every Frame(dt) call ignores dt and runs up to `framesPerCall` virtual frames
+  // of fixedDeltaTime each (input hooks before the first, render hooks after the last), ending
+  // the batch early when the clock is turned off. For a computation (a race) that must see
+  // thousands of frames without waiting for the wall clock.
+  static void BeginVirtualClock(int framesPerCall);
+  static void EndVirtualClock();
+  static bool virtualClockActive();
+
   // Pause or resume (the platform reports the app going to the background and back).
   void SetApplicationPaused(bool paused);
   // Application::Quit went through; a real loop stops.
@@ -63,6 +73,7 @@ class Runtime {
   static Event<>& renderHooks();
 
  private:
+  void RunFrame(float unscaledDeltaTime, bool input);
   int lastFrameSteps_ = 0;
   Runtime* previous_ = nullptr;
 };

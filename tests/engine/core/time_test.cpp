@@ -141,3 +141,46 @@ TEST_F(TimeTest, ScriptedFrameTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A driver inside the frame asks for the virtual clock and gets one tick per virtual frame.
+class TickDriver : public engine::Component {
+ public:
+  int ticks = 0;
+  int lastTick = 2500;
+
+ protected:
+  void Start() override { Runtime::BeginVirtualClock(1000); }
+  void FixedUpdate() override {
+    if (++ticks == lastTick) Runtime::EndVirtualClock();
+  }
+};
+
+TEST_F(TimeTest, VirtualClockRunsBatchesOfOneStepFramesUntilTurnedOff) {
+  Time::SetFixedDeltaTime(0.01f);
+  int inputs = 0, renders = 0;
+  auto in = Runtime::inputHooks().Subscribe([&] { ++inputs; });
+  auto out = Runtime::renderHooks().Subscribe([&] { ++renders; });
+  auto* driver = engine::GameObject::Create("driver")->AddComponent<TickDriver>();
+
+  runtime.Frame(0.016f);  // a real frame: Start turns the clock on, one step
+  EXPECT_EQ(driver->ticks, 1);
+  runtime.Frame(0.016f);
+  EXPECT_EQ(driver->ticks, 1001);
+  EXPECT_EQ(Time::frameCount(), 1001);
+  runtime.Frame(0.016f);
+  runtime.Frame(0.016f);  // stops after the 2500th tick
+  EXPECT_EQ(driver->ticks, 2500);
+  EXPECT_FALSE(Runtime::virtualClockActive());
+  EXPECT_EQ(Time::frameCount(), 1 + 1000 + 1000 + 499);
+  EXPECT_NEAR(Time::fixedTimeAsDouble(), 25.0, 1e-4);
+  EXPECT_EQ(inputs, 4);
+  EXPECT_EQ(renders, 4);
+
+  runtime.Frame(0.016f);  // real frames again; the 0.006 s left from the first frame still counts
+  EXPECT_EQ(Time::frameCount(), 2501);
+  EXPECT_EQ(driver->ticks, 2500 + 2);
+}
+
+}  // namespace

@@ -86,6 +86,11 @@ void PlayerData::CreateUserRoundData(PlayerTraceInput trace) {
   currentRoundHandle->inputTrace = std::make_shared<PlayerInputTraceData>(std::move(trace));
 }
 
+std::string SlugInstancingErrorMessage(bool simulationSlug, std::string_view failure) {
+  return std::string(simulationSlug ? "FAIL INSTANCING SIMULATION SLUG:" : "FAIL INSTANCING RACING SLUG:") + "\n" +
+         ToUpperName(failure);
+}
+
 LocalProfile& CurrentLocalProfile() {
   static LocalProfile profile;
   return profile;

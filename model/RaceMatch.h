@@ -124,6 +124,11 @@ class PlayerData {
   bool HasValidTrace() const;
 };
 
+// The message of the "FATAL ERROR" box shown when a participant's slug cannot be placed in
+// the scene: "FAIL INSTANCING RACING SLUG:" (or "...SIMULATION SLUG:"), a line break, then the
+// failure in upper case.
+std::string SlugInstancingErrorMessage(bool simulationSlug, std::string_view failure);
+
 // What the match builders need from the signed-in player's profile, which lives above the
 // model; the player's profile keeps it current.
 struct LocalProfile {

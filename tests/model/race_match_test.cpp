@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "model/RaceMatch.h"
+#include "model/codec/TraceText.h"
 
 using namespace slugrace;
 using slugrace::testing::ContentScope;
@@ -209,6 +210,70 @@ TEST(TournamentMatch, HumanWithoutProfileIsSkippedAndLogged) {
   EXPECT_TRUE(log.Contains("ERROR IN JOINING EVENT, CAN NOT PARSE PLAYER DATA"));
   ASSERT_EQ(m.players.size(), 1u);
   EXPECT_EQ(m.players[0]->id_client, 2);
+}
+
+std::string ThreePointTrace() {
+  SlugData slug = SlugData::FromPack(2, 1, 7, 3);
+  std::vector<PlayerInputPoint> points{PlayerInputPoint({-1, 0}, 0), PlayerInputPoint({0, 0.5f}, 0),
+                                       PlayerInputPoint({1, 1}, 2)};
+  return TraceSerializerHelper::SerializeTrace(0.05f, 1, 1.0f, slug, points, false);
+}
+
+TEST(TournamentMatch, RoundTracesGoToTheirParticipantsAndOnlyValidOnesQualify) {
+  ContentScope content;
+  const std::string good = ThreePointTrace();
+  BCompleteEvent event;
+  event.game_event.players_num = 5;
+  BEventMapRoundInfo map;
+  map.map_seed = "1:2";
+  map.contenders = {BContenders(false, good, BProfile(100, "ann", 0, false), "", ""),
+                    BContenders(false, "0", BProfile(200, "bob", 0, false), "", ""),  // a failed drawing
+                    BContenders(true, good, std::nullopt, "", ""), BContenders(true, "", std::nullopt, "", "")};
+  event.maps = {map};
+  auto local = Local(502);
+  RaceMatch m(event, local);
+  ASSERT_EQ(m.players.size(), 5u);  // ann, bob, local, two bots
+
+  engine::Random::InitState(4);
+  m.AssignEventRoundData();
+  const auto& qualified = m.roundsData[0].qualifiedPlayers;
+  ASSERT_EQ(qualified.size(), 2u);
+  EXPECT_EQ(qualified[0], m.players[0]);
+  EXPECT_EQ(qualified[1], m.players[3]);
+
+  // A human keeps the slug of its trace; a bot races a random one.
+  ASSERT_TRUE(m.players[0]->AssignedSlugData());
+  EXPECT_EQ(m.players[0]->AssignedSlugData()->HeadId(), 2);
+  EXPECT_EQ(m.players[0]->AssignedSlugData()->slugColor, (engine::Color{0, 0, 1, 1}));
+  EXPECT_TRUE(m.players[0]->HasValidTrace());
+  EXPECT_EQ(m.players[0]->InputTrace()->inputPath.inputPoints.size(), 3u);
+  ASSERT_TRUE(m.players[3]->AssignedSlugData());
+  EXPECT_NE(m.players[3]->AssignedSlugData(), m.players[0]->AssignedSlugData());
+
+  // Bob's and the second bot's traces cannot be raced: they take part in nothing.
+  EXPECT_TRUE(m.players[1]->IsPartecipatingRound());
+  EXPECT_FALSE(m.players[1]->HasValidTrace());
+  EXPECT_FALSE(m.players[4]->HasValidTrace());
+  EXPECT_FALSE(local.participant->IsPartecipatingRound());
+}
+
+TEST(PlayerData, TraceTextRoundTripThroughTheRoundData) {
+  ContentScope content;
+  PlayerData p(1, 1, "ann", 1, 0, false);
+  p.InitMatch();
+  ASSERT_TRUE(p.CreateUserRoundData(ThreePointTrace(), false));
+  const auto& trace = p.InputTrace()->inputPath;
+  EXPECT_EQ(trace.nearFinishLineIndex, 1);
+  EXPECT_EQ(trace.inputPoints[2].ticksSkipped, 2);
+  EXPECT_EQ(trace.SerializePlayerInput(false), ThreePointTrace());
+  EXPECT_FALSE(p.CreateUserRoundData("", false));
+  EXPECT_FALSE(p.HasValidTrace());
+}
+
+TEST(PlayerData, InstancingErrorMessageBreaksTheLine) {
+  EXPECT_EQ(SlugInstancingErrorMessage(false, "missing template slug"),
+            "FAIL INSTANCING RACING SLUG:\nMISSING TEMPLATE SLUG");
+  EXPECT_EQ(SlugInstancingErrorMessage(true, "x"), "FAIL INSTANCING SIMULATION SLUG:\nX");
 }
 
 TEST(PlayerData, ViewsWithAndWithoutMatchData) {

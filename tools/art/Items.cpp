@@ -102,7 +102,7 @@ void DrawEggs(Writer& out, int n, const EggLook& look) {
       DrawBlob(body, lower, st, EggTexture(look, c));
       Image top(W, H);
       DrawBlob(top, upper, st, EggTexture(look, c));
-      body.Blit(top.Rotated(-0.35f), 14, static_cast<int>(-lift));
+      body.Blit(top.Rotated(-0.22f), 6, static_cast<int>(-lift));
     }
     img.Blit(body.Rotated(angle), 0, 0);
     return img;
@@ -110,8 +110,8 @@ void DrawEggs(Writer& out, int n, const EggLook& look) {
   const float wobble[4] = {0.0f, 0.06f, 0.0f, -0.06f};
   for (int i = 0; i < 4; ++i) sheet.Put(frame(wobble[i], 0, 0, false), i, 0, "idle" + std::to_string(i + 1));
   for (int i = 0; i < 3; ++i) sheet.Put(frame(i % 2 ? -0.1f : 0.1f, i + 1, 0, false), 4 + i, 0, "crack" + std::to_string(i + 1));
-  sheet.Put(frame(0, 0, 26, false), 7, 0, "open");
-  sheet.Put(frame(0, 0, 26, true), 8, 0, "ray");
+  sheet.Put(frame(0, 0, 22, false), 7, 0, "open");
+  sheet.Put(frame(0, 0, 22, true), 8, 0, "ray");
   out.Save("eggs/egg_" + std::to_string(n) + ".png", sheet, 100,
            "egg: idle 1-4 (wobble), crack 1-3 while the button is held, open (shell lifts), ray (the slug comes out)");
 }

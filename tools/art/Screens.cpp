@@ -218,6 +218,80 @@ void DrawMap(Writer& out) {
   out.Save("map/race_building.png", dojo, 100, "race building on the single-player map, four frames");
 }
 
+
+void DrawResultsArt(Writer& out) {
+  // Medals for the first three places.
+  const Rgba metal[3][3] = {{pal::kGold, pal::kGoldDark, pal::kGoldLight},
+                            {Hex(0xd8dce8), Hex(0x9aa0b4), pal::kWhite},
+                            {Hex(0xe0a070), Hex(0xb06a3a), Hex(0xffd0a8)}};
+  const Rgba ribbon[3] = {pal::kRed, pal::kBlue, pal::kLeaf};
+  for (int i = 0; i < 3; ++i) {
+    Image img(128, 128);
+    for (int side = -1; side <= 1; side += 2) {
+      float x = 64 + static_cast<float>(side) * 14;
+      Sdf band = sdf::Polygon({{x - 10, 4}, {x + 10, 4}, {x + 10 - static_cast<float>(side) * 10, 64}, {x - 10 - static_cast<float>(side) * 10, 64}});
+      DrawBlob(img, band, Styled(ribbon[i], ribbon[i].Scaled(0.75f), pal::kWhite, 4, 4));
+    }
+    DrawBlob(img, sdf::Circle({64, 80}, 40), Styled(metal[i][0], metal[i][1], metal[i][2], 5, 14));
+    img.Fill(sdf::Ring(sdf::Circle({64, 80}, 30), 3), metal[i][1]);
+    DrawText(img, std::to_string(i + 1), {64, 80}, 40, metal[i][1].Scaled(0.8f), metal[i][1].Scaled(0.65f), 3, metal[i][2]);
+    out.Save("ui/icons/medal_" + std::to_string(i + 1) + ".png", img, 100, "medal for place " + std::to_string(i + 1));
+  }
+  {
+    // Photo-finish frame: a camera viewfinder with corner brackets, transparent inside.
+    Image img(256, 192);
+    Sdf frame = sdf::Subtract(sdf::RoundBox({128, 96}, {124, 92}, 18), sdf::RoundBox({128, 96}, {108, 76}, 8));
+    img.Fill(sdf::Offset(frame, 4), pal::kInk);
+    img.Fill(frame, pal::kWhite);
+    for (int sx = -1; sx <= 1; sx += 2)
+      for (int sy = -1; sy <= 1; sy += 2) {
+        V2 c{128 + static_cast<float>(sx) * 92, 96 + static_cast<float>(sy) * 60};
+        Sdf l = sdf::Union(sdf::Capsule(c, c + V2{-static_cast<float>(sx) * 22, 0}, 3.5f), sdf::Capsule(c, c + V2{0, -static_cast<float>(sy) * 22}, 3.5f));
+        img.Fill(l, pal::kRed);
+      }
+    DrawBlob(img, sdf::Circle({226, 26}, 9), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 3, 4));
+    out.Save("ui/photo_frame.png", img, 100, "photo-finish frame, nine-slice; the middle stays clear");
+    out.Last()["slice"] = {{"left", 48}, {"right", 48}, {"top", 48}, {"bottom", 48}};
+  }
+  {
+    // A pill for short texts (names, counters, codes).
+    Image img(128, 64);
+    Sdf pill = sdf::RoundBox({64, 32}, {58, 24}, 24);
+    img.Fill(sdf::Offset(pill, 3.5f), pal::kInk);
+    img.Fill(pill, Hex(0x5a4a60));
+    img.Fill(sdf::RoundBox({64, 24}, {46, 8}, 8), Hex(0x6e5e76));
+    out.Save("ui/pill.png", img, 100, "dark pill behind short texts, nine-slice");
+    out.Last()["slice"] = {{"left", 30}, {"right", 30}, {"top", 30}, {"bottom", 30}};
+  }
+  {
+    // The sliding panel of scene changes: a seamless tile of little slug trails on green.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        float n = noise::Fbm(p.x / 64, p.y / 64, 5, 2, 4);
+        img.Blend(x, y, MixColor(Hex(0x3fa05a), Hex(0x54b86a), n), 1);
+      }
+    for (int k = 0; k < 2; ++k) {
+      float y0 = 64 + 128.0f * static_cast<float>(k);
+      auto wave = [=](V2 p) {
+        float y = y0 + 18 * std::sin((p.x + 64.0f * static_cast<float>(k)) * 2 * kPi / 256);
+        return std::fabs(p.y - y) - 7;
+      };
+      img.Fill(wave, Hex(0x8ee08a, 0.6f));
+    }
+    for (int k = 0; k < 2; ++k) {
+      V2 c{64 + 128.0f * static_cast<float>(k), 64 + 128.0f * static_cast<float>(k) + 18 * std::sin((64 + 128.0f * static_cast<float>(k) + 64.0f * static_cast<float>(k)) * 2 * kPi / 256)};
+      Style st = Styled(pal::kPink, pal::kPinkDark, Hex(0xffd0e0), 3, 8);
+      Sdf stalks = sdf::Union(sdf::Capsule(c + V2{-6, -6}, c + V2{-12, -20}, 3, 2), sdf::Capsule(c + V2{6, -6}, c + V2{10, -20}, 3, 2));
+      DrawBlob(img, sdf::Smooth(sdf::Ellipse(c, 16, 12), stalks, 3), st);
+      DrawEye(img, c + V2{-12, -22}, 4.5f, {0.3f, 0}, 0, 2);
+      DrawEye(img, c + V2{10, -22}, 4.5f, {0.3f, 0}, 0, 2);
+    }
+    out.Save("ui/transition.png", img, 100, "sliding panel of scene changes, seamless tile");
+  }
+}
+
 }  // namespace
 
 void DrawScreens(Writer& out) {
@@ -227,6 +301,7 @@ void DrawScreens(Writer& out) {
   DrawBanners(out);
   DrawAttempts(out);
   DrawMap(out);
+  DrawResultsArt(out);
 }
 
 }  // namespace slugrace::art

@@ -268,8 +268,8 @@ void DrawSlugExtras(Writer& out) {
           V2 dir{std::sin(ang), -std::cos(ang)};
           V2 pos = start + dir * (4 + 14 * t) + V2{0, 16 * t * t};
           float r = 5.4f * (1 - 0.45f * t);
-          V2 tail = pos - dir * (r * 1.6f);
-          Sdf drop = sdf::Smooth(sdf::Circle(pos, r), sdf::Capsule(pos, tail, r * 0.7f, 0.4f), 1.5f);
+          // Teardrops hang point up whichever way they fly.
+          Sdf drop = sdf::Smooth(sdf::Circle(pos, r), sdf::Capsule(pos, pos + V2{0, -r * 1.9f}, r * 0.55f, 0.3f), 2.0f);
           Image d(64, 64);
           DrawBlob(d, drop, Styled(Hex(0xf2fbff), Hex(0xb6d8ea), pal::kWhite, 1.8f, 3));
           img.Blit(d, 0, 0, 1 - 0.6f * t);

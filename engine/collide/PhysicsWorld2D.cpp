@@ -246,6 +246,13 @@ bool PhysicsWorld2D::Meets(const Record& a, const Record& b) const {
 }
 
 void PhysicsWorld2D::Step() {
+  // A handler that steps the world again would free records the running pass still uses.
+  if (stepping_) return;
+  stepping_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{stepping_};
   SyncTransforms();
   RefreshShapes();
   if (membershipChanged_) {
@@ -276,7 +283,8 @@ void PhysicsWorld2D::Step() {
     sweep_[j] = r;
   }
 
-  std::vector<Pair> current;
+  std::vector<Pair>& current = scratchCurrent_;
+  current.clear();
   for (std::size_t i = 0; i < sweep_.size(); ++i) {
     const Record& a = *sweep_[i];
     const Bounds2& ab = a.world.bounds();
@@ -298,7 +306,7 @@ void PhysicsWorld2D::Step() {
                       std::back_inserter(ended));
   std::set_difference(current.begin(), current.end(), contacts_.begin(), contacts_.end(),
                       std::back_inserter(began));
-  contacts_ = std::move(current);
+  contacts_.swap(current);
   // Colliders removed before this pass are kept until their exits are out.
   std::vector<ColliderId> purge;
   purge.swap(removed_);

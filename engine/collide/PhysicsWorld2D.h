@@ -19,8 +19,9 @@
 // So: disabling or removing a collider inside an overlap gives an exit at the next step;
 // enabling one inside gives an enter; reshaping or moving one that still overlaps keeps
 // the contact. Handlers may change the world (enable, layers, shapes, add, remove); the
-// changes count from the next step. A removed collider's handler is never called again,
-// but the other side of its contacts still gets its exits.
+// changes count from the next step; a Step() called from a handler does nothing. A removed
+// collider's handler is never called again, but the other side of its contacts still gets
+// its exits.
 //
 // Queries (ray casts, point tests) see enabled colliders as of the last Step() or
 // SyncTransforms(), plus any shape or placement set directly since.
@@ -164,6 +165,8 @@ class PhysicsWorld2D {
   std::vector<ColliderId> removed_;  // removed, awaiting their exits
   LayerBits matrix_[kLayerCount];
   std::vector<Pair> contacts_;  // sorted
+  std::vector<Pair> scratchCurrent_;
+  bool stepping_ = false;
   std::vector<Record*> sweep_;  // enabled colliders, kept nearly sorted by min x
   bool membershipChanged_ = true;
   mutable std::vector<Record*> dirty_;

@@ -61,6 +61,8 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   bounds_ = Bounds2{};
   bandsBuilt_ = false;
   fill_ = shape.fill;
+  // A mirroring map reverses every path; count windings as the local shape had them.
+  windingSign_ = map.Determinant() < 0.0f ? -1 : 1;
   if (shape.kind == ColliderShape::Kind::Circle) {
     circle_ = true;
     center_ = map.Apply(shape.offset);
@@ -150,7 +152,7 @@ bool WorldShape::RegionContains(Vector2 p) const {
   } else {
     for (const Edge& e : edges_) w += EdgeWinding(e.a, e.b, p, onEdge);
   }
-  return onEdge || WindingInside(w, fill_);
+  return onEdge || WindingInside(w * windingSign_, fill_);
 }
 
 bool WorldShape::AnyEdgeWithin(Vector2 c, float r) const {

@@ -57,6 +57,7 @@ class WorldShape {
   Vector2 center_;
   float radius_ = 0.0f;
   FillRule fill_ = FillRule::EvenOdd;
+  int windingSign_ = 1;
   Bounds2 bounds_;
   std::vector<Edge> edges_;
   std::vector<Vector2> probes_;  // one vertex of each path, for nesting tests

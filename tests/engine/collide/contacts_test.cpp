@@ -275,5 +275,20 @@ TEST_F(ContactLog, RemovalEndsContactsForTheOtherSideOnly) {
   EXPECT_EQ(Step(), (Notices{"exit 4 3 L11"}));
 }
 
+TEST_F(ContactLog, StepFromAHandlerIsIgnored) {
+  ColliderId zone = AddCircle({0, 0}, 1.0f, kRaceObstacle);
+  ColliderId slug = AddCircle({0.5f, 0}, 0.2f, kSlug);
+  ContactHandler h = Logger();
+  h.onTriggerEnter = [this](const Contact& c) {
+    Log("enter", c);
+    world.Remove(c.other);
+    world.Step();  // would purge the removed record under the running pass
+  };
+  world.SetHandler(zone, h);
+  EXPECT_EQ(Step(), (Notices{"enter 1 2 L11"}));
+  EXPECT_FALSE(world.Exists(slug));
+  EXPECT_EQ(Step(), (Notices{"exit 1 2 L11"}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -150,6 +150,10 @@ TEST(WorldShape, PlacementScalesAndMirrors) {
   box.Build(ColliderShape::Box({2, 2}), Affine2::RotationDegrees(45));
   EXPECT_TRUE(box.ContainsPoint({0, 1.4f}));   // the rotated corner points up
   EXPECT_FALSE(box.ContainsPoint({0.9f, 0.9f}));
+  // Positive fill counts windings as the local shape has them, even when mirrored.
+  WorldShape positive;
+  positive.Build(ColliderShape::Region({Square(0, 0, 1, 1)}, FillRule::Positive), Affine2::Scale({-1, 1}));
+  EXPECT_TRUE(positive.ContainsPoint({-0.5f, 0.5f}));
   WorldShape flat;  // a zero scale on one axis leaves a segment that touches, never encloses
   flat.Build(ColliderShape::Box({2, 2}), Affine2::Scale({1, 0}));
   EXPECT_TRUE(flat.OverlapsCircle({0, 0.1f}, 0.1f));

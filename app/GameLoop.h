@@ -1,0 +1,39 @@
+#pragma once
+// The frame loop around the engine's runtime: platform events in, one runtime frame (input,
+// components, routines, physics steps), then the scene's cameras and the interface drawn.
+#include <functional>
+#include <memory>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+
+namespace slugrace {
+
+class GameLoop {
+ public:
+  explicit GameLoop(engine::Renderer& renderer);
+  ~GameLoop();
+  GameLoop(const GameLoop&) = delete;
+  GameLoop& operator=(const GameLoop&) = delete;
+
+  engine::Runtime& runtime() { return runtime_; }
+
+  // Runs until the window closes or the game quits.
+  void RunWindowed();
+  // Runs `frames` frames of `dt` with no display; `beforeFrame(i)` may script input.
+  void RunHeadless(int frames, float dt, const std::function<void(int frame)>& beforeFrame = {});
+  // One frame of `dt` seconds, drawn.
+  void Frame(float dt);
+
+ private:
+  void PumpEvents();
+  void Draw();
+
+  engine::Renderer& renderer_;
+  engine::Runtime runtime_;
+  engine::EventHandle inputHook_;
+  bool textInputOn_ = false;
+};
+
+}  // namespace slugrace

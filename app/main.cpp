@@ -1,0 +1,129 @@
+// slugrace: opens the game's window, or renders frames headless and writes a screenshot.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/GameLoop.h"
+#include "app/TestScene.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+
+namespace {
+
+struct Options {
+  int headlessFrames = -1;  // -1: a real window
+  std::string screenshot;
+  bool help = false;
+  std::string error;
+};
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        o.error = a + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--headless-frames") {
+      const char* v = value("a frame count");
+      if (!v) break;
+      char* end = nullptr;
+      long n = std::strtol(v, &end, 10);
+      if (!end || *end != '\0' || n < 1 || n > 1000000) {
+        o.error = "bad frame count: " + std::string(v);
+        break;
+      }
+      o.headlessFrames = static_cast<int>(n);
+    } else if (a == "--screenshot") {
+      const char* v = value("a file name");
+      if (!v) break;
+      o.screenshot = v;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else {
+      o.error = "unknown option: " + a;
+      break;
+    }
+  }
+  if (o.error.empty() && !o.screenshot.empty() && o.headlessFrames < 0) o.error = "--screenshot needs --headless-frames";
+  return o;
+}
+
+constexpr const char* kUsage =
+    "usage: slugrace [--headless-frames N [--screenshot out.png]]\n"
+    "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
+    "  --screenshot FILE     write the last headless frame as PNG\n";
+
+int RunHeadless(const Options& o) {
+  std::string error;
+  auto renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
+  if (!renderer) {
+    std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+    return 1;
+  }
+  engine::AudioOutput::Open(engine::AudioBackend::Null);
+  int presses = 0;
+  {
+    slugrace::GameLoop loop(*renderer);
+    slugrace::TestScene scene(*renderer, true);
+    // A tap on the button and a stroke across the grass, through the same input as a finger.
+    engine::Vector2 button = scene.ButtonScreenCenter();
+    const float dt = 1.0f / 60.0f;
+    std::vector<engine::ScriptedTouch> script = {{0.10f, engine::TouchPhase::Began, button},
+                                                 {0.15f, engine::TouchPhase::Ended, button}};
+    auto stroke = engine::TouchScript::Stroke({120, 700}, {600, 820}, 0.3f, 0.5f, dt);
+    script.insert(script.end(), stroke.begin(), stroke.end());
+    engine::TouchScript touches(std::move(script));
+    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) { touches.Feed(engine::Input::Main(), frame * dt); });
+    presses = scene.presses();
+    if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
+      std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  engine::AudioOutput::Close();
+  std::printf("slugrace: %d headless frames, %d button presses\n", o.headlessFrames, presses);
+  return 0;
+}
+
+int RunWindowed() {
+  std::string error;
+  engine::WindowOptions window;
+  window.title = "Slugrace";
+  auto renderer = engine::Renderer::CreateWindowed(window, &error);
+  if (!renderer) {
+    std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+    return 1;
+  }
+  engine::AudioOutput::Open(engine::AudioBackend::Auto);
+  {
+    slugrace::GameLoop loop(*renderer);
+    slugrace::TestScene scene(*renderer, true);
+    loop.RunWindowed();
+  }
+  engine::AudioOutput::Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = Parse(argc, argv);
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "slugrace: %s\n%s", o.error.c_str(), kUsage);
+    return 2;
+  }
+  if (o.help) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
+  return o.headlessFrames > 0 ? RunHeadless(o) : RunWindowed();
+}

@@ -10,6 +10,7 @@
 #include "simulation/BaseEnemy.h"
 #include "simulation/Coin.h"
 #include "simulation/CoinHelper.h"
+#include "model/codec/SimulationText.h"
 
 namespace slugrace {
 
@@ -137,6 +138,10 @@ bool SimulationManager::Step(int maxTicks) {
     Fail(e.what());
     return false;
   }
+}
+
+std::string SimulationManager::SerializeSimulation() const {
+  return SimulatorSerializerHelper::SerializeSimulation(simData);
 }
 
 void SimulationManager::Tick() {

@@ -62,6 +62,8 @@ class SimulationManager {
   const SimulationData& GetSimulationData() const { return simData; }
   SimulationData& GetSimulationData() { return simData; }
   void EndRaceSimulation() { simulating = false; }
+  // The simulation text of the computed race.
+  std::string SerializeSimulation() const;
 
   // Attributes the coins to the participants and weaves their CoinColleted records.
   void ProcessCollectedCoins(const std::vector<PlayerDataRef>& partecipatingPlayers);

@@ -72,7 +72,11 @@ void Time::SetFixedDeltaTime(float step) {
 
 void Time::SetRealtimeSource(double (*source)()) { C().realtime = source; }
 
-void Time::Reset() { C() = Clocks{}; }
+void Time::Reset() {
+  double (*realtime)() = C().realtime;  // the loop's wall clock outlives runtimes
+  C() = Clocks{};
+  C().realtime = realtime;
+}
 
 namespace detail {
 

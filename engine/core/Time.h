@@ -49,7 +49,8 @@ class Time {
 
   static void SetRealtimeSource(double (*source)());
 
-  // Back to the start state: clocks 0, scale 1, step 0.02, frame 0. The runtime calls it.
+  // Back to the start state: clocks 0, scale 1, step 0.02, frame 0 (a realtime source stays).
+  // The runtime calls it.
   static void Reset();
 };
 

@@ -80,11 +80,20 @@ float Transform::worldZFactor() const {
   return f;
 }
 
+namespace {
+// A point in `t`'s local space, expressed in its parent's space.
+Vector3 ToParentSpace(const Transform* t, Vector3 p) {
+  Vector2 xy = t->localMap().Apply({p.x, p.y});
+  Vector3 e = t->localEulerAngles();
+  float own = t->localScale().z * CosDegrees(e.x) * CosDegrees(e.y);
+  return {xy.x, xy.y, t->localPosition().z + p.z * own};
+}
+}  // namespace
+
 Vector3 Transform::position() const {
-  Affine2 m = localToWorldMatrix();
-  const Transform* p = parent();
-  float z = p ? p->position().z + localPosition_.z * p->worldZFactor() : localPosition_.z;
-  return {m.tx, m.ty, z};
+  Vector3 p = localPosition_;
+  for (const Transform* a = parent(); a; a = a->parent()) p = ToParentSpace(a, p);
+  return p;
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -164,9 +173,9 @@ Vector3 Transform::up() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  Affine2 m = localToWorldMatrix();
-  Vector2 w = m.Apply({local.x, local.y});
-  return {w.x, w.y, position().z + local.z * worldZFactor()};
+  Vector3 p = local;
+  for (const Transform* a = this; a; a = a->parent()) p = ToParentSpace(a, p);
+  return p;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {

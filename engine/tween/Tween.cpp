@@ -36,6 +36,7 @@ Tween& Tween::OnUpdate(Callback cb) { onUpdate_ = std::move(cb); return *this; }
 Tween& Tween::OnStepComplete(Callback cb) { onStepComplete_ = std::move(cb); return *this; }
 Tween& Tween::OnComplete(Callback cb) { onComplete_ = std::move(cb); return *this; }
 Tween& Tween::OnKill(Callback cb) { onKill_ = std::move(cb); return *this; }
+Tween& Tween::SetLink(std::function<bool()> alive) { link_ = std::move(alive); return *this; }
 
 void Tween::StartIfNeeded() {
   if (started_) return;
@@ -45,7 +46,12 @@ void Tween::StartIfNeeded() {
 }
 
 void Tween::Advance(float dt) {
-  if (killed_ || complete_ || !playing_) return;
+  if (killed_ || complete_) return;
+  if (link_ && !link_()) {
+    Kill(false);
+    return;
+  }
+  if (!playing_) return;
   // Keep this tween alive through callbacks that drop the last outside reference.
   auto self = weak_from_this().lock();
   double step = dt > 0.0f ? dt : 0.0;
@@ -118,6 +124,10 @@ void Tween::Finish() {
 
 void Tween::Complete() {
   if (killed_ || complete_) return;
+  if (link_ && !link_()) {
+    Kill(false);
+    return;
+  }
   auto self = weak_from_this().lock();
   delayElapsed_ = delay_;
   StartIfNeeded();

@@ -45,6 +45,9 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& OnStepComplete(Callback cb);  // at the end of every loop
   Tween& OnComplete(Callback cb);      // once, when the last loop ends (or on Complete)
   Tween& OnKill(Callback cb);          // once, when the tween leaves its manager for any reason
+  // Ties the tween to something that can go away (an engine object): once `alive` answers
+  // false the tween is killed without completing, before it touches its target again.
+  Tween& SetLink(std::function<bool()> alive);
 
   // Stops the tween. With complete it first jumps to the end value and runs OnComplete.
   void Kill(bool complete = false);
@@ -95,6 +98,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   std::string id_;
   const void* target_ = nullptr;
   Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+  std::function<bool()> link_;
 
   double delayElapsed_ = 0.0;
   double position_ = 0.0;

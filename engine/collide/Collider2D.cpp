@@ -41,6 +41,7 @@ void Collider2D::Awake() {
   d.shape = shape_;
   d.isTrigger = isTrigger_;
   d.group = group_;
+  d.order = order_;
   d.enabled = false;  // OnEnable follows at once
   d.layer = 0;
   GameObject* owner = gameObject();
@@ -98,6 +99,11 @@ void Collider2D::SetTrigger(bool isTrigger) {
 void Collider2D::SetGroup(std::uint32_t group) {
   group_ = group;
   if (id_) Physics2D::world().SetGroup(id_, group);
+}
+
+void Collider2D::SetDispatchOrder(int order) {
+  order_ = order;
+  if (id_) Physics2D::world().SetOrder(id_, order);
 }
 
 const WorldShape* Collider2D::worldShape() const {

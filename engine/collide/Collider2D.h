@@ -55,6 +55,8 @@ class Collider2D : public Component {
   void SetTrigger(bool isTrigger);
   // Colliders sharing a non-zero group never touch (a slug and its own parts).
   void SetGroup(std::uint32_t group);
+  // Dispatch key (see PhysicsWorld2D::Step): lower orders hear their notices first.
+  void SetDispatchOrder(int order);
 
   // Whether the collider (as placed now) contains a world point.
   bool OverlapPoint(Vector2 worldPoint) const;
@@ -75,6 +77,7 @@ class Collider2D : public Component {
   ColliderShape shape_;
   bool isTrigger_;
   std::uint32_t group_ = 0;
+  int order_ = 0;
   ColliderId id_ = 0;
 };
 

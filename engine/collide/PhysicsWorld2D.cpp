@@ -181,6 +181,10 @@ void PhysicsWorld2D::SetGroup(ColliderId id, std::uint32_t group) {
   if (Record* r = Find(id)) r->desc.group = group;
 }
 
+void PhysicsWorld2D::SetOrder(ColliderId id, int order) {
+  if (Record* r = Find(id)) r->desc.order = order;
+}
+
 void* PhysicsWorld2D::User(ColliderId id) const {
   const Record* r = Find(id);
   return r ? r->desc.user : nullptr;
@@ -311,6 +315,8 @@ void PhysicsWorld2D::Step() {
   std::vector<ColliderId> purge;
   purge.swap(removed_);
 
+  SortForDispatch(ended);
+  SortForDispatch(began);
   for (const Pair& p : ended) Dispatch(p, false);
   for (const Pair& p : began) Dispatch(p, true);
 
@@ -319,6 +325,22 @@ void PhysicsWorld2D::Step() {
     if (r->queued) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), r), dirty_.end());
     records_[id - 1].reset();
   }
+}
+
+void PhysicsWorld2D::SortForDispatch(std::vector<Pair>& pairs) const {
+  // Records of every listed id still exist here (purged only after the dispatch).
+  auto key = [this](ColliderId id) { return std::pair<int, ColliderId>(records_[id - 1]->desc.order, id); };
+  bool anyOrder = false;
+  for (Pair& p : pairs) {
+    if (key(p.b) < key(p.a)) std::swap(p.a, p.b);  // a is now the side that runs first
+    anyOrder = anyOrder || records_[p.a - 1]->desc.order != 0 || records_[p.b - 1]->desc.order != 0;
+  }
+  if (!anyOrder) return;  // already by id
+  std::sort(pairs.begin(), pairs.end(), [&](const Pair& x, const Pair& y) {
+    const auto xa = key(x.a), ya = key(y.a);
+    if (xa != ya) return xa < ya;
+    return key(x.b) < key(y.b);
+  });
 }
 
 void PhysicsWorld2D::Dispatch(const Pair& p, bool began) {

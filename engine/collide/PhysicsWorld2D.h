@@ -9,8 +9,10 @@
 //     its layer in the layer matrix (and that are not in the same non-zero group).
 //     A collider is one shape however many paths it has, so it gives one contact.
 //  3. The set of overlapping pairs is compared with the previous step's. Pairs that ended
-//     are dispatched first, then pairs that began, each list in order of the pair's lower
-//     collider id, then its higher id; within a pair, the lower id's handler runs first.
+//     are dispatched first, then pairs that began. Each collider has a dispatch key
+//     (order, id); each list goes by the pair's lower key, then its higher key, and within
+//     a pair the lower key's handler runs first. With every order 0 that is by id; giving
+//     slugs low orders by their index dispatches slug by slug, slug side first.
 //     A pair where both colliders are solid (not triggers) gives one solid-begin notice
 //     and nothing when it ends; any other pair gives trigger enter and exit.
 //  4. The other collider's layer is read when each notice is dispatched, so a handler
@@ -71,6 +73,8 @@ struct ColliderDesc {
   std::function<Affine2()> transformSource;  // pulled at every Step / SyncTransforms
   ContactHandler handler;
   std::uint32_t group = 0;  // colliders sharing a non-zero group never touch
+  // Dispatch key: notices go in order of (order, id), lowest first (see Step).
+  int order = 0;
   void* user = nullptr;     // for the owner (a component, a game record)
 };
 
@@ -111,6 +115,7 @@ class PhysicsWorld2D {
   void SetTransformSource(ColliderId id, std::function<Affine2()> source);
   void SetHandler(ColliderId id, ContactHandler handler);
   void SetGroup(ColliderId id, std::uint32_t group);
+  void SetOrder(ColliderId id, int order);
   void* User(ColliderId id) const;
   // The collider's shape as placed in the world, up to date; null for an unknown id.
   const WorldShape* World(ColliderId id) const;
@@ -157,6 +162,7 @@ class PhysicsWorld2D {
   void RebuildQueryIndex() const;
   bool Meets(const Record& a, const Record& b) const;
   void Dispatch(const Pair& p, bool began);
+  void SortForDispatch(std::vector<Pair>& pairs) const;
   template <class Fn>
   void ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const;
 

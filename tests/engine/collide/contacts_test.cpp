@@ -248,6 +248,27 @@ TEST_F(ContactLog, NoticesOfOneStepFollowPairOrder) {
   (void)track;
 }
 
+TEST_F(ContactLog, DispatchOrderPutsSlugsFirst) {
+  // Level colliders come first by id; the slugs, given orders by their index, are
+  // dispatched slug by slug with their own side first.
+  ColliderId zone = AddCircle({0, 0}, 2.0f, kRaceObstacle);
+  ColliderId puddle = AddRegion({Square(-1, -1, 1, 1)}, kWater);
+  ColliderId slug1 = AddCircle({0, 0}, 0.2f, kSlug);
+  ColliderId slug0 = AddCircle({0.5f, 0}, 0.2f, kSlug);
+  world.SetLayersCollide(kSlug, kSlug, false);
+  world.SetLayersCollide(kWater, kRaceObstacle, false);
+  world.SetOrder(slug0, -100);
+  world.SetOrder(slug1, -99);
+  EXPECT_EQ(Step(), (Notices{"enter 4 1 L13", "enter 1 4 L11", "enter 4 2 L9", "enter 2 4 L11",
+                             "enter 3 1 L13", "enter 1 3 L11", "enter 3 2 L9", "enter 2 3 L11"}));
+  world.SetTransform(slug0, Affine2::Translation({5, 5}));
+  world.SetTransform(slug1, Affine2::Translation({5, 5}));
+  EXPECT_EQ(Step(), (Notices{"exit 4 1 L13", "exit 1 4 L11", "exit 4 2 L9", "exit 2 4 L11",
+                             "exit 3 1 L13", "exit 1 3 L11", "exit 3 2 L9", "exit 2 3 L11"}));
+  (void)zone;
+  (void)puddle;
+}
+
 TEST_F(ContactLog, RemovalEndsContactsForTheOtherSideOnly) {
   ColliderId puddle = AddRegion({Square(0, 0, 2, 2)}, kWater);
   ColliderId slug = AddCircle({1, 1}, 0.2f, kSlug);

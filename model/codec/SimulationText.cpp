@@ -1,9 +1,10 @@
 #include "model/codec/SimulationText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/crypto/Base64.h"
 #include "engine/log/Log.h"
@@ -208,46 +209,159 @@ SimulationData SimulatorSerializerHelper::DeserializeSimulation(std::string_view
   return data;
 }
 
-std::string SimulationDataToJsonText(const SimulationData& data) {
-  nlohmann::ordered_json j;
-  j["unscaledtimeToTicksConverter"] = data.unscaledtimeToTicksConverter;
-  j["simulationUnscaledTime"] = data.simulationUnscaledTime;
-  j["enemiesRandSeed"] = data.enemiesRandSeed;
-  auto& points = j["recordedPoints"] = nlohmann::ordered_json::array();
-  for (const auto& r : data.recordedPoints) {
-    nlohmann::ordered_json p;
-    p["simTick"] = r.simTick;
-    p["point"] = r.point ? nlohmann::ordered_json{{"x", r.point->x}, {"y", r.point->y}} : nlohmann::ordered_json();
-    p["raceEvent"] = r.raceEvent;
-    p["playerID_client"] = r.playerID_client;
-    p["refID"] = r.refID ? nlohmann::ordered_json(*r.refID) : nlohmann::ordered_json();
-    points.push_back(std::move(p));
+namespace {
+
+// Indented JSON written straight into one string: a long race holds hundreds of thousands of
+// facts, and building a JSON tree of them first costs several times more.
+class JsonText {
+ public:
+  std::string out;
+
+  void Open(char bracket) {
+    out.push_back(bracket);
+    ++depth_;
+    first_ = true;
   }
-  auto& rows = j["metadata"] = nlohmann::ordered_json::array();
-  for (const auto& row : data.metadata) {
-    rows.push_back({{"player_id", row.player_id},
-                    {"score", row.score},
-                    {"score_total", row.score_total},
-                    {"time", row.time},
-                    {"round_coins", row.round_coins},
-                    {"total_coins", row.total_coins},
-                    {"total_xp", row.total_xp}});
+  void Close(char bracket) {
+    --depth_;
+    if (!first_) NewLine();
+    out.push_back(bracket);
+    first_ = false;
   }
-  auto& slugs = j["selectedSlugsDataWithIDs"] = nlohmann::ordered_json::array();
-  for (const auto& s : data.selectedSlugsDataWithIDs) {
-    nlohmann::ordered_json slug;
-    if (s.slugData) {
-      slug = {{"slugName", s.slugData->slugName},
-              {"headId", s.slugData->HeadId()},
-              {"bodyId", s.slugData->BodyId()},
-              {"screamId", s.slugData->ScreamId()},
-              {"slugColor",
-               {{"r", s.slugData->slugColor.r}, {"g", s.slugData->slugColor.g}, {"b", s.slugData->slugColor.b},
-                {"a", s.slugData->slugColor.a}}}};
+  // Starts the next member of an object ("key": ) or element of an array (key empty).
+  void Next(std::string_view key = {}) {
+    if (!first_) out.push_back(',');
+    first_ = false;
+    NewLine();
+    if (!key.empty()) {
+      String(key);
+      out += ": ";
     }
-    slugs.push_back({{"playerRaceID", s.playerRaceID}, {"playerClientID", s.playerClientID}, {"slugData", slug}});
   }
-  return j.dump(2);
+  void Number(int v) { Append(v); }
+  void Number(float v) {
+    if (!std::isfinite(v)) {
+      out += "null";
+      return;
+    }
+    Append(v);
+  }
+  void Null() { out += "null"; }
+  void String(std::string_view text) {
+    out.push_back('"');
+    for (const char c : text) {
+      switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+            out += buffer;
+          } else {
+            out.push_back(c);
+          }
+      }
+    }
+    out.push_back('"');
+  }
+
+ private:
+  template <class T>
+  void Append(T v) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, result.ptr);
+  }
+  void NewLine() {
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(depth_) * 2, ' ');
+  }
+  int depth_ = 0;
+  bool first_ = true;
+};
+
+void ColorJson(JsonText& j, const engine::Color& c) {
+  j.Open('{');
+  j.Next("r"), j.Number(c.r);
+  j.Next("g"), j.Number(c.g);
+  j.Next("b"), j.Number(c.b);
+  j.Next("a"), j.Number(c.a);
+  j.Close('}');
+}
+
+}  // namespace
+
+std::string SimulationDataToJsonText(const SimulationData& data) {
+  JsonText j;
+  // About 150 characters per fact: reserve once.
+  j.out.reserve(256 + data.recordedPoints.size() * 160);
+  j.Open('{');
+  j.Next("unscaledtimeToTicksConverter"), j.Number(data.unscaledtimeToTicksConverter);
+  j.Next("simulationUnscaledTime"), j.Number(data.simulationUnscaledTime);
+  j.Next("enemiesRandSeed"), j.Number(data.enemiesRandSeed);
+  j.Next("recordedPoints"), j.Open('[');
+  for (const auto& r : data.recordedPoints) {
+    j.Next(), j.Open('{');
+    j.Next("simTick"), j.Number(r.simTick);
+    j.Next("point");
+    if (r.point) {
+      j.Open('{');
+      j.Next("x"), j.Number(r.point->x);
+      j.Next("y"), j.Number(r.point->y);
+      j.Close('}');
+    } else {
+      j.Null();
+    }
+    j.Next("raceEvent"), j.Number(r.raceEvent);
+    j.Next("playerID_client"), j.Number(r.playerID_client);
+    j.Next("refID");
+    if (r.refID) {
+      j.Number(*r.refID);
+    } else {
+      j.Null();
+    }
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Next("metadata"), j.Open('[');
+  for (const auto& row : data.metadata) {
+    j.Next(), j.Open('{');
+    j.Next("player_id"), j.Number(row.player_id);
+    j.Next("score"), j.Number(row.score);
+    j.Next("score_total"), j.Number(row.score_total);
+    j.Next("time"), j.Number(row.time);
+    j.Next("round_coins"), j.Number(row.round_coins);
+    j.Next("total_coins"), j.Number(row.total_coins);
+    j.Next("total_xp"), j.Number(row.total_xp);
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Next("selectedSlugsDataWithIDs"), j.Open('[');
+  for (const auto& s : data.selectedSlugsDataWithIDs) {
+    j.Next(), j.Open('{');
+    j.Next("playerRaceID"), j.Number(s.playerRaceID);
+    j.Next("playerClientID"), j.Number(s.playerClientID);
+    j.Next("slugData");
+    if (s.slugData) {
+      j.Open('{');
+      j.Next("slugName"), j.String(s.slugData->slugName);
+      j.Next("headId"), j.Number(s.slugData->HeadId());
+      j.Next("bodyId"), j.Number(s.slugData->BodyId());
+      j.Next("screamId"), j.Number(s.slugData->ScreamId());
+      j.Next("slugColor"), ColorJson(j, s.slugData->slugColor);
+      j.Close('}');
+    } else {
+      j.Null();
+    }
+    j.Close('}');
+  }
+  j.Close(']');
+  j.Close('}');
+  return std::move(j.out);
 }
 
 }  // namespace slugrace

@@ -43,7 +43,7 @@ class SimulatorSerializerHelper {
   };
 };
 
-// The record as indented-JSON-ready data (what the reader logs).
+// The record as indented JSON (what the reader logs).
 std::string SimulationDataToJsonText(const SimulationData& data);
 
 }  // namespace slugrace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "CodecContent.h"
 #include "TestBytes.h"
 #include "engine/crypto/Base64.h"
@@ -89,7 +91,29 @@ TEST_F(SimulationText, WorkedExampleBothWays) {
   EXPECT_EQ(slug.slugData->slugColor, codec_test::kYellow);
   // The decoded record is logged as indented JSON.
   ASSERT_FALSE(capture.entries().empty());
-  EXPECT_NE(capture.entries().back().text.find("\n  \"enemiesRandSeed\": 7"), std::string::npos);
+  const std::string& logged = capture.entries().back().text;
+  EXPECT_NE(logged.find("\n  \"enemiesRandSeed\": 7,\n"), std::string::npos);
+  const auto json = nlohmann::json::parse(logged);
+  EXPECT_EQ(json["unscaledtimeToTicksConverter"].get<float>(), 0.0005f);
+  ASSERT_EQ(json["recordedPoints"].size(), 2u);
+  EXPECT_EQ(json["recordedPoints"][0]["point"]["y"].get<float>(), -0.25f);
+  EXPECT_EQ(json["recordedPoints"][0]["refID"], 0);
+  EXPECT_TRUE(json["recordedPoints"][1]["point"].is_null());
+  EXPECT_EQ(json["metadata"][0]["player_id"], 42);
+  EXPECT_EQ(json["selectedSlugsDataWithIDs"][0]["slugData"]["headId"], 3);
+  EXPECT_EQ(json["selectedSlugsDataWithIDs"][0]["slugData"]["slugName"], "HEAD3");
+}
+
+TEST_F(SimulationText, JsonLogEscapesNamesAndWritesNullsForMissingValues) {
+  SimulationData data = Facts({Fact(1, 1, 0, std::nullopt, std::nullopt)});
+  auto slug = Slug(1, 1, 1, codec_test::kRed);
+  slug->slugName = "a\"b\\c\n\x01";
+  data.selectedSlugsDataWithIDs = {SlugDataWithPlayerID(1, 1, slug), SlugDataWithPlayerID(2, 2, nullptr)};
+  const auto json = nlohmann::json::parse(SimulationDataToJsonText(data));
+  EXPECT_EQ(json["selectedSlugsDataWithIDs"][0]["slugData"]["slugName"], "a\"b\\c\n\x01");
+  EXPECT_TRUE(json["selectedSlugsDataWithIDs"][1]["slugData"].is_null());
+  EXPECT_TRUE(json["recordedPoints"][0]["refID"].is_null());
+  EXPECT_TRUE(json["metadata"].empty());
 }
 
 TEST_F(SimulationText, EveryStrictPrefixFailsCleanly) {

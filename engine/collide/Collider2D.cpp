@@ -10,18 +10,20 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: components may still unregister while statics go at exit.
 std::unordered_map<ColliderId, Collider2D*>& Registry() {
-  static std::unordered_map<ColliderId, Collider2D*> registry;
-  return registry;
+  static auto* registry = new std::unordered_map<ColliderId, Collider2D*>();
+  return *registry;
 }
 
 }  // namespace
 
 PhysicsWorld2D& Physics2D::world() {
+  // Never destroyed, for the same reason as the registry.
   static PhysicsWorld2D* world = [] {
-    static PhysicsWorld2D w;
-    Runtime::physicsStepHooks().Add([] { w.Step(); });
-    return &w;
+    auto* w = new PhysicsWorld2D();
+    Runtime::physicsStepHooks().Add([w] { w->Step(); });
+    return w;
   }();
   return *world;
 }

@@ -11,11 +11,6 @@ using codec::CodecError;
 // An empty text written by older writers comes back as null; both are "".
 std::string TextOrEmpty(const codec::Text& text) { return text ? *text : std::string(); }
 
-std::uint8_t StatByte(int value) {
-  if (value < 0 || value > 255) throw CodecError("Stat increase " + std::to_string(value) + " does not fit (0-255)");
-  return static_cast<std::uint8_t>(value);
-}
-
 }  // namespace
 
 codec::RaceMatchSerializablePack RaceMatchToTestPack(const RaceMatch& match) {
@@ -108,24 +103,6 @@ RaceMatch RaceMatchFromTestPackText(std::string_view racePackSerialized) {
   const auto pack = codec::DecodePack<codec::RaceMatchSerializablePack>(bytes);
   if (!pack) throw CodecError("Test pack text holds no match");
   return RaceMatchFromTestPack(*pack);
-}
-
-std::string SlugStatsToBinaryText(const SlugStats& stats) {
-  const codec::SlugStatsPack pack{StatByte(stats.powerLevel),    StatByte(stats.vigorLevel),
-                                  StatByte(stats.determinationLevel), StatByte(stats.maxSpeedLevel),
-                                  StatByte(stats.recoveryLevel), StatByte(stats.enduranceLevel)};
-  return engine::Base64Encode(codec::EncodePack(pack));
-}
-
-std::optional<SlugStats> SlugStatsFromBinaryText(std::string_view text) {
-  try {
-    const auto pack = codec::DecodePack<codec::SlugStatsPack>(codec::DecodeBase64OrThrow(text));
-    if (!pack) return std::nullopt;
-    return SlugStats(pack->powerLevel, pack->vigorLevel, pack->determinationLevel, pack->maxSpeedLevel,
-                     pack->recoveryLevel, pack->enduranceLevel);
-  } catch (const CodecError&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace slugrace

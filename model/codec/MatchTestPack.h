@@ -1,7 +1,6 @@
 #pragma once
 // The match test pack: a whole match with every round's map, seeds and received traces, as the
 // Base64 form of one RaceMatchSerializablePack (a developer aid that replays a match).
-// Also the stats text of a slug's six level increases.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +26,5 @@ std::optional<std::string> TrySerializeRaceMatchToTestPack(const RaceMatch& matc
 // the first ":&:".
 RaceMatch RaceMatchFromTestPack(const codec::RaceMatchSerializablePack& pack);
 RaceMatch RaceMatchFromTestPackText(std::string_view racePackSerialized);
-
-// Base64 of the six increases as a stats pack; throws codec::CodecError for a value outside
-// 0-255. The reader gives none for a text that is not a stats pack.
-std::string SlugStatsToBinaryText(const SlugStats& stats);
-std::optional<SlugStats> SlugStatsFromBinaryText(std::string_view text);
 
 }  // namespace slugrace

@@ -72,7 +72,8 @@ SimulatorSerializerHelper::SimulationDataToSimulationDataSerializablePack::Simul
   auto& slugs = *pack.slugsDataPacks;
   for (const auto& entry : simData.selectedSlugsDataWithIDs) {
     codec::SlugDataPlayerSerializationPack slug;
-    slug.slugData = entry.slugData ? SlugPack(*entry.slugData, 0) : codec::SlugDataSerializationPack{};
+    if (!entry.slugData) throw CodecError("Simulation participant " + std::to_string(entry.playerRaceID) + " without a slug");
+    slug.slugData = SlugPack(*entry.slugData, 0);
     slug.slugRaceID = entry.playerRaceID;
     slug.slugClientID = Byte(entry.playerClientID, "slug client id", 0);
     slugs.emplace_back(slug);

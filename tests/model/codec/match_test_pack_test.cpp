@@ -136,13 +136,11 @@ TEST_F(MatchTestPack, NullPartsFail) {
   EXPECT_FALSE(TrySerializeRaceMatchToTestPack(withNull).has_value());
 }
 
-TEST(SlugStatsText, SixBytesBothWays) {
-  const SlugStats stats(1, 0, 2, 0, 0, 1);
-  EXPECT_EQ(SlugStatsToBinaryText(stats), "BgEAAgAAAQ==");
-  EXPECT_EQ(SlugStatsFromBinaryText("BgEAAgAAAQ=="), stats);
-  EXPECT_EQ(SlugStatsFromBinaryText("BgEAAgAA"), std::nullopt);  // cut short
-  EXPECT_EQ(SlugStatsFromBinaryText("0"), std::nullopt);
-  EXPECT_THROW(SlugStatsToBinaryText(SlugStats(256, 0, 0, 0, 0, 0)), CodecError);
+TEST(SlugStatsPack, SixBytesAndTheSlugStatsTextAgree) {
+  const codec::SlugStatsPack pack{1, 0, 2, 0, 0, 1};
+  EXPECT_EQ(engine::Base64Encode(codec::EncodePack(pack)), "BgEAAgAAAQ==");
+  EXPECT_EQ(SlugStats(1, 0, 2, 0, 0, 1).ToBinayString(), "BgEAAgAAAQ==");
+  EXPECT_EQ(codec::DecodePack<codec::SlugStatsPack>(*engine::Base64Decode("BgEAAgAAAQ==")), pack);
 }
 
 }  // namespace

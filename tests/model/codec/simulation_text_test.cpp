@@ -194,8 +194,11 @@ TEST_F(SimulationText, ValuesThatDoNotFitAreRefusedAtWriting) {
   nanConverter.unscaledtimeToTicksConverter = std::nanf("");
   SimulationData badClient = Facts({Fact(1, 1)});
   badClient.selectedSlugsDataWithIDs = {SlugDataWithPlayerID(1, 256, Slug(1, 1, 1, codec_test::kRed))};
+  SimulationData noSlug = Facts({Fact(1, 1)});
+  noSlug.selectedSlugsDataWithIDs = {SlugDataWithPlayerID(1, 1, nullptr)};
   const Case cases[] = {
       {"id", Facts({Fact(1, 256)})},
+      {"participant without a slug", noSlug},
       {"negative id", Facts({Fact(1, -1)})},
       {"event", Facts({Fact(1, 1, 256)})},
       {"reference", Facts({Fact(1, 1, 0, std::nullopt, 256)})},

@@ -169,21 +169,22 @@ inline auto WaitForSecondsRealtime(float seconds) {
 }
 // Checked at once, then once per frame: continues as soon as `predicate` is true.
 inline auto WaitUntil(std::function<bool()> predicate) {
-  bool now = predicate && predicate();
+  // Decided before the predicate moves into the wait (argument order is unspecified).
+  const bool ready = !predicate || predicate();
   return detail::MakeWait(
       [p = std::move(predicate)](detail::RoutineState* s) mutable {
         detail::SetWaitPredicate(s, detail::WaitKind::Until, std::move(p));
       },
-      now || !predicate);
+      ready);
 }
 // Checked at once, then once per frame: continues as soon as `predicate` is false.
 inline auto WaitWhile(std::function<bool()> predicate) {
-  bool now = !predicate || !predicate();
+  const bool ready = !predicate || !predicate();
   return detail::MakeWait(
       [p = std::move(predicate)](detail::RoutineState* s) mutable {
         detail::SetWaitPredicate(s, detail::WaitKind::While, std::move(p));
       },
-      now);
+      ready);
 }
 
 // A routine without an owner component; it runs until it ends or StopRoutine.

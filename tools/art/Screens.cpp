@@ -133,16 +133,16 @@ void DrawAttempts(Writer& out) {
 
 void DrawMap(Writer& out) {
   // The single-player map picture: meadow, a winding river with a bridge and dirt paths; 32 pixels a unit.
-  const int W = 1280, H = 960;
+  const int W = 1024, H = 768;
   const float ppu = 32;
   auto river = [](V2 p) {
-    float y = 300 + 120 * std::sin(p.x * 0.006f) + 40 * std::sin(p.x * 0.017f + 1);
+    float y = 250 + 100 * std::sin(p.x * 0.007f) + 34 * std::sin(p.x * 0.019f + 1);
     return std::fabs(p.y - y) - 34;
   };
   auto path = [](V2 p) {
-    float x = 640 + 160 * std::sin(p.y * 0.008f);
+    float x = 512 + 140 * std::sin(p.y * 0.008f);
     float d1 = std::fabs(p.x - x) - 18;
-    float y = 700 + 60 * std::sin(p.x * 0.01f);
+    float y = 560 + 50 * std::sin(p.x * 0.01f);
     float d2 = std::fabs(p.y - y) - 16;
     return std::min(d1, d2);
   };
@@ -179,7 +179,7 @@ void DrawMap(Writer& out) {
     }
   }
   // A wooden bridge where the path crosses the river, planks across the path.
-  auto pathX = [](float y) { return 640 + 160 * std::sin(y * 0.008f); };
+  auto pathX = [](float y) { return 512 + 140 * std::sin(y * 0.008f); };
   float crossY = 0, best = 1e9f;
   for (int y = 0; y < H / 2; ++y) {
     float d = std::fabs(river({pathX(static_cast<float>(y)), static_cast<float>(y)}) + 34);

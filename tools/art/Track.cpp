@@ -47,9 +47,10 @@ Rgba Speckle(V2 p, float cell, std::uint32_t seed, int period, Rgba base, Rgba d
 
 // scale: texture cells per pixel; period: the lattice period for tiles (0 for no tiling).
 Rgba GrassAt(V2 p, float scale, std::uint32_t seed, int period, int frame) {
-  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 3, period);
-  Rgba c = MixColor(pal::kGrass, pal::kGrassDark, 0.45f * Smooth(0.5f, 0.25f, n));
-  c = MixColor(c, pal::kGrassLight, 0.35f * Smooth(0.62f, 0.8f, n));
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 2, period);
+  // Soft, low-contrast patches keep the ground calm under the slugs.
+  Rgba c = MixColor(pal::kGrass, pal::kGrassDark, 0.3f * Smooth(0.55f, 0.3f, n));
+  c = MixColor(c, pal::kGrassLight, 0.25f * Smooth(0.6f, 0.8f, n));
   float cell = 1.0f / (scale * 4);
   int bladePeriod = period * 4;
   float blade = BladeCoverage(p, cell, seed + 11, bladePeriod, frame);
@@ -58,8 +59,8 @@ Rgba GrassAt(V2 p, float scale, std::uint32_t seed, int period, int frame) {
 }
 
 Rgba TrackAt(V2 p, float scale, std::uint32_t seed, int period) {
-  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 3, period);
-  Rgba c = MixColor(pal::kTrack, pal::kTrackDark, 0.55f * Smooth(0.5f, 0.25f, n));
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 2, period);
+  Rgba c = MixColor(pal::kTrack, pal::kTrackDark, 0.35f * Smooth(0.55f, 0.3f, n));
   float cell = 1.0f / (scale * 3);
   c = Speckle(p, cell, seed + 5, period * 3, c, pal::kTrackDark.Scaled(0.92f), 0.35f, 0.08f);
   c = Speckle(p, cell * 2.5f, seed + 9, 0, c, pal::kTrackLight, period > 0 ? 0.0f : 0.25f, 0.1f);
@@ -144,13 +145,13 @@ bool ReadPoint(const nlohmann::json& j, V2* p) {
 
 bool ReadPaths(const nlohmann::json& level, std::vector<Path>* paths, std::string* error) {
   const nlohmann::json* list = nullptr;
-  for (const char* key : {"trackPaths", "paths", "outline"})
+  for (const char* key : {"trackOutline", "trackPaths", "paths", "outline"})
     if (level.is_object() && level.contains(key)) {
       list = &level[key];
       break;
     }
   if (!list || !list->is_array()) {
-    *error = "needs \"trackPaths\": a list of paths, each a list of points";
+    *error = "needs \"trackOutline\": a list of paths, each a list of points";
     return false;
   }
   for (size_t i = 0; i < list->size(); ++i) {
@@ -209,7 +210,30 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
       xMin = std::min(xMin, q.x), xMax = std::max(xMax, q.x);
       yMin = std::min(yMin, q.y), yMax = std::max(yMax, q.y);
     }
-  if (level.contains("bounds")) {
+  // A level file places its picture by centre and size (the level record's defaults when absent);
+  // a bare outline may give bounds, or gets its own bounds plus a margin of grass.
+  auto readVec = [&](const char* key, V2 fallback, V2* v) {
+    if (!level.contains(key)) {
+      *v = fallback;
+      return true;
+    }
+    if (!ReadPoint(level[key], v)) {
+      *error = std::string("\"") + key + "\" is not {\"x\", \"y\"}";
+      return false;
+    }
+    return true;
+  };
+  bool levelRect = level.contains("trackOutline") || level.contains("trackPictureCenter") || level.contains("trackPictureSize");
+  if (levelRect) {
+    V2 centre, size;
+    if (!readVec("trackPictureCenter", {0, 0}, &centre) || !readVec("trackPictureSize", {19.2f, 10.8f}, &size)) return false;
+    if (!(size.x > 0 && size.y > 0)) {
+      *error = "trackPictureSize must be positive";
+      return false;
+    }
+    xMin = centre.x - size.x / 2, xMax = centre.x + size.x / 2;
+    yMin = centre.y - size.y / 2, yMax = centre.y + size.y / 2;
+  } else if (level.contains("bounds")) {
     const auto& b = level["bounds"];
     for (const char* k : {"xMin", "yMin", "xMax", "yMax"})
       if (!b.contains(k) || !b[k].is_number()) {
@@ -226,7 +250,8 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
     xMin -= opt.margin, yMin -= opt.margin, xMax += opt.margin, yMax += opt.margin;
   }
   const float ppu = opt.pixelsPerUnit;
-  const float wf = std::ceil((xMax - xMin) * ppu), hf = std::ceil((yMax - yMin) * ppu);
+  // Whole pixels; a size that is whole up to rounding stays as it is.
+  const float wf = std::ceil((xMax - xMin) * ppu - 1e-3f), hf = std::ceil((yMax - yMin) * ppu - 1e-3f);
   if (!(wf >= 1 && hf >= 1 && wf <= 8192 && hf <= 8192)) {
     auto text = [](float v) { return std::isfinite(v) ? std::to_string(static_cast<long long>(v)) : std::string("?"); };
     *error = "the picture would be " + text(wf) + " x " + text(hf) + " pixels (at most 8192 a side)";
@@ -332,12 +357,32 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
     *error = "cannot write the mask or preview next to " + stem;
     return false;
   }
+  auto R = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
   nlohmann::ordered_json meta;
   meta["pixelsPerUnit"] = ppu;
-  meta["worldRect"] = {{"xMin", xMin}, {"yMin", yMin}, {"width", static_cast<float>(W) / ppu}, {"height", static_cast<float>(H) / ppu}};
+  meta["worldRect"] = {{"xMin", R(xMin)}, {"yMin", R(yMax - static_cast<float>(H) / ppu)}, {"width", R(static_cast<float>(W) / ppu)}, {"height", R(static_cast<float>(H) / ppu)}};
   meta["frames"] = frames;
   meta["mask"] = std::filesystem::path(stem + "_mask.png").filename().string();
   meta["preview"] = std::filesystem::path(stem + "_preview.png").filename().string();
+  // The level's picture fields, as content paths when the pictures land under assets/.
+  std::string refBase = std::filesystem::path(stem).filename().string();
+  {
+    std::filesystem::path abs = std::filesystem::absolute(stem).lexically_normal();
+    std::filesystem::path rel;
+    bool under = false;
+    for (const auto& part : abs) {
+      if (under) rel /= part;
+      if (part == "assets") under = true, rel.clear();
+    }
+    if (under && !rel.empty()) refBase = rel.generic_string();
+  }
+  nlohmann::ordered_json fields;
+  fields["bgPreview"] = refBase + "_preview.png";
+  fields["trackMask"] = refBase + "_mask.png";
+  for (int f = 0; f < opt.frames; ++f) fields["trackFrame" + std::to_string(f + 1)] = refBase + "_" + std::to_string(f + 1) + ".png";
+  fields["trackPictureCenter"] = {{"x", R(xMin + static_cast<float>(W) / ppu / 2)}, {"y", R(yMax - static_cast<float>(H) / ppu / 2)}};
+  fields["trackPictureSize"] = {{"x", R(static_cast<float>(W) / ppu)}, {"y", R(static_cast<float>(H) / ppu)}};
+  meta["levelFields"] = fields;
   std::ofstream js(stem + ".json", std::ios::binary);
   js << meta.dump(1) << "\n";
   if (!js) {

@@ -76,7 +76,8 @@ class Component : public Object {
   bool enabledState_ = false;
   bool started_ = false;
   bool inStartList_ = false;
-  bool dying_ = false;
+  bool dying_ = false;          // destroyed on its own: lookups no longer find it
+  bool destroyCalled_ = false;  // OnDestroy has run
 };
 
 }  // namespace engine

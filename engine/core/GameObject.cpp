@@ -347,9 +347,10 @@ void Lifecycle::DestroyObjectNow(GameObject* g) {
     GameObject* o = ref.get();
     if (!o) continue;
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      // Siblings stay visible to each other's OnDestroy until the object goes.
       Component* c = o->components_[i].get();
-      if (c == o->transform_ || c->dying_) continue;
-      c->dying_ = true;
+      if (c == o->transform_ || c->destroyCalled_) continue;
+      c->destroyCalled_ = true;
       if (c->awoken_) c->OnDestroy();
       StopRoutinesOf(c);
     }
@@ -380,7 +381,10 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   Ref<Component> keep(c);
   c->dying_ = true;
   RefreshComponent(c);  // OnDisable when enabled
-  if (keep && c->awoken_) c->OnDestroy();
+  if (keep && c->awoken_ && !c->destroyCalled_) {
+    c->destroyCalled_ = true;
+    c->OnDestroy();
+  }
   if (!keep) return;
   StopRoutinesOf(c);
   World& w = GetWorld();

@@ -271,6 +271,22 @@ TEST_F(LifecycleTest, DestroyedQueryAndReferences) {
   EXPECT_EQ(log.entries().size(), 1u);
 }
 
+TEST_F(LifecycleTest, SiblingsSeeEachOtherWhileTheirObjectGoes) {
+  struct Partner : engine::Component {};
+  struct Unsubscriber : engine::Component {
+    bool* sawPartner;
+    explicit Unsubscriber(bool* saw) : sawPartner(saw) {}
+    void OnDestroy() override { *sawPartner = GetComponent<Partner>() != nullptr; }
+  };
+  bool saw = false;
+  GameObject* g = GameObject::Create("g");
+  g->AddComponent<Partner>();
+  g->AddComponent<Unsubscriber>(&saw);
+  engine::Destroy(g);
+  Frame();
+  EXPECT_TRUE(saw);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyFollowsScaledTime) {
   engine::Ref<GameObject> g = GameObject::Create("g");
   engine::Destroy(g.get(), 0.05f);

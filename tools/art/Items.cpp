@@ -145,7 +145,8 @@ nlohmann::ordered_json OutlineJson(const std::vector<V2>& pts, V2 centre, float 
   nlohmann::ordered_json arr = nlohmann::ordered_json::array();
   for (V2 p : pts) {
     float x = (p.x - centre.x) / ppu, y = (centre.y - p.y) / ppu;
-    arr.push_back({{"x", std::round(x * 1000.0f) / 1000.0f}, {"y", std::round(y * 1000.0f) / 1000.0f}});
+    auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+    arr.push_back({{"x", r(x)}, {"y", r(y)}});
   }
   return arr;
 }

@@ -180,7 +180,10 @@ void DontDestroyOnLoad(GameObject* object) {
     w.persistentScene->name = "DontDestroyOnLoad";
     w.persistentScene->persistent = true;
   }
+  const bool wasBuilding = detail::Lifecycle::InConstruction(root);
   detail::Lifecycle::SetSubtreeScene(root, w.persistentScene.get());
+  // Taken out of a scene still being built: that scene's activation will not reach it.
+  if (wasBuilding) detail::Lifecycle::Refresh(root);
 }
 
 // --- World and lifecycle --------------------------------------------------------------------

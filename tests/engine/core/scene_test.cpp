@@ -200,6 +200,19 @@ TEST_F(SceneTest, ObjectsMadeWhileASceneGoesGoWithIt) {
   }
 }
 
+TEST_F(SceneTest, KeptByTheBuilderItselfStillComesAlive) {
+  SceneManager::Register("Boot", [](Scene) {
+    GameObject* g = GameObject::Create("kept");
+    g->AddComponent<Marker>("Kept");
+    engine::DontDestroyOnLoad(g);
+  });
+  SceneManager::LoadScene("Boot");
+  SceneManager::LoadScene("Menu");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Kept.Awake", "Menu.Awake"}));
+  ASSERT_NE(GameObject::Find("kept"), nullptr);
+  EXPECT_TRUE(GameObject::Find("kept")->GetComponent<Marker>()->isActiveAndEnabled());
+}
+
 TEST_F(SceneTest, ALoadAskedForWhileAnotherIsBuiltFollowsIt) {
   struct Forwarder : engine::Component {
     void Awake() override { SceneManager::LoadScene("Menu"); }

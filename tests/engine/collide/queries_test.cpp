@@ -197,6 +197,32 @@ TEST(WorldShape, PairOverlaps) {
   EXPECT_FALSE(circle({0, 0}, 1).Overlaps(circle({2.01f, 0}, 1)));
 }
 
+TEST(WorldShape, BandedRegionAgreesWithPlainScanOnBoxes) {
+  // A 120-edge star (banded) against small boxes all over it, checked against edge-by-edge
+  // crossing and vertex containment over the whole outline.
+  Path star;
+  for (int i = 0; i < 120; ++i) {
+    float ang = 6.2831853f * static_cast<float>(i) / 120.0f;
+    float r = i % 2 ? 1.0f : 3.0f;
+    star.push_back({r * std::cos(ang), r * std::sin(ang)});
+  }
+  WorldShape banded;
+  banded.Build(ColliderShape::Region({star}), Affine2::Identity());
+  ASSERT_GT(banded.edges().size(), 100u);
+  for (float x = -3.5f; x <= 3.5f; x += 0.13f) {
+    for (float y = -3.5f; y <= 3.5f; y += 0.17f) {
+      const Path box = Square(x, y, x + 0.05f, y + 0.05f);
+      WorldShape b;
+      b.Build(ColliderShape::Region({box}), Affine2::Identity());
+      bool expected = ContainsPoint(star, box[0]) || ContainsPoint(box, star[0]);
+      for (std::size_t i = 0; i < star.size() && !expected; ++i)
+        for (std::size_t k = 0; k < box.size() && !expected; ++k)
+          expected = SegmentsIntersect(star[i], star[(i + 1) % star.size()], box[k], box[(k + 1) % 4]);
+      ASSERT_EQ(banded.Overlaps(b), expected) << x << "," << y;
+    }
+  }
+}
+
 // A trail that loops over itself: the ribbon outline crosses itself, covers the fold twice
 // and leaves the middle of the loop open.
 Path LoopRibbon(int points) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "engine/geometry/Triangulate.h"
 
@@ -53,6 +54,28 @@ TEST(Triangulate, ConcaveOutlinesAreCoveredExactly) {
       {"collinear", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}, {0, 0}}, 3},
   };
   for (const Outline& o : cases) ExpectCovers(o);
+}
+
+TEST(Triangulate, RandomStarShapedOutlines) {
+  // Star-shaped outlines (angles in order, radii at random) are simple but full of reflex
+  // corners. The generator's raw output is fixed by the standard, so the cases are too.
+  std::mt19937 gen(12345);
+  auto unit = [&gen] { return static_cast<float>(gen() % 10000u) / 10000.0f; };
+  for (int c = 0; c < 60; ++c) {
+    const int n = 4 + static_cast<int>(gen() % 37u);
+    Path star;
+    for (int i = 0; i < n; ++i) {
+      float ang = 6.2831853f * (static_cast<float>(i) + 0.8f * unit()) / static_cast<float>(n);
+      float r = 0.2f + 2.0f * unit();
+      star.push_back({r * std::cos(ang), r * std::sin(ang)});
+    }
+    if (c % 2) Reverse(star);
+    ExpectCovers({"random star", star, static_cast<std::size_t>(n - 2)});
+    if (HasFailure()) {
+      ADD_FAILURE() << "case " << c;
+      return;
+    }
+  }
 }
 
 TEST(Triangulate, DegenerateOutlinesGiveNothing) {

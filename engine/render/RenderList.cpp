@@ -49,7 +49,7 @@ void RenderList::Render(Renderer& renderer, Camera& camera) {
   Rect view = camera.pixelRect();
   renderer.SetClip(&view);
   if (camera.clearBackground) {
-    renderer.FillRect(view, Affine2::Identity(), camera.backgroundColor.withAlpha(1.0f));
+    renderer.FillScreenRect(view, camera.backgroundColor.withAlpha(1.0f));
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.order.sortingLayer != b.order.sortingLayer) return a.order.sortingLayer < b.order.sortingLayer;

@@ -163,6 +163,15 @@ void Renderer::Clear(Color color) {
   SDL_RenderClear(renderer_);
 }
 
+void Renderer::FillScreenRect(const Rect& screenRect, Color color) {
+  SDL_Color c = ToSdl(color);
+  SDL_FRect r{screenRect.x, RowY(screenRect.yMax(), height_), screenRect.width, screenRect.height};
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectF(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void Renderer::SetClip(const Rect* screenRect) {
   if (!screenRect) {
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -185,6 +194,7 @@ void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rec
                         Color tint, bool flipX, bool flipY) {
   if (!texture) texture = WhiteTexture().get();
   if (!texture || tint.a <= 0.0f) return;
+  if (CopyQuad(texture, source, local, toScreen, tint, flipX, flipY)) return;
   float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   float u0 = source.x / tw, u1 = (source.x + source.width) / tw;
   float v0 = source.y / th, v1 = (source.y + source.height) / th;  // v0 is the top row
@@ -203,6 +213,40 @@ void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rec
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometryRaw(renderer_, texture->sdl(), xy, sizeof(float) * 2, colors, sizeof(SDL_Color), uv,
                         sizeof(float) * 2, 4, kIndices, 6, sizeof(int));
+}
+
+bool Renderer::CopyQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& m,
+                        Color tint, bool flipX, bool flipY) {
+  // A map that only turns, scales and mirrors keeps the quad a rectangle: the renderer's own
+  // copy is much faster than triangles, above all on the software renderer.
+  float sx = std::sqrt(m.a * m.a + m.c * m.c);
+  float sy = std::sqrt(m.b * m.b + m.d * m.d);
+  if (sx <= 0.0f || sy <= 0.0f) return true;  // degenerate: nothing to draw
+  if (std::fabs(m.a * m.b + m.c * m.d) > 1e-4f * sx * sy) return false;  // sheared
+  float det = m.a * m.d - m.b * m.c;
+  float x0 = local.x, y0 = local.y;
+  bool mirrored = det < 0.0f;
+  if (mirrored) {
+    // Local y runs the other way: mirror the rect about the pivot and flip the picture.
+    y0 = -(local.y + local.height);
+    flipY = !flipY;
+  }
+  Vector2 o = m.Apply({0.0f, 0.0f});
+  SDL_FRect dst{o.x + x0 * sx, RowY(o.y, height_) - (y0 + local.height) * sy, local.width * sx, local.height * sy};
+  SDL_FPoint center{-x0 * sx, (y0 + local.height) * sy};
+  // Turn counter-clockwise with y up is clockwise-negative on rows that grow downwards.
+  double angle = -std::atan2(static_cast<double>(m.c), static_cast<double>(m.a)) * 180.0 / 3.14159265358979323846;
+  SDL_Rect src{source.x, source.y, source.width, source.height};
+  SDL_Color c = ToSdl(tint);
+  SDL_SetTextureColorMod(texture->sdl(), c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture->sdl(), c.a);
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (std::fabs(angle) < 1e-6) angle = 0.0;
+  SDL_RenderCopyExF(renderer_, texture->sdl(), &src, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
+  // Meshes that share the picture take their colours from their vertices only.
+  SDL_SetTextureColorMod(texture->sdl(), 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture->sdl(), 255);
+  return true;
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2& toScreen, Color tint, bool flipX, bool flipY) {

@@ -58,6 +58,8 @@ class Renderer {
 
   // Frame.
   void Clear(Color color);
+  // An axis-aligned screen rectangle filled (and replaced, not blended, when opaque).
+  void FillScreenRect(const Rect& screenRect, Color color);
   // Limits drawing to a screen rectangle; none lifts the limit.
   void SetClip(const Rect* screenRect);
   void Present();
@@ -90,7 +92,9 @@ class Renderer {
   bool Init(std::string* error);
   _TTF_Font* Font(int pixelSize, bool bold);
   const Texture* TextTexture(std::string_view text, int pixelSize, bool bold);
-  SDL_Surface* ReadSurface();  // a copy of the current frame (caller frees)
+  SDL_Surface* ReadSurface();
+  bool CopyQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen, Color tint,
+                bool flipX, bool flipY);  // a copy of the current frame (caller frees)
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -147,6 +147,46 @@ TEST_F(HeadlessFrame, RotationFlipAndSheetCellsPickTheRightTexels) {
   EXPECT_TRUE(Near(At({3, 3.2f}), Color{0, 1, 1, 1}));
 }
 
+TEST_F(HeadlessFrame, OffCentrePivotsMirrorsAndShearsPlaceTheQuad) {
+  // 20×10 picture: left half red, right half blue; the upper rows carry green.
+  std::vector<std::uint8_t> px(20 * 10 * 4);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      std::uint8_t* p = &px[(y * 20 + x) * 4];
+      p[0] = x < 10 ? 255 : 0;
+      p[1] = y < 5 ? 255 : 0;
+      p[2] = x < 10 ? 0 : 255;
+      p[3] = 255;
+    }
+  Sprite corner = Sprite::FromTexture(renderer->CreateTexture(20, 10, px.data()), 10.0f);
+  corner.pivot = {0, 0};  // the lower-left corner: local x 0..2, y 0..1
+  const Color yellow{1, 1, 0, 1}, cyan{0, 1, 1, 1};
+  struct Case {
+    const char* name;
+    Affine2 map;
+    Vector2 probe;
+    Color expected;
+  };
+  const Case cases[] = {
+      {"turned a quarter left about the corner: red low", Affine2::RotationDegrees(90), {-0.2f, 0.5f}, kRed},
+      {"turned: blue high, upper rows to the left", Affine2::RotationDegrees(90), {-0.8f, 1.5f}, cyan},
+      {"turned: nothing right of the pivot", Affine2::RotationDegrees(90), {0.5f, 0.5f}, kBackground},
+      {"mirrored in y: green rows at the bottom", Affine2::Scale({1, -1}), {0.5f, -0.8f}, yellow},
+      {"mirrored in y: plain red next to the pivot", Affine2::Scale({1, -1}), {0.5f, -0.2f}, kRed},
+      {"mirrored in x: blue on the far left", Affine2::Scale({-1, 1}), {-1.5f, 0.2f}, kBlue},
+      {"scaled twice: the corner grows away from the pivot", Affine2::Scale({2, 2}), {3.5f, 0.5f}, kBlue},
+      {"sheared: the top moves right", Affine2{1, 1, 0, 1, 0, 0}, {2.5f, 0.9f}, cyan},
+      {"sheared: the bottom-right corner stays", Affine2{1, 1, 0, 1, 0, 0}, {1.9f, 0.1f}, kBlue},
+      {"sheared: left of the slanted edge is empty", Affine2{1, 1, 0, 1, 0, 0}, {0.2f, 0.8f}, kBackground},
+  };
+  for (const Case& c : cases) {
+    list.Clear();
+    list.AddSprite(corner, c.map, Color::white(), {});
+    Draw();
+    EXPECT_TRUE(Near(At(c.probe), c.expected)) << c.name;
+  }
+}
+
 TEST_F(HeadlessFrame, MeshCoversItsTrianglesOnly) {
   Mesh m;
   m.vertices = {{{-3, -3}, kGreen, {}}, {{3, -3}, kGreen, {}}, {{-3, 3}, kGreen, {}}};

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -111,6 +115,83 @@ TEST(AudioOutputTest, ResetTakesTheNewBufferSizeAndRaisesTheNotice) {
   EXPECT_TRUE(source.isPlaying());  // the sources survive the reopen
   EXPECT_EQ(source.timeSamples(), 441);
   AudioOutput::Close();
+}
+
+// SDL's disk driver stands in for a sound card: it writes what the device plays to a file and
+// records from another, at the pace of a real device.
+class SdlDiskDevice : public ClipFiles {
+ protected:
+  void SetUp() override {
+    ClipFiles::SetUp();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILEIN", (dir / "in.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+  }
+  void TearDown() override {
+    AudioOutput::Close();
+    for (const char* v : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIODELAY"}) unsetenv(v);
+    ClipFiles::TearDown();
+  }
+  // Polls (bounded) until `done`; the device thread runs meanwhile.
+  template <class Pred>
+  static bool WaitFor(Pred done) {
+    for (int i = 0; i < 500 && !done(); ++i) SDL_Delay(10);
+    return done();
+  }
+};
+
+std::vector<float> Tone440(std::size_t n, int channels) {
+  std::vector<float> s(n * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < n; ++i)
+    for (int c = 0; c < channels; ++c)
+      s[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
+          0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0));
+  return s;
+}
+
+double Correlation440(const std::vector<float>& x, int stride) {
+  double c = 0, s = 0;
+  const std::size_t n = x.size() / static_cast<std::size_t>(stride);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double v = x[i * static_cast<std::size_t>(stride)];
+    c += v * std::cos(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0);
+    s += v * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0);
+  }
+  return n ? 2.0 * std::sqrt(c * c + s * s) / static_cast<double>(n) : 0.0;
+}
+
+TEST_F(SdlDiskDevice, SdlOutputPlaysTheMixThroughTheDevice) {
+  // Playing before the device opens: its very first buffer holds the tone.
+  AudioSource source;
+  source.SetClip(AudioClip::FromSamples("tone", Tone440(44100, 1), 1, 44100));
+  source.SetLoop(true);
+  source.Play();
+  ASSERT_TRUE(AudioOutput::Open(AudioBackend::Sdl, {44100, 512}));
+  EXPECT_FALSE(AudioOutput::IsNull());
+  ASSERT_TRUE(WaitFor([&] { return source.time() > 0.2f; }));
+  AudioOutput::Close();
+  std::ifstream in(dir / "out.raw", std::ios::binary);
+  std::vector<float> played(4410 * 2);
+  in.read(reinterpret_cast<char*>(played.data()), static_cast<std::streamsize>(played.size() * sizeof(float)));
+  ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(played.size() * sizeof(float)));
+  EXPECT_NEAR(Correlation440(played, 2), 0.5, 0.02);
+}
+
+TEST_F(SdlDiskDevice, SdlCaptureRecordsWhatTheDeviceHears) {
+  {
+    const auto heard = Tone440(44100, 1);
+    std::ofstream(dir / "in.raw", std::ios::binary)
+        .write(reinterpret_cast<const char*>(heard.data()), static_cast<std::streamsize>(heard.size() * sizeof(float)));
+  }
+  ASSERT_FALSE(Microphone::devices().empty());
+  auto clip = Microphone::Start("", false, 1, 44100);
+  ASSERT_TRUE(clip);
+  ASSERT_TRUE(WaitFor([] { return Microphone::GetPosition("") >= 8820; }));
+  Microphone::End("");
+  std::vector<float> recorded(4410);
+  clip->GetData(recorded);
+  EXPECT_NEAR(Correlation440(recorded, 1), 0.5, 0.02);
 }
 
 class MicrophoneTest : public ::testing::Test {

@@ -350,8 +350,13 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
     if (f == 0) first = std::move(img);
   }
   Image mask(W, H);
+  double covered = 0;
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) mask.Blend(x, y, pal::kWhite, Clamp01(0.5f - dist[static_cast<size_t>(y) * W + x]));
+    for (int x = 0; x < W; ++x) {
+      float cov = Clamp01(0.5f - dist[static_cast<size_t>(y) * W + x]);
+      covered += cov;
+      mask.Blend(x, y, pal::kWhite, cov);
+    }
   Image preview = first.width() > 320 ? first.Downsample((first.width() + 319) / 320) : first;
   if (!mask.SavePng(stem + "_mask.png") || !preview.SavePng(stem + "_preview.png")) {
     *error = "cannot write the mask or preview next to " + stem;
@@ -360,6 +365,8 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   auto R = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
   nlohmann::ordered_json meta;
   meta["pixelsPerUnit"] = ppu;
+  // The drivable area the mask covers, in square world units.
+  meta["trackArea"] = R(static_cast<float>(covered / (static_cast<double>(ppu) * ppu)));
   meta["worldRect"] = {{"xMin", R(xMin)}, {"yMin", R(yMax - static_cast<float>(H) / ppu)}, {"width", R(static_cast<float>(W) / ppu)}, {"height", R(static_cast<float>(H) / ppu)}};
   meta["frames"] = frames;
   meta["mask"] = std::filesystem::path(stem + "_mask.png").filename().string();

@@ -1,0 +1,23 @@
+# Renders a square track with a square hole and checks what the picture says it covers:
+# the drivable area (outer minus hole) and the world rectangle the level asked for.
+execute_process(COMMAND ${ART} track ${LEVEL} --out ${WORK}/square --ppu 40 RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "track renderer failed: ${err}")
+endif()
+file(READ ${WORK}/square.json meta)
+string(JSON area GET "${meta}" trackArea)
+string(JSON xmin GET "${meta}" worldRect xMin)
+string(JSON width GET "${meta}" worldRect width)
+string(JSON height GET "${meta}" worldRect height)
+# 4 x 2 outer less 2 x 1 hole; anti-aliasing keeps the sum within a hair of it.
+if(area LESS 5.97 OR area GREATER 6.03)
+  message(FATAL_ERROR "track area ${area}, expected 6")
+endif()
+if(NOT xmin EQUAL -2.5 OR NOT width EQUAL 6 OR NOT height EQUAL 3)
+  message(FATAL_ERROR "picture covers x from ${xmin}, ${width} x ${height}; expected -2.5, 6 x 3")
+endif()
+foreach(f square_1.png square_4.png square_mask.png square_preview.png)
+  if(NOT EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "${f} was not written")
+  endif()
+endforeach()

@@ -168,7 +168,8 @@ void DontDestroyOnLoad(GameObject* object);
 bool IsDestroyed(const Object* object);
 
 // Components of type T on active objects (enabled or not), in creation order, without those
-// being destroyed; inactive ones too when asked for.
+// being destroyed; inactive ones too when asked for. Transforms are not listed (every object
+// has one; walk objects instead).
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;

@@ -141,6 +141,14 @@ TEST_F(SimulationText, TickWidthFollowsTheLastTick) {
   }
 }
 
+TEST_F(SimulationText, NegativeTickUsesTheWideForm) {
+  const std::string text = SimulatorSerializerHelper::SerializeSimulation(Facts({Fact(-5, 1), Fact(10, 2)}));
+  EXPECT_FALSE(PackOf(text).use16BitForSimTick);
+  const auto d = SimulatorSerializerHelper::DecodeSimulationText(text);
+  ASSERT_EQ(d.recordedPoints.size(), 2u);
+  EXPECT_EQ(d.recordedPoints[0].simTick, -5);
+}
+
 TEST_F(SimulationText, PointThatRoundsToZeroReadsAsNone) {
   const auto d = SimulatorSerializerHelper::DecodeSimulationText(SimulatorSerializerHelper::SerializeSimulation(
       Facts({Fact(1, 1, 0, engine::Vector2{0.0004f, -0.0004f}), Fact(1, 2, 0, engine::Vector2{0.0f, 0.001f})})));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/SoundAssets.h"
 
 namespace engine {
 namespace {
@@ -82,6 +83,22 @@ TEST(GeneratedSounds, ScreamsAndEffectsAreShortAudibleAndDistinct) {
   // No two screams are the same take: they differ in length or in their samples.
   for (std::size_t a = 0; a < screams.size(); ++a)
     for (std::size_t b = a + 1; b < screams.size(); ++b) EXPECT_NE(screams[a]->data(), screams[b]->data());
+}
+
+TEST(GeneratedSounds, ContentLoadsShareLiveClipsAndRefuseUnsafePaths) {
+  std::string error;
+  auto a = LoadSoundAsset("sounds/fx/coin.ogg", &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(LoadSoundAsset("sounds/fx/coin.ogg"), a);
+  std::weak_ptr<AudioClip> weak = a;
+  a.reset();
+  EXPECT_TRUE(weak.expired());  // nothing held it: unloaded
+  for (const char* bad : {"../assets/sounds/fx/coin.ogg", "/etc/passwd", ""}) {
+    EXPECT_FALSE(LoadSoundAsset(bad, &error)) << bad;
+    EXPECT_NE(error.find("Unsafe content path"), std::string::npos);
+  }
+  EXPECT_FALSE(LoadSoundAsset("sounds/fx/none.ogg", &error));
+  EXPECT_NE(error.find("none.ogg"), std::string::npos);
 }
 
 TEST(GeneratedSounds, AllTogetherStaySmall) {

@@ -6,6 +6,7 @@
 // field at the record's JSON default (T::JsonDefault() when the record has one, else T{}), and
 // unknown keys are ignored. Writing uses ordered_json so keys come out in the listed order.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -157,7 +158,10 @@ bool Read(const J& j, T& out, ReadIssues* issues, std::string_view path) {
     return true;
   } else if constexpr (std::is_floating_point_v<T>) {
     if (!j.is_number()) return false;
-    out = static_cast<T>(j.template get<double>());
+    const double d = j.template get<double>();
+    // A number beyond the type's range would turn into infinity, which JSON cannot carry back.
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<T>::max()))) return false;
+    out = static_cast<T>(d);
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) return false;

@@ -102,11 +102,18 @@ TEST(JsonRecords, NestedRecordsAndOptionalAdmin) {
   EXPECT_EQ(withAdmin->admin->id, 9);
 }
 
-TEST(JsonRecords, IntegerRangeIsChecked) {
+TEST(JsonRecords, NumbersOutOfRangeKeepDefaults) {
   auto s = FromJsonText<MMatchState>(R"({"roundNum":4294967296,"status":"playing"})");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->roundNum, 0);
   EXPECT_EQ(s->status, "playing");
+
+  // Beyond single precision a time would become infinite and could not be written back.
+  auto row = FromJsonText<BRoundMetaData>(R"({"time":1e39,"score":3})");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->time, 0.0f);
+  EXPECT_EQ(row->score, 3);
+  EXPECT_EQ(FromJsonText<BRoundMetaData>(R"({"time":-2.5e3})")->time, -2500.0f);
 }
 
 TEST(JsonRecords, TextThatIsNotJsonGivesNoneWithAMessage) {

@@ -13,8 +13,9 @@
 namespace engine {
 
 std::recursive_mutex& AudioLock() {
-  static std::recursive_mutex lock;
-  return lock;
+  // Never destroyed: the device threads and the exit handlers may still take it late in exit.
+  static auto* lock = new std::recursive_mutex;
+  return *lock;
 }
 
 AudioClip::AudioClip(std::string name, std::vector<float> data, int channels, int frequency)

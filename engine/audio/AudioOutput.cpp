@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/audio/AudioLock.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/log/Log.h"
@@ -73,6 +76,10 @@ void CloseDevice(OutputState& s) {
 
 bool AudioOutput::Open(AudioBackend backend, AudioConfiguration config) {
   auto& s = State();
+  // The device thread must stop before the mixer it drains is destroyed at exit.
+  AudioMixer::Default();
+  static const bool closesAtExit = [] { return std::atexit([] { AudioOutput::Close(); }) == 0; }();
+  (void)closesAtExit;
   CloseDevice(s);
   if (config.sampleRate <= 0) config.sampleRate = 44100;
   if (config.dspBufferSize <= 0) config.dspBufferSize = 1024;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/audio/AudioLock.h"
 #include "engine/log/Log.h"
@@ -114,6 +115,8 @@ AudioClipPtr Microphone::Start(std::string_view device, bool loop, int lengthSec
   }
   if (lengthSec <= 0 || lengthSec > kMaxLengthSec || frequency <= 0 || frequency > 192000) return nullptr;
   End(device);
+  static const bool endsAtExit = [] { return std::atexit([] { Microphone::End(""); }) == 0; }();
+  (void)endsAtExit;
   auto clip = AudioClip::Create("Microphone", static_cast<std::size_t>(lengthSec) * static_cast<std::size_t>(frequency),
                                 1, frequency);
   if (!s.null) {

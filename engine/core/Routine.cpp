@@ -20,6 +20,7 @@ struct Scheduler {
   std::vector<std::shared_ptr<detail::RoutineState>> routines;  // start order
   std::vector<Routine::Handle> graveyard;  // frames to free once nothing runs
   int depth = 0;                           // routines currently executing (nested resumes)
+  bool inEndOfFrame = false;               // the end-of-frame pass runs
   std::uint64_t nextId = 1;
 };
 Scheduler& S() {
@@ -68,6 +69,7 @@ bool WaitOver(detail::RoutineState* st) {
     case WaitKind::Until: return !st->predicate || st->predicate();
     case WaitKind::While: return !st->predicate || !st->predicate();
     case WaitKind::Nested: return false;  // the nested routine's end resumes it
+    case WaitKind::EndOfFrame: return false;  // only the end-of-frame pass resumes it
     case WaitKind::Other: {
       auto o = st->other.lock();
       return !o || o->ended();
@@ -174,6 +176,12 @@ void SetWaitFrames(RoutineState* s, int frames) {
   s->wait = WaitKind::Frames;
   s->frame = Time::frameCount() + (frames < 1 ? 1 : frames);
 }
+void SetWaitEndOfFrame(RoutineState* s) {
+  if (!s) return;
+  s->wait = WaitKind::EndOfFrame;
+  const bool thisFrame = TimeDriver::InFrame() && !S().inEndOfFrame;
+  s->frame = Time::frameCount() + (thisFrame ? 0 : 1);
+}
 void SetWaitSeconds(RoutineState* s, WaitKind kind, double seconds) {
   if (!s) return;
   // A wait of seconds always lasts at least one frame, even at 0 seconds.
@@ -225,6 +233,22 @@ void ResumeRoutines() {
       continue;
     if (WaitOver(r.get())) Resume(r.get());
   }
+  Compact();
+}
+
+void ResumeEndOfFrameRoutines() {
+  Scheduler& s = S();
+  s.inEndOfFrame = true;
+  const std::size_t n = s.routines.size();
+  for (std::size_t i = 0; i < n && i < s.routines.size(); ++i) {
+    auto r = s.routines[i];
+    if (r->ended() || r->wait != WaitKind::EndOfFrame || r->frame > Time::frameCount()) continue;
+    if (r->owner && (r->owner->destroyRequested() || !r->owner->gameObject() ||
+                     r->owner->gameObject()->destroyRequested()))
+      continue;
+    Resume(r.get());
+  }
+  s.inEndOfFrame = false;
   Compact();
 }
 

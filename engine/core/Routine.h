@@ -96,7 +96,7 @@ class Routine {
 
 namespace detail {
 
-enum class WaitKind { None, Frames, ScaledSeconds, RealSeconds, Until, While, Nested, Other };
+enum class WaitKind { None, Frames, ScaledSeconds, RealSeconds, Until, While, Nested, Other, EndOfFrame };
 
 struct RoutineState {
   Routine::Handle handle;
@@ -117,6 +117,7 @@ struct RoutineState {
 // The scheduler's entry points (Routine.cpp).
 void SetWait(RoutineState* s, WaitKind kind);
 void SetWaitFrames(RoutineState* s, int frames);
+void SetWaitEndOfFrame(RoutineState* s);
 void SetWaitSeconds(RoutineState* s, WaitKind kind, double seconds);
 void SetWaitPredicate(RoutineState* s, WaitKind kind, std::function<bool()> predicate);
 void SetWaitOther(RoutineState* s, std::weak_ptr<RoutineState> other);
@@ -153,6 +154,11 @@ inline auto NextFrame() {
 // Resumes `frames` frames later; 0 or less continues at once.
 inline auto WaitFrames(int frames) {
   return detail::MakeWait([frames](detail::RoutineState* s) { detail::SetWaitFrames(s, frames); }, frames <= 0);
+}
+// Resumes at the end of this frame, after LateUpdate and before the deferred destroys (from
+// outside a frame, or from the end of a frame: at the end of the next one).
+inline auto WaitForEndOfFrame() {
+  return detail::MakeWait([](detail::RoutineState* s) { detail::SetWaitEndOfFrame(s); });
 }
 // Scaled seconds: resumes at the first frame whose scaled clock has reached the start time plus
 // `seconds`. At time scale 0 it does not advance. Always waits at least one frame.
@@ -198,6 +204,8 @@ void StopRoutinesOf(const Component* owner);
 // Resumes every routine whose wait is over, in start order; routines started meanwhile wait
 // for the next pass.
 void ResumeRoutines();
+// Resumes the routines waiting for the end of this frame.
+void ResumeEndOfFrameRoutines();
 void StopAllRoutines();
 std::size_t RunningRoutineCount();
 }  // namespace detail

@@ -95,6 +95,7 @@ void Runtime::RunFrame(float unscaledDeltaTime, bool input) {
   }
 
   Lifecycle::LateUpdatePass();
+  detail::ResumeEndOfFrameRoutines();
 
   Lifecycle::ProcessDestroys();
   Lifecycle::Compact();

@@ -10,7 +10,7 @@
 //   4. routines whose wait is over (start order);
 //   5. as many physics steps as the scaled time holds, each: pending Starts, FixedUpdate of
 //      every component, then the physics-step hooks (the contact pass registers there);
-//   6. LateUpdate;
+//   6. LateUpdate, then routines waiting for the end of the frame;
 //   7. deferred destroys, then scene loads and unloads requested during the frame, then quit;
 //   8. render hooks.
 //

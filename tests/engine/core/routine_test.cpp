@@ -165,6 +165,30 @@ TEST_F(RoutineTest, AwaitingAHandleWaitsForARoutineStartedElsewhere) {
   EXPECT_EQ(j.back(), "other-ended@4");
 }
 
+Routine EndOfFrames(Journal* j) {
+  Note(*j, "start");
+  co_await engine::WaitForEndOfFrame();
+  Note(*j, "end");
+  co_await engine::WaitForEndOfFrame();
+  Note(*j, "end-again");
+}
+
+TEST_F(RoutineTest, EndOfFrameWaitsResumeAfterLateUpdate) {
+  struct Starter : engine::Component {
+    Journal* j = nullptr;
+    void Update() override {
+      if (Time::frameCount() == 1) StartCoroutine(EndOfFrames(j));
+    }
+    void LateUpdate() override { Note(*j, "late"); }
+  };
+  Journal j;
+  host->StartCoroutine(EndOfFrames(&j));  // outside a frame: the end of the first one
+  GameObject::Create("s")->AddComponent<Starter>()->j = &j;
+  runtime.RunFrames(3, 0.1f);
+  EXPECT_EQ(j, (Journal{"start@0", "start@1", "late@1", "end@1", "end@1", "late@2", "end-again@2",
+                        "end-again@2", "late@3"}));
+}
+
 // --- Stopping ------------------------------------------------------------------------------------
 
 Routine Forever(int* steps, int* freed) {

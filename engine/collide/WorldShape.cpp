@@ -113,9 +113,9 @@ void WorldShape::EnsureBands() const {
   if (bandsBuilt_) return;
   bandsBuilt_ = true;
   const float h = bounds_.max.y - bounds_.min.y;
-  // About one band per two edges: a band then holds the few edges where the outline
+  // About one band per four edges: a band then holds the few edges where the outline
   // crosses its height, and building is one counting pass and one filling pass.
-  bandCount_ = std::clamp(static_cast<int>(edges_.size() / 2), 1, 1024);
+  bandCount_ = std::clamp(static_cast<int>(edges_.size() / 4), 1, 1024);
   bandHeight_ = h > 0.0f ? h / static_cast<float>(bandCount_) : 1.0f;
   invBand_ = 1.0f / bandHeight_;
   bandStart_.assign(static_cast<std::size_t>(bandCount_) + 1, 0);

@@ -18,6 +18,10 @@ namespace slugrace {
 
 struct RaceElement {
   engine::Vector3 position;
+
+  RaceElement() = default;
+  // From a scene object's world position.
+  explicit RaceElement(engine::Vector3 worldPosition) : position(worldPosition) {}
   SLUGRACE_JSON_RECORD(JF(position))
 };
 

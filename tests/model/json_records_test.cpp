@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/Json.h"
+#include "model/ContentToolRecords.h"
 #include "model/RaceMatch.h"
 #include "model/ServiceRecords.h"
 #include "model/SimulationData.h"

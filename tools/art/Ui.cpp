@@ -239,6 +239,33 @@ void DrawIcons(Writer& out) {
   out.Save("ui/icons/close.png", IconClose());
 }
 
+
+// The application icon: a happy slug on a green tile.
+Image AppIcon() {
+  Image img(512, 512);
+  Sdf tile = sdf::RoundBox({256, 256}, {240, 240}, 96);
+  img.Fill(sdf::Offset(tile, 8), pal::kInk);
+  img.Fill(tile, [](V2 p, float) { return MixColor(Hex(0x9be06a), Hex(0x3f9a5a), Smooth(40, 480, p.y)); });
+  img.Fill(sdf::Intersect(sdf::Ring(sdf::Ellipse({256, 420}, 220, 60), 14), tile), Hex(0xffffff, 0.25f));
+  Style pink = Styled(pal::kPink, pal::kPinkDark, Hex(0xffd0e0), 10, 60);
+  V2 h{256, 300};
+  Sdf stalks = sdf::Union(sdf::Capsule(h + V2{-60, -70}, {176, 120}, 24, 17), sdf::Capsule(h + V2{60, -70}, {340, 116}, 24, 17));
+  Sdf slug = sdf::Smooth(sdf::Ellipse(h, 150, 120), stalks, 20);
+  DrawSoftShadow(img, sdf::Moved(slug, {10, 16}), 12);
+  DrawBlob(img, slug, pink);
+  DrawEye(img, {176, 112}, 46, {0.25f, 0.3f}, 0, 10);
+  DrawEye(img, {340, 108}, 46, {-0.15f, 0.3f}, 0, 10);
+  std::vector<V2> smile;
+  for (int i = 0; i <= 12; ++i) {
+    float a = kPi * (0.12f + 0.76f * static_cast<float>(i) / 12.0f);
+    smile.push_back(h + V2{std::cos(a) * 56, 20 + std::sin(a) * 34});
+  }
+  img.Fill(sdf::Stroke(smile, 10, 10), pal::kInk);
+  img.Fill(sdf::Ellipse(h + V2{-96, 30}, 24, 14), pal::kPinkDark.WithAlpha(0.55f));
+  img.Fill(sdf::Ellipse(h + V2{96, 30}, 24, 14), pal::kPinkDark.WithAlpha(0.55f));
+  return img;
+}
+
 void DrawTitleAndZipper(Writer& out) {
   {
     Image img(1024, 320);
@@ -259,6 +286,7 @@ void DrawTitleAndZipper(Writer& out) {
     img.Fill(sdf::Ellipse(h + V2{-30, 8}, 7, 4), pal::kPinkDark.WithAlpha(0.6f));
     img.Fill(sdf::Ellipse(h + V2{30, 8}, 7, 4), pal::kPinkDark.WithAlpha(0.6f));
     out.Save("ui/title.png", img, 100, "the game's name for the title screen");
+    out.Save("ui/app_icon.png", AppIcon(), 100, "application icon");
   }
   {
     // Zipper teeth: a horizontal strip that tiles along x (two teeth per 32 pixels, top and bottom rows).

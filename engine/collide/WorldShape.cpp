@@ -67,6 +67,8 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     circle_ = true;
     center_ = map.Apply(shape.offset);
     radius_ = std::fabs(shape.radius) * map.MaxAxisScale();
+    // A shape placed at a non-finite point touches nothing (and keeps the sweep sorted).
+    if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
     bounds_.Encapsulate(center_ - Vector2{radius_, radius_});
     bounds_.Encapsulate(center_ + Vector2{radius_, radius_});
     return;
@@ -106,6 +108,11 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   if (!probes_.empty()) {
     bounds_.min = lo;
     bounds_.max = hi;
+  }
+  if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) {
+    edges_.clear();
+    probes_.clear();
+    bounds_ = Bounds2{};
   }
 }
 
@@ -198,11 +205,13 @@ bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
 }
 
 bool WorldShape::ContainsPoint(Vector2 p) const {
+  if (bounds_.empty()) return false;
   if (circle_) return (p - center_).sqrMagnitude() <= radius_ * radius_;
   return RegionContains(p);
 }
 
 bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
+  if (bounds_.empty()) return false;
   if (circle_) {
     const float s = radius_ + r;
     return (c - center_).sqrMagnitude() <= s * s;
@@ -215,6 +224,7 @@ bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
 }
 
 bool WorldShape::Overlaps(const WorldShape& other) const {
+  if (bounds_.empty() || other.bounds_.empty()) return false;
   if (circle_) return other.OverlapsCircle(center_, radius_);
   if (other.circle_) return OverlapsCircle(other.center_, other.radius_);
   if (edges_.empty() || other.edges_.empty() || !bounds_.Overlaps(other.bounds_)) return false;
@@ -231,6 +241,7 @@ bool WorldShape::Overlaps(const WorldShape& other) const {
 }
 
 std::optional<float> WorldShape::Raycast(Vector2 origin, Vector2 dir, float maxDistance) const {
+  if (bounds_.empty()) return std::nullopt;
   if (circle_) {
     const Vector2 m = origin - center_;
     const float c = m.sqrMagnitude() - radius_ * radius_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,19 @@ TEST_F(ContactLog, LayerMatrixLeavingAPairEndsTheContact) {
   EXPECT_FALSE(world.LayersCollide(kSlug, kPredatorHit));
   EXPECT_TRUE(world.LayersCollide(kSlug, kTrack));
   EXPECT_EQ(world.CollisionMask(kSlug) & (LayerBit(kSlug) | LayerBit(kPredatorHit)), 0u);
+}
+
+TEST_F(ContactLog, NonFinitePlacementTouchesNothingAndSpoilsNoOtherPair) {
+  AddRegion({Square(0, 0, 4, 4)}, kTrack);
+  ColliderId lost = AddCircle({1, 1}, 0.25f, kSlug);
+  ColliderId slug = AddCircle({3, 3}, 0.25f, kSlug);
+  world.SetLayersCollide(kSlug, kSlug, false);
+  EXPECT_EQ(Step().size(), 4u);
+  world.SetTransform(lost, Affine2::Translation({std::nanf(""), 1}));
+  world.SetTransform(slug, Affine2::Translation({3.5f, 3}));
+  EXPECT_EQ(Step(), (Notices{"exit 1 2 L11", "exit 2 1 L8"}));
+  EXPECT_TRUE(world.IsTouching(1, slug));
+  EXPECT_TRUE(world.OverlapPoint({std::nanf(""), 1}).empty());
 }
 
 TEST_F(ContactLog, GroupsKeepASlugOffItsOwnColliders) {

@@ -4,6 +4,8 @@
 // are scaled back. Both operations use the positive fill rule for subject and clip, so
 // orientation matters: outer paths counter-clockwise, holes clockwise (see Polygon.h).
 // Clipper returns outer paths counter-clockwise and holes clockwise in the same frame.
+// A clip given in another frame is shifted first (Translated(path, d), a float addition),
+// which gives exactly floor((x + d.x) × 10000).
 #include <optional>
 #include <string>
 

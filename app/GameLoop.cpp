@@ -15,17 +15,9 @@ namespace slugrace {
 using engine::Input;
 using engine::UIEventSystem;
 
-GameLoop::GameLoop(engine::Renderer& renderer) : renderer_(renderer) {
-  // Touches get their phases at the start of every frame, before any component reads them;
-  // the interface takes its share first.
-  inputHook_ = engine::Runtime::inputHooks().Add([] {
-    Input::Main().Update();
-    UIEventSystem::Main().Process(Input::Main());
-    UIEventSystem::Main().Update(engine::Time::unscaledDeltaTime());
-  });
-}
+GameLoop::GameLoop(engine::Renderer& renderer) : renderer_(renderer) {}
 
-GameLoop::~GameLoop() { engine::Runtime::inputHooks().Remove(inputHook_); }
+GameLoop::~GameLoop() = default;
 
 void GameLoop::Frame(float dt) {
   runtime_.Frame(dt);

@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/FrameInput.h"
 
 namespace slugrace {
 
@@ -32,7 +33,7 @@ class GameLoop {
 
   engine::Renderer& renderer_;
   engine::Runtime runtime_;
-  engine::EventHandle inputHook_;
+  engine::FrameInputHook inputHook_;
   bool textInputOn_ = false;
 };
 

@@ -63,6 +63,9 @@ void Input::HandleSdlEvent(const SDL_Event& e, int windowWidth, int windowHeight
       mouseHeld_ = false;
       PointerUp(kMouseId, fromWindow(e.button.x, e.button.y));
       break;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which != SDL_TOUCH_MOUSEID) MouseWheel(e.wheel.preciseY);
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -160,6 +163,8 @@ void Input::Update() {
     }
   }
   pending_ = std::move(later);
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0.0f;
 
   touches_.clear();
   for (Finger& f : fingers_) {
@@ -177,7 +182,7 @@ std::optional<Touch> Input::FirstTouch() const {
 }
 
 float Input::PinchDelta() const {
-  if (touches_.size() < 2) return 0.0f;
+  if (touches_.size() < 2) return wheel_ * wheelPinchPixels;
   const Touch& a = touches_[0];
   const Touch& b = touches_[1];
   float now = Vector2::Distance(a.position, b.position);
@@ -187,6 +192,7 @@ float Input::PinchDelta() const {
 
 void Input::Reset() {
   pending_.clear();
+  pendingWheel_ = wheel_ = 0.0f;
   fingers_.clear();
   touches_.clear();
   mouseHeld_ = false;

@@ -52,7 +52,10 @@ class Input {
   // The first touch (the one held longest), if any.
   std::optional<Touch> FirstTouch() const;
   // Change, this frame, of the distance between the first two touches (positive when spreading).
+  // With fewer than two touches, the mouse wheel stands in: one notch is `wheelPinchPixels`.
   float PinchDelta() const;
+  void MouseWheel(float notches) { pendingWheel_ += notches; }
+  float wheelPinchPixels = 40.0f;
   // The last known pointer position (mouse hover included), for widgets that highlight.
   Vector2 pointerPosition() const { return pointerPosition_; }
 
@@ -81,6 +84,8 @@ class Input {
   std::vector<Touch> touches_;
   Vector2 pointerPosition_;
   bool mouseHeld_ = false;
+  float pendingWheel_ = 0.0f;
+  float wheel_ = 0.0f;
 };
 
 // Scripted input for headless runs and tests: entries at game times, fed when their time comes.

@@ -153,7 +153,7 @@ bool Canvas::HandleTouch(const Touch& touch) {
       SetSelected(nullptr);
       return false;
     }
-    PointerState s{touch.fingerId, NearestPressHandler(hit), NearestDragHandler(hit), false, touch.position, p, p};
+    PointerState s{touch.fingerId, NearestPressHandler(hit), NearestDragHandler(hit), false, false, touch.position, p, p};
     pointers_.push_back(s);
     PointerEvent ev{touch.fingerId, p, p, {}};
     SetSelected(s.press);
@@ -180,6 +180,16 @@ bool Canvas::HandleTouch(const Touch& touch) {
         s.dragTarget->OnBeginDrag(begin);
       }
       if (s.dragging && touch.phase == TouchPhase::Moved && s.dragTarget) s.dragTarget->OnDrag(ev);
+      if (s.press && touch.phase == TouchPhase::Moved) {
+        UpdateLayout();
+        Widget* under = Raycast(p);
+        bool outside = !(under && s.press->IsAncestorOf(under));
+        if (outside != s.outside) {
+          s.outside = outside;
+          if (outside) s.press->OnPointerExit(ev);
+          else s.press->OnPointerEnter(ev);
+        }
+      }
       break;
     case TouchPhase::Ended:
     case TouchPhase::Canceled: {
@@ -266,6 +276,7 @@ std::vector<std::int64_t> UIEventSystem::Process(const Input& input) {
       }
     }
   }
+  taken_ = taken;
   return taken;
 }
 
@@ -289,6 +300,7 @@ bool UIEventSystem::IsPointerOverUI(Vector2 screen) {
 }
 
 bool UIEventSystem::IsPointerTaken(std::int64_t pointerId) const {
+  if (std::find(taken_.begin(), taken_.end(), pointerId) != taken_.end()) return true;
   return std::any_of(canvases_.begin(), canvases_.end(), [&](const Canvas* c) { return c->OwnsPointer(pointerId); });
 }
 

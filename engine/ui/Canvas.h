@@ -59,6 +59,7 @@ class Canvas : public Widget {
     Widget* press;
     Widget* dragTarget;
     bool dragging;
+    bool outside;  // the pointer is off the pressed widget
     Vector2 pressScreen;
     Vector2 pressCanvas;
     Vector2 lastCanvas;
@@ -94,6 +95,7 @@ class UIEventSystem {
   std::vector<std::int64_t> Process(const Input& input);
   // Whether a screen point is over a widget that takes raycasts.
   bool IsPointerOverUI(Vector2 screen);
+  // Whether the interface has this touch (it began over a widget), up to its Ended frame.
   bool IsPointerTaken(std::int64_t pointerId) const;
   // Text and editing keys go to the selected input field; true when one took the event.
   bool HandleSdlEvent(const SDL_Event& event);
@@ -103,6 +105,7 @@ class UIEventSystem {
  private:
   std::vector<Canvas*> SortedCanvases() const;
   std::vector<Canvas*> canvases_;
+  std::vector<std::int64_t> taken_;  // touches taken by the last Process
 };
 
 }  // namespace engine

@@ -123,6 +123,9 @@ class Widget {
   virtual void OnPointerDown(const PointerEvent&) {}
   virtual void OnPointerUp(const PointerEvent&) {}
   virtual void OnPointerClick(const PointerEvent&) {}
+  // While pressed: the pointer left the widget, or came back onto it.
+  virtual void OnPointerExit(const PointerEvent&) {}
+  virtual void OnPointerEnter(const PointerEvent&) {}
   virtual void OnBeginDrag(const PointerEvent&) {}
   virtual void OnDrag(const PointerEvent&) {}
   virtual void OnEndDrag(const PointerEvent&) {}

@@ -69,6 +69,9 @@ class Selectable : public Image {
   void Draw(UIDrawContext& ctx) override;
   void OnPointerDown(const PointerEvent&) override { pressed_ = true; }
   void OnPointerUp(const PointerEvent&) override { pressed_ = false; }
+  // The pressed look shows only while the finger is on it.
+  void OnPointerExit(const PointerEvent&) override { pressed_ = false; }
+  void OnPointerEnter(const PointerEvent&) override { pressed_ = true; }
 
  private:
   bool pressed_ = false;
@@ -80,9 +83,19 @@ class Button : public Selectable {
   Event<> onClick;
   Event<> onPointerDown;  // for hold buttons
   Event<> onPointerUp;
+  Event<> onPointerExit;  // the finger slid off while pressing
+  Event<> onPointerEnter;
 
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
+  void OnPointerExit(const PointerEvent& e) override {
+    Selectable::OnPointerExit(e);
+    onPointerExit.Invoke();
+  }
+  void OnPointerEnter(const PointerEvent& e) override {
+    Selectable::OnPointerEnter(e);
+    onPointerEnter.Invoke();
+  }
   void OnPointerClick(const PointerEvent&) override;
 };
 

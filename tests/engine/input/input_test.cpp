@@ -101,6 +101,13 @@ TEST(TouchPhases, FirstTouchIsTheOldestAndPinchMeasuresSpread) {
   input.Update();
   EXPECT_EQ(input.FirstTouch()->fingerId, 2);
   EXPECT_FLOAT_EQ(input.PinchDelta(), 0.0f);
+
+  // With one finger the wheel stands in, for one frame only.
+  input.MouseWheel(-1.5f);
+  input.Update();
+  EXPECT_FLOAT_EQ(input.PinchDelta(), -1.5f * input.wheelPinchPixels);
+  input.Update();
+  EXPECT_FLOAT_EQ(input.PinchDelta(), 0.0f);
 }
 
 TEST(TouchPhases, SdlMouseStandsInForAFingerAndTouchMiceAreIgnored) {

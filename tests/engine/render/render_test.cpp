@@ -199,6 +199,22 @@ TEST_F(HeadlessFrame, MeshCoversItsTrianglesOnly) {
   EXPECT_TRUE(Near(At({-4, 0}), kBackground));
 }
 
+TEST_F(HeadlessFrame, TexturedMeshMultipliesTexelsByVertexColours) {
+  // A 64×1 picture: left half white, right half blue.
+  std::vector<std::uint8_t> px(64 * 4, 255);
+  for (int x = 32; x < 64; ++x) px[x * 4] = px[x * 4 + 1] = 0;
+  TexturePtr tex = renderer->CreateTexture(64, 1, px.data());
+  Mesh quad;
+  quad.vertices = {{{-4, -1}, kGreen, {0, 1}}, {{4, -1}, kGreen, {1, 1}}, {{4, 1}, kGreen, {1, 0}},
+                   {{-4, 1}, kGreen, {0, 0}}};
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  list.AddMesh(&quad, Affine2::Identity(), {}, tex);
+  Draw();
+  EXPECT_TRUE(Near(At({-2, 0}), kGreen, 0.05f));      // white × green
+  EXPECT_TRUE(Near(At({2, 0}), kBackground, 0.05f));  // blue × green
+  EXPECT_TRUE(Near(At({0, 2}), kBackground));
+}
+
 TEST_F(HeadlessFrame, MeshWithBadIndicesDrawsNothing) {
   Mesh m;
   m.vertices = {{{-3, -3}, kGreen, {}}, {{3, -3}, kGreen, {}}, {{-3, 3}, kGreen, {}}};

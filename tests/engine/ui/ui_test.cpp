@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/FrameInput.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Layout.h"
@@ -162,6 +165,29 @@ TEST_F(UiFixture, CanceledTouchReleasesWithoutClickAndPressTintShows) {
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(ups, 1);
   EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiFixture, SlidingOffAPressedButtonExitsAndComingBackEnters) {
+  Button* b = MakeButton(canvas, {100, 100}, {200, 100});
+  std::vector<std::string> seen;
+  b->onPointerExit.Add([&] { seen.push_back("exit"); });
+  b->onPointerEnter.Add([&] { seen.push_back("enter"); });
+  b->onClick.Add([&] { seen.push_back("click"); });
+  input.PointerDown(0, {400, 300});
+  Frame();
+  input.PointerMove(0, {405, 300});
+  Frame();
+  input.PointerMove(0, {900, 300});
+  Frame();
+  EXPECT_FALSE(b->pressed());
+  input.PointerMove(0, {950, 300});
+  Frame();
+  input.PointerMove(0, {410, 310});
+  Frame();
+  EXPECT_TRUE(b->pressed());
+  input.PointerUp(0, {410, 310});
+  Frame();
+  EXPECT_EQ(seen, (std::vector<std::string>{"exit", "enter", "click"}));
 }
 
 TEST_F(UiFixture, ButtonMayDestroyItsOwnPanelWhileClicked) {
@@ -458,6 +484,49 @@ TEST(UiDrawing, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
     EXPECT_EQ(c.r > 0.5f, p.red) << p.x << "," << p.y;
     EXPECT_EQ(c.g > 0.5f, !p.red) << p.x << "," << p.y;
   }
+}
+
+// Reads the first touch the way game components do.
+class TouchReader : public Component {
+ public:
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void Update() override {
+    auto t = Input::Main().FirstTouch();
+    if (!t) return;
+    bool ui = UIEventSystem::Main().IsPointerTaken(t->fingerId);
+    log->push_back(std::string(ToString(t->phase)) + (ui ? " ui" : ""));
+  }
+};
+
+TEST(FrameInput, ComponentsSeeTouchesInTheFrameTheyArriveAndKnowWhatTheInterfaceTook) {
+  Runtime runtime;
+  FrameInputHook hook;
+  Input::Main().Reset();
+  Canvas canvas;
+  canvas.SetScreenSize(720, 1280);
+  Button* b = canvas.Add<Button>("b");
+  b->rect.AnchorAt({0, 0}, {0, 0}, {100, 100});
+  int clicks = 0;
+  b->onClick.Add([&] { ++clicks; });
+  UIEventSystem::Main().Add(&canvas);
+
+  std::vector<std::string> log;
+  GameObject::Create("reader")->AddComponent<TouchReader>()->log = &log;
+  const float dt = 1.0f / 60.0f;
+  TouchScript script({{0 * dt, TouchPhase::Began, {50, 50}},
+                      {1 * dt, TouchPhase::Ended, {50, 50}},
+                      {2 * dt, TouchPhase::Began, {500, 500}},
+                      {3 * dt, TouchPhase::Ended, {500, 500}}});
+  for (int i = 0; i < 6; ++i) {
+    script.Feed(Input::Main(), i * dt);
+    runtime.Frame(dt);
+  }
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Began ui", "Ended ui", "Began", "Ended"}));
+  UIEventSystem::Main().Remove(&canvas);
+  Input::Main().Reset();
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ struct Contact2D {
   int otherLayer = 0;              // the other's layer at the time of the notice
 };
 
-// Mixed into a component to hear the contacts of the colliders on its object. Like the
-// engine the game was written for, a listener hears its notices while it is disabled too.
+// Mixed into a component to hear the contacts of the colliders on its object. A listener
+// hears its notices while it is disabled too, so a contact counter never misses an exit;
+// an inactive object hears nothing.
 class ContactListener2D {
  public:
   virtual ~ContactListener2D() = default;

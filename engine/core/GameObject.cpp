@@ -369,10 +369,16 @@ void Lifecycle::DestroyObjectNow(GameObject* g) {
     for (GameObject* ch : o->children_) self(self, ch);
     o->children_.clear();
     for (auto& c : o->components_) {
-      if (c.get() != o->transform_ && c->worldIndex_ < w.components.size() && w.components[c->worldIndex_] == c.get())
+      if (c.get() != o->transform_ && c->worldIndex_ < w.components.size() &&
+          w.components[c->worldIndex_] == c.get()) {
         w.components[c->worldIndex_] = nullptr;
+        w.holes = true;
+      }
     }
-    if (o->worldIndex_ < w.objects.size() && w.objects[o->worldIndex_] == o) w.objects[o->worldIndex_] = nullptr;
+    if (o->worldIndex_ < w.objects.size() && w.objects[o->worldIndex_] == o) {
+      w.objects[o->worldIndex_] = nullptr;
+      w.holes = true;
+    }
     delete o;
   };
   free(free, g);
@@ -391,7 +397,10 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   if (!keep) return;
   StopRoutinesOf(c);
   World& w = GetWorld();
-  if (c->worldIndex_ < w.components.size() && w.components[c->worldIndex_] == c) w.components[c->worldIndex_] = nullptr;
+  if (c->worldIndex_ < w.components.size() && w.components[c->worldIndex_] == c) {
+    w.components[c->worldIndex_] = nullptr;
+    w.holes = true;
+  }
   auto& list = g->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
@@ -399,7 +408,8 @@ void Lifecycle::DestroyComponentNow(Component* c) {
 
 void Lifecycle::Compact() {
   World& w = GetWorld();
-  if (w.iterating != 0) return;
+  if (w.iterating != 0 || !w.holes) return;
+  w.holes = false;
   std::erase(w.objects, nullptr);
   std::erase(w.components, nullptr);
   for (std::size_t i = 0; i < w.objects.size(); ++i) w.objects[i]->worldIndex_ = i;

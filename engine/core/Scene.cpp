@@ -311,6 +311,7 @@ void ResetWorld() {
   w.sceneOps.clear();
   w.processingScenes = false;
   w.iterating = 0;
+  w.holes = false;
   w.quitRequested = false;
   w.quitDone = false;
   w.paused = false;

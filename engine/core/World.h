@@ -45,6 +45,7 @@ struct World {
   int nextSceneHandle = 1;
   std::uint64_t nextLoadOrder = 1;
   int iterating = 0;  // passes over the lists running; freed slots are compacted later
+  bool holes = false;  // some slot was freed since the last compaction
   bool quitRequested = false;
   bool quitDone = false;
   bool paused = false;

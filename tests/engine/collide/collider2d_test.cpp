@@ -89,6 +89,13 @@ TEST_F(Collider2DTest, ContactsFollowPlacementActivityAndLayer) {
   EXPECT_EQ(Step(), (Notices{"track exit slug Slug", "slug exit track Water"}));
 }
 
+TEST_F(Collider2DTest, DisabledListenerStillHearsItsNotices) {
+  MakeObject("track", "Track", ColliderShape::Box({4, 4}), {});
+  GameObject* slug = MakeObject("slug", "Slug", ColliderShape::Circle(0.25f), {0, 0});
+  slug->GetComponent<Listener>()->SetEnabled(false);
+  EXPECT_EQ(Step(), (Notices{"track enter slug Slug", "slug enter track Track"}));
+}
+
 TEST_F(Collider2DTest, ChildColliderFollowsItsParent) {
   MakeObject("puddle", "Water", ColliderShape::Circle(0.5f), {5, 0});
   GameObject* body = GameObject::Create("body");

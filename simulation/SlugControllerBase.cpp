@@ -153,9 +153,9 @@ void SlugControllerBase::SetHeadPosition(Vector2 p) {
 
 void SlugControllerBase::FollowTrailNode() {
   const Vector2 delta = headPosition - trailNode_;
-  const float distance = delta.magnitude();
-  if (distance > template_.trailNodeDistance)
-    trailNode_ = headPosition - delta * (template_.trailNodeDistance / distance);
+  const float reach = template_.trailNodeDistance;
+  if (delta.sqrMagnitude() <= reach * reach) return;
+  trailNode_ = headPosition - delta * (reach / delta.magnitude());
 }
 
 void SlugControllerBase::MoveToStartingLine(Vector2 startPosition, Vector2 headingDirection, bool createTrail,

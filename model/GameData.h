@@ -75,6 +75,8 @@ class GameData {
   // ---- run-time values ----
   // The test pack text is made by the codec; it hands the text (or a failure) in here.
   static void SetLastMatchTestData(const std::optional<std::string>& testPackText);
+  // The match as a test pack text; a match that cannot be packed keeps the old text (logged).
+  static void SetLastMatchTestData(const RaceMatch& match);
   static void SetLastSerializedRace(std::string text) { mData().lastSerializedRace = std::move(text); }
   // The roster mirror becomes the player's roster list itself, and the roster is saved.
   static void UpdateSlugRoaster(std::shared_ptr<std::vector<SlugDataRef>> roster);

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "model/RaceMatch.h"
+#include "model/codec/MatchTestPack.h"
 #include "model/codec/TraceText.h"
 
 using namespace slugrace;
@@ -268,6 +269,26 @@ TEST(PlayerData, TraceTextRoundTripThroughTheRoundData) {
   EXPECT_EQ(trace.SerializePlayerInput(false), ThreePointTrace());
   EXPECT_FALSE(p.CreateUserRoundData("", false));
   EXPECT_FALSE(p.HasValidTrace());
+}
+
+TEST(RaceMatch, LastMatchKeptAsTestPack) {
+  ContentScope content;
+  std::vector<PlayerDataRef> players{std::make_shared<PlayerData>(1, 42, "ana", 9, 100, false)};
+  RaceMatch m(players, {MRound(4, 0)}, 0, true, false);
+  m.ID = 7;
+  GameData::SetLastMatchTestData(m);
+  const std::string kept = GameData::GetTestMatchData();
+  ASSERT_FALSE(kept.empty());
+  RaceMatch back = RaceMatchFromTestPackText(kept);
+  EXPECT_EQ(back.ID, 7);
+  ASSERT_EQ(back.players.size(), 1u);
+  EXPECT_EQ(back.players[0]->playerName, "ANA");
+
+  m.players.push_back(nullptr);
+  engine::LogCapture log;
+  GameData::SetLastMatchTestData(m);
+  EXPECT_TRUE(log.Contains("CANNOT SERIALIZE MATCH TO TEST DATA"));
+  EXPECT_EQ(GameData::GetTestMatchData(), kept);
 }
 
 TEST(PlayerData, InstancingErrorMessageBreaksTheLine) {

@@ -68,8 +68,8 @@ Rgba TrackAt(V2 p, float scale, std::uint32_t seed, int period) {
 }
 
 Rgba OffroadAt(V2 p, float scale, std::uint32_t seed, int period) {
-  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 4, period);
-  Rgba c = MixColor(pal::kDirtDark, pal::kDirt, Smooth(0.3f, 0.6f, n));
+  float n = noise::Fbm(p.x * scale, p.y * scale, seed, 3, period);
+  Rgba c = MixColor(pal::kDirt, pal::kDirtDark, 0.45f * Smooth(0.55f, 0.3f, n));
   float cell = 1.0f / (scale * 2);
   c = Speckle(p, cell, seed + 3, period * 2, c, pal::kStone, 0.3f, 0.12f);
   c = Speckle(p, cell * 0.5f, seed + 4, period * 4, c, pal::kDirtLight, 0.4f, 0.1f);

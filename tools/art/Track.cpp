@@ -95,6 +95,41 @@ void DrawTiles(Writer& out) {
   out.Save("track/track_tile.png", Tile([&](V2 p) { return TrackAt(p, scale, 45, 4); }), 100, "seamless track surface");
 }
 
+void DrawPatterns(Writer& out) {
+  {
+    // Diagonal warning stripes for obstacle meshes; texture coordinates are world positions, so it tiles.
+    Image img(128, 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        float u = std::fmod(static_cast<float>(x + y) + 0.5f, 64.0f);
+        float edge = std::min(std::fabs(u - 16), std::fabs(u - 48));
+        Rgba c = (u > 16 && u < 48) ? pal::kRed : pal::kCream;
+        c = MixColor(c, pal::kInk, Clamp01(2.0f - edge));
+        img.Blend(x, y, c, 1);
+      }
+    out.Save("track/obstacle_pattern.png", img, 128, "seamless stripes for obstacle shapes drawn as meshes (one tile per world unit)");
+  }
+  {
+    // Slime trail strip: across the trail left to right, tiling along it; tintable.
+    Image img(64, 128);
+    noise::Rng rng(23);
+    img.Fill(sdf::RoundBox({32, 64}, {28, 80}, 0), [](V2 p, float) {
+      float across = std::fabs(p.x - 32) / 28.0f;
+      float a = 0.55f + 0.3f * Smooth(0.6f, 1.0f, across);
+      return pal::kTintBase.WithAlpha(a * Smooth(1.0f, 0.92f, across));
+    });
+    for (int i = 0; i < 7; ++i) {
+      V2 c{rng.Range(14, 50), rng.Range(0, 128)};
+      float r = rng.Range(2, 4.5f);
+      for (float dy : {-128.0f, 0.0f, 128.0f}) {
+        img.Fill(sdf::Ring(sdf::Circle(c + V2{0, dy}, r), 1.2f), pal::kWhite.WithAlpha(0.8f));
+        img.Fill(sdf::Circle(c + V2{-r * 0.3f, dy - r * 0.3f}, r * 0.3f), pal::kWhite.WithAlpha(0.9f));
+      }
+    }
+    out.Save("slug/trail.png", img, 100, "slime trail texture, across the trail in x, tiling along it in y; tintable");
+  }
+}
+
 void DrawStartFinish(Writer& out) {
   {
     Image img(256, 128);
@@ -401,6 +436,7 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
 
 void DrawTrackArt(Writer& out) {
   DrawTiles(out);
+  DrawPatterns(out);
   DrawStartFinish(out);
 }
 

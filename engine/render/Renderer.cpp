@@ -315,15 +315,20 @@ TTF_Font* Renderer::Font(int pixelSize, bool bold) {
   return font;
 }
 
-const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool bold) {
+const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels, int align) {
   if (text.empty()) return nullptr;
-  std::string key = std::to_string(pixelSize) + (bold ? "b|" : "r|");
+  wrapPixels = std::max(0, wrapPixels);
+  std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapPixels) + ":" +
+                    std::to_string(align) + "|";
   key.append(text);
   if (auto it = textCache_.find(key); it != textCache_.end()) return it->second.get();
   TTF_Font* font = Font(pixelSize, bold);
   if (!font) return nullptr;
   std::string owned(text);
-  SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+  TTF_SetFontWrappedAlign(font, align == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                           : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+  SDL_Surface* surface =
+      TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapPixels));
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
@@ -338,11 +343,12 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   return raw;
 }
 
-Vector2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold) {
+Vector2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth) {
   int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, kMaxFontPixels);
-  const Texture* t = TextTexture(text, px, bold);
-  if (!t) return {};
   float k = fontSize / static_cast<float>(px);
+  int wrap = wrapWidth > 0.0f ? std::max(1, static_cast<int>(wrapWidth / k)) : 0;
+  const Texture* t = TextTexture(text, px, bold, wrap);
+  if (!t) return {};
   return {t->width() * k, t->height() * k};
 }
 
@@ -350,10 +356,11 @@ void Renderer::DrawText(std::string_view text, const TextStyle& style, const Rec
                         float pixelScale) {
   if (text.empty() || pixelScale <= 0.0f || style.fontSize <= 0.0f) return;
   int px = std::clamp(static_cast<int>(std::lround(style.fontSize * pixelScale)), 1, kMaxFontPixels);
-  const Texture* t = TextTexture(text, px, style.bold);
-  if (!t) return;
   // Local size of the rasterised block, so it keeps the requested font size at any pixel size.
   float k = style.fontSize / static_cast<float>(px);
+  int wrap = style.wrap && rect.width > 0.0f ? std::max(1, static_cast<int>(rect.width / k)) : 0;
+  const Texture* t = TextTexture(text, px, style.bold, wrap, HorizontalPart(style.alignment));
+  if (!t) return;
   float w = t->width() * k, h = t->height() * k;
   float x = rect.x, y = rect.y;
   switch (HorizontalPart(style.alignment)) {

@@ -76,8 +76,9 @@ class Renderer {
   // so glyphs are rasterised at the size they appear. Lines break at '\n'.
   void DrawText(std::string_view text, const TextStyle& style, const Rect& rect, const Affine2& toScreen,
                 float pixelScale);
-  // Size of a text in units of the font size (pixels at scale 1).
-  Vector2 MeasureText(std::string_view text, float fontSize, bool bold);
+  // Size of a text in units of the font size (pixels at scale 1); with a wrap width, lines
+  // break at words to fit it.
+  Vector2 MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth = 0.0f);
 
   // Read back (tests, screenshots). Coordinates as for drawing: lower-left origin.
   Color ReadPixel(int x, int y);
@@ -91,7 +92,8 @@ class Renderer {
   Renderer() = default;
   bool Init(std::string* error);
   _TTF_Font* Font(int pixelSize, bool bold);
-  const Texture* TextTexture(std::string_view text, int pixelSize, bool bold);
+  // wrapPixels 0: lines break at '\n' only; align: 0 left, 1 centre, 2 right (between lines).
+  const Texture* TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels = 0, int align = 0);
   SDL_Surface* ReadSurface();
   bool CopyQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen, Color tint,
                 bool flipX, bool flipY);  // a copy of the current frame (caller frees)

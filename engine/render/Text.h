@@ -18,6 +18,7 @@ struct TextStyle {
   bool shadow = false;
   Color shadowColor{0.0f, 0.0f, 0.0f, 0.5f};
   Vector2 shadowOffset{2.0f, -2.0f};  // same units as fontSize
+  bool wrap = false;  // break lines at words to fit the rect's width
 };
 
 // 0 left, 1 centre, 2 right; and 0 top, 1 middle, 2 bottom.

@@ -38,6 +38,7 @@ MessageBoxPanel::MessageBoxPanel(std::string name) : CanvasGroup(std::move(name)
   message_->rect.anchoredPosition = {0, 10};
   message_->rect.sizeDelta = {-60, -240};
   message_->style.fontSize = 28;
+  message_->style.wrap = true;
   message_->style.color = {0.25f, 0.2f, 0.2f, 1};
 
   row_ = panel_->Add<HorizontalLayoutGroup>("Buttons");

@@ -39,14 +39,11 @@ void ScrollView::SetNormalizedPosition(Vector2 position) {
   Rect view = localRect();
   Rect c = ContentRect();
   Vector2 p = content->rect.anchoredPosition;
-  if (horizontal || !vertical) {
-    float room = c.width - view.width;
-    if (room > 0.0f) p.x += (view.x - position.x * room) - c.x;
-  }
-  if (vertical) {
-    float room = c.height - view.height;
-    if (room > 0.0f) p.y += (view.y - position.y * room) - c.y;
-  }
+  // Set by code, both axes move, whichever a drag may move.
+  float roomX = c.width - view.width;
+  if (roomX > 0.0f) p.x += (view.x - position.x * roomX) - c.x;
+  float roomY = c.height - view.height;
+  if (roomY > 0.0f) p.y += (view.y - position.y * roomY) - c.y;
   MoveContentTo(p);
 }
 

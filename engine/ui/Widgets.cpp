@@ -138,6 +138,10 @@ void Text::Draw(UIDrawContext& ctx) {
   ctx.renderer.DrawText(text, s, localRect(), m, PixelScale(m));
 }
 
+Vector2 Text::PreferredSize(Renderer& renderer) const {
+  return renderer.MeasureText(text, style.fontSize, style.bold, style.wrap ? size().x : 0.0f);
+}
+
 // --- Selectable, Button ---
 
 void Selectable::Draw(UIDrawContext& ctx) {

@@ -52,6 +52,8 @@ class Text : public Widget {
 
   void Draw(UIDrawContext& ctx) override;
   bool raycastTarget() const override { return raycast; }
+  // The size the text needs in canvas units (at its current width when it wraps).
+  Vector2 PreferredSize(Renderer& renderer) const;
 };
 
 // A pressable image with colour-tint feedback on a target image (itself unless set).

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -282,6 +283,26 @@ TEST_F(HeadlessFrame, TextDrawsInsideItsRectByAlignment) {
     for (float y = 0; y < 1.5f; y += 0.1f) EXPECT_LT(At({x, y}).r, 0.25f);
 }
 
+TEST_F(HeadlessFrame, WrappedTextStaysInsideANarrowRect) {
+  TextStyle style;
+  style.fontSize = 0.8f;
+  style.wrap = true;
+  style.alignment = TextAlignment::UpperCenter;
+  Rect rect{-2, -4, 4, 8};
+  list.AddText("slow slugs win races", style, rect, Affine2::Identity(), {});
+  Draw();
+  int outside = 0, top = 100, bottom = -1;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      if (renderer->ReadPixel(x, y).r < 0.25f) continue;
+      if (!rect.Contains(camera.ScreenToWorld({x + 0.5f, y + 0.5f}))) ++outside;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(bottom - top, 25);  // at least three lines of 8-pixel glyphs
+}
+
 TEST_F(HeadlessFrame, TextTexturesAreCachedPerTextAndSize) {
   Vector2 a = renderer->MeasureText("Slug", 20, false);
   std::size_t cached = renderer->cachedTextCount();
@@ -293,6 +314,11 @@ TEST_F(HeadlessFrame, TextTexturesAreCachedPerTextAndSize) {
   EXPECT_GT(big.x, a.x * 1.6f);
   EXPECT_GT(renderer->MeasureText("Slug\nSlug", 20, false).y, a.y * 1.6f);
   EXPECT_EQ(renderer->MeasureText("", 20, false), Vector2{});
+  // Wrapping breaks at words to fit the width.
+  Vector2 oneLine = renderer->MeasureText("slugs race along drawn paths", 20, false);
+  Vector2 wrapped = renderer->MeasureText("slugs race along drawn paths", 20, false, oneLine.x * 0.6f);
+  EXPECT_LE(wrapped.x, oneLine.x * 0.6f + 1.0f);
+  EXPECT_GT(wrapped.y, oneLine.y * 1.6f);
 }
 
 TEST_F(HeadlessFrame, ScreenshotRoundTripsThroughPng) {

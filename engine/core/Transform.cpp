@@ -48,6 +48,26 @@ Vector2 Normalized(Vector2 v) {
 
 }  // namespace
 
+float LerpRotationZ(float fromDegrees, float toDegrees, float t) {
+  t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  // Rotations about z as quaternions (z, w) = (sin(a/2), cos(a/2)).
+  float z1, w1, z2, w2;
+  SinCosDegrees(fromDegrees * 0.5f, z1, w1);
+  SinCosDegrees(toDegrees * 0.5f, z2, w2);
+  if (z1 * z2 + w1 * w2 < 0.0f) {
+    z2 = -z2;
+    w2 = -w2;
+  }
+  float z = z1 + (z2 - z1) * t;
+  float w = w1 + (w2 - w1) * t;
+  float len = std::sqrt(z * z + w * w);
+  if (len == 0.0f) return fromDegrees;
+  float a = SnapAngle(2.0f * std::atan2(z / len, w / len) * Mathf::Rad2Deg);  // (-360, 360]
+  if (a > 180.0f) a -= 360.0f;
+  if (a <= -180.0f) a += 360.0f;
+  return a;
+}
+
 Affine2 Transform::localMap() const {
   float s, c;
   SinCosDegrees(localEuler_.z, s, c);

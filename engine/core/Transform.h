@@ -15,6 +15,11 @@
 
 namespace engine {
 
+// The turn about z between two turns about z, as the normalised linear interpolation of the
+// two rotations (quaternion lerp, shorter way round, t clamped to [0, 1]): not linear in the
+// angle. Degrees in (-180, 180].
+float LerpRotationZ(float fromDegrees, float toDegrees, float t);
+
 class Transform final : public Component {
  public:
   Vector3 localPosition() const { return localPosition_; }

@@ -171,6 +171,19 @@ TEST_F(TransformTest, WorldSettersRoundTripUnderMirroredScaledParent) {
   EXPECT_EQ(e.y, 0.0f);  // the child's own flip cancels the parent's mirror
 }
 
+TEST(RotationLerp, InterpolatesRotationsTheShorterWayRound) {
+  struct Case {
+    float from, to, t, expected;
+  } cases[] = {
+      {0, 90, 0.5f, 45},       {0, 90, 0, 0},      {0, 90, 1, 90},  {350, 10, 0.5f, 0},
+      {10, 350, 0.5f, 0},      {0, 180, 0.5f, 90}, {-90, 90, 0.25f, -53.1301f}, {0, 90, 2, 90},
+      {0, 90, 0.25f, 21.5982f},  // quaternion lerp, not angle lerp (22.5)
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(engine::LerpRotationZ(c.from, c.to, c.t), c.expected, 1e-3f) << c.from << " " << c.to << " " << c.t;
+  }
+}
+
 TEST_F(TransformTest, HierarchyQueriesAndCycleRefusal) {
   engine::LogCapture log;
   GameObject* a = GameObject::Create("a");

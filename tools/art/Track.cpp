@@ -287,9 +287,9 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   const float ppu = opt.pixelsPerUnit;
   // Whole pixels; a size that is whole up to rounding stays as it is.
   const float wf = std::ceil((xMax - xMin) * ppu - 1e-3f), hf = std::ceil((yMax - yMin) * ppu - 1e-3f);
-  if (!(wf >= 1 && hf >= 1 && wf <= 8192 && hf <= 8192)) {
+  if (!(wf >= 1 && hf >= 1 && wf <= 4096 && hf <= 4096)) {
     auto text = [](float v) { return std::isfinite(v) ? std::to_string(static_cast<long long>(v)) : std::string("?"); };
-    *error = "the picture would be " + text(wf) + " x " + text(hf) + " pixels (at most 8192 a side)";
+    *error = "the picture would be " + text(wf) + " x " + text(hf) + " pixels (at most 4096 a side)";
     return false;
   }
   const int W = static_cast<int>(wf), H = static_cast<int>(hf);
@@ -355,8 +355,22 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   const std::string stem = base.string();
   // Textures are laid out in world units so every level at every scale shares their grain.
   const float texScale = 1.0f / (1.2f * ppu);
+  // One picture at a time is alive, which keeps big levels within memory.
+  double covered = 0;
+  {
+    Image mask(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        float cov = Clamp01(0.5f - dist[static_cast<size_t>(y) * W + x]);
+        covered += cov;
+        mask.Blend(x, y, pal::kWhite, cov);
+      }
+    if (!mask.SavePng(stem + "_mask.png")) {
+      *error = "cannot write " + stem + "_mask.png";
+      return false;
+    }
+  }
   nlohmann::ordered_json frames = nlohmann::ordered_json::array();
-  Image first;
   for (int f = 0; f < opt.frames; ++f) {
     Image img(W, H);
     for (int y = 0; y < H; ++y)
@@ -382,20 +396,13 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
       return false;
     }
     frames.push_back(std::filesystem::path(file).filename().string());
-    if (f == 0) first = std::move(img);
-  }
-  Image mask(W, H);
-  double covered = 0;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      float cov = Clamp01(0.5f - dist[static_cast<size_t>(y) * W + x]);
-      covered += cov;
-      mask.Blend(x, y, pal::kWhite, cov);
+    if (f == 0) {
+      Image preview = W > 320 ? img.Downsample((W + 319) / 320) : img;
+      if (!preview.SavePng(stem + "_preview.png")) {
+        *error = "cannot write " + stem + "_preview.png";
+        return false;
+      }
     }
-  Image preview = first.width() > 320 ? first.Downsample((first.width() + 319) / 320) : first;
-  if (!mask.SavePng(stem + "_mask.png") || !preview.SavePng(stem + "_preview.png")) {
-    *error = "cannot write the mask or preview next to " + stem;
-    return false;
   }
   auto R = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
   nlohmann::ordered_json meta;

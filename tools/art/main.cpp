@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -109,7 +110,7 @@ int RunPreview(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "track") {
     int rc = RunTrack(argc, argv);
     if (TTF_WasInit()) TTF_Quit();
@@ -156,4 +157,14 @@ int main(int argc, char** argv) {
   }
   if (TTF_WasInit()) TTF_Quit();
   return out.ok() ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  // Folders that cannot be made or files that cannot be replaced end the run with a message.
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "art: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -126,7 +126,6 @@ bool DrawText(Image& img, const std::string& text, V2 centre, int pointSize, Rgb
 void Sheet::Put(const Image& frame, int col, int row, const std::string& name) {
   img_.Blit(frame, col * cellW_, row * cellH_);
   frames_.push_back({{"name", name}, {"x", col * cellW_}, {"y", row * cellH_}, {"w", cellW_}, {"h", cellH_}});
-  (void)cols_;
 }
 
 nlohmann::ordered_json& Writer::Add(const std::string& rel, int w, int h, float ppu, const std::string& note) {

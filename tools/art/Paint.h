@@ -91,7 +91,7 @@ bool DrawText(Image& img, const std::string& text, V2 centre, int pointSize, Rgb
 // A row-major sheet of equal cells, each cell a frame with a name.
 class Sheet {
  public:
-  Sheet(int cellW, int cellH, int cols, int rows) : cellW_(cellW), cellH_(cellH), cols_(cols), img_(cellW * cols, cellH * rows) {}
+  Sheet(int cellW, int cellH, int cols, int rows) : cellW_(cellW), cellH_(cellH), img_(cellW * cols, cellH * rows) {}
   void Put(const Image& frame, int col, int row, const std::string& name);
   const Image& image() const { return img_; }
   int cellW() const { return cellW_; }
@@ -99,7 +99,7 @@ class Sheet {
   const nlohmann::ordered_json& frames() const { return frames_; }
 
  private:
-  int cellW_, cellH_, cols_;
+  int cellW_, cellH_;
   Image img_;
   nlohmann::ordered_json frames_ = nlohmann::ordered_json::array();
 };

@@ -399,4 +399,7 @@ struct BSendEventDataResponse {
   SLUGRACE_JSON_RECORD(JF(id) JF(name) JF(coins) JF(xp))
 };
 
+// An empty record kept for the service's tooling.
+struct BackEndHelpers {};
+
 }  // namespace slugrace

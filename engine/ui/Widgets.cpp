@@ -76,6 +76,18 @@ void Image::Draw(UIDrawContext& ctx) {
   if (c.a <= 0.0f) return;
   Rect r = localRect();
   RectInt source = sprite.valid() ? sprite.rect : RectInt{0, 0, 1, 1};
+  if (preserveAspect && sprite.valid() && type != Type::Sliced && r.width > 0 && r.height > 0) {
+    float want = static_cast<float>(sprite.rect.width) / static_cast<float>(sprite.rect.height);
+    if (r.width / r.height > want) {
+      float w = r.height * want;
+      r.x += (r.width - w) * rect.pivot.x;
+      r.width = w;
+    } else {
+      float h = r.width / want;
+      r.y += (r.height - h) * rect.pivot.y;
+      r.height = h;
+    }
+  }
   if (type == Type::Filled) {
     float f = Mathf::Clamp01(fillAmount);
     if (f <= 0.0f) return;
@@ -127,6 +139,13 @@ void Image::DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Colo
       ctx.renderer.DrawQuad(sprite.texture.get(), {us[i], vs[j + 1], sw, sh}, {xs[i], ys[j], w, h}, m, c);
     }
   }
+}
+
+void Image::SetNativeSize() {
+  if (!sprite.valid()) return;
+  float k = 100.0f / sprite.pixelsPerUnit;
+  rect.anchorMax = rect.anchorMin;
+  rect.sizeDelta = {sprite.rect.width * k, sprite.rect.height * k};
 }
 
 void Text::Draw(UIDrawContext& ctx) {

@@ -32,7 +32,11 @@ class Image : public Widget {
   float fillAmount = 1.0f;
   Border border;
   float pixelsPerUnitMultiplier = 1.0f;  // sliced: larger values give thinner corners
+  bool preserveAspect = false;           // simple and filled: fit the sprite's shape inside the rect
   bool raycast = true;
+
+  // Sizes the rect to the sprite's picture size (one canvas unit per pixel at 100 per unit).
+  void SetNativeSize();
   // Multiplied in by a selectable that uses this image as its target (press and disabled tints).
   Color transitionTint = Color::white();
 
@@ -41,6 +45,13 @@ class Image : public Widget {
 
  private:
   void DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Color c);
+};
+
+// Clips its children to its rect (axis-aligned).
+class RectMask : public Widget {
+ public:
+  using Widget::Widget;
+  bool clipsChildren() const override { return true; }
 };
 
 class Text : public Widget {

@@ -450,6 +450,43 @@ TEST(UiDrawing, FillAmountGroupAlphaAndTextLandOnThePicture) {
   EXPECT_EQ(stray, 0);
 }
 
+TEST(UiDrawing, PreservedAspectAndMasksKeepPicturesInShape) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_NE(renderer, nullptr);
+  std::vector<std::uint8_t> px(10 * 10 * 4, 255);  // a white square
+  Sprite square = Sprite::FromTexture(renderer->CreateTexture(10, 10, px.data()));
+  Canvas canvas;
+  canvas.referenceResolution = {200, 100};
+  Image* icon = canvas.Add<Image>("icon");
+  icon->rect.AnchorAt({0, 0}, {0, 0}, {200, 100});  // twice as wide as high
+  icon->sprite = square;
+  icon->preserveAspect = true;
+  icon->rect.pivot = {0.5f, 0.5f};
+  icon->rect.anchoredPosition = {100, 50};
+  RectMask* mask = canvas.Add<RectMask>("mask");
+  mask->rect.AnchorAt({0, 0}, {0, 0}, {20, 20});
+  Image* big = mask->Add<Image>("big");
+  big->rect.AnchorAt({0, 0}, {0, 0}, {150, 150});
+  big->color = {1, 0, 0, 1};
+  renderer->Clear(Color::black());
+  canvas.Render(*renderer);
+  EXPECT_GT(renderer->ReadPixel(100, 50).g, 0.9f);  // the square sits in the middle
+  EXPECT_LT(renderer->ReadPixel(40, 50).g, 0.1f);   // and not stretched sideways
+  EXPECT_GT(renderer->ReadPixel(140, 50).g, 0.9f);
+  EXPECT_LT(renderer->ReadPixel(160, 50).g, 0.1f);
+  Color inMask = renderer->ReadPixel(10, 10), beyond = renderer->ReadPixel(30, 10);
+  EXPECT_GT(inMask.r, 0.9f);
+  EXPECT_LT(inMask.g, 0.1f);
+  EXPECT_LT(beyond.r, 0.1f);  // clipped by the mask
+  // Presses outside the mask do not reach what it hides.
+  canvas.Layout();
+  EXPECT_EQ(canvas.Raycast({10, 10}), big);
+  EXPECT_EQ(canvas.Raycast({30, 10}), icon);
+
+  icon->SetNativeSize();
+  EXPECT_EQ(icon->rect.sizeDelta, (Vector2{10, 10}));
+}
+
 TEST(UiDrawing, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
   auto renderer = Renderer::CreateHeadless(200, 100);
   ASSERT_NE(renderer, nullptr);

@@ -5,6 +5,7 @@
 #include "CodecContent.h"
 #include "TestBytes.h"
 #include "engine/crypto/Base64.h"
+#include "engine/log/Log.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ TEST_F(MatchTestPack, NullPartsFail) {
   RaceMatch withNull = FixtureMatch();
   withNull.players.push_back(nullptr);
   EXPECT_THROW(SerializeRaceMatchToTestPack(withNull), CodecError);
+  engine::LogCapture capture;
   EXPECT_FALSE(TrySerializeRaceMatchToTestPack(withNull).has_value());
+  EXPECT_TRUE(capture.Contains("Match test pack not written: Match with a null participant"));
 }
 
 TEST(SlugStatsPack, SixBytesAndTheSlugStatsTextAgree) {

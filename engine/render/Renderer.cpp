@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 namespace {
@@ -111,9 +112,10 @@ void Renderer::UpdateOutputSize() {
   if (target_) {
     width_ = target_->w;
     height_ = target_->h;
-    return;
+  } else {
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
   }
-  SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  Screen::SetSize(width_, height_);
 }
 
 TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string* error) {

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 
 namespace engine {
 namespace {
@@ -53,6 +54,7 @@ void CameraComponent::SyncFromTransform() {
   Vector3 p = transform()->position();
   camera.position = p;
   camera.rotation = transform()->eulerAngles().z;
+  camera.SetScreenSize(Screen::width(), Screen::height());
 }
 
 CameraComponent* CameraComponent::main() {

@@ -69,7 +69,7 @@ class CameraComponent : public Component {
   Camera camera;
   // The first enabled camera tagged "MainCamera", else the first enabled one.
   static CameraComponent* main();
-  // Copies the transform into `camera`.
+  // Copies the transform and the screen size into `camera`.
   void SyncFromTransform();
 
  protected:

@@ -16,7 +16,6 @@ bool Widget::activeInHierarchy() const {
 
 Widget* Widget::Adopt(std::unique_ptr<Widget> child) {
   if (!child) return nullptr;
-  if (child->parent_) child->parent_->Release(child.get()).release();
   child->parent_ = this;
   children_.push_back(std::move(child));
   return children_.back().get();
@@ -29,6 +28,12 @@ std::unique_ptr<Widget> Widget::Release(Widget* child) {
   children_.erase(it);
   out->parent_ = nullptr;
   return out;
+}
+
+void Widget::SetParent(Widget* newParent) {
+  if (!parent_ || !newParent || newParent == parent_ || IsAncestorOf(newParent)) return;
+  std::unique_ptr<Widget> self = parent_->Release(this);
+  newParent->Adopt(std::move(self));
 }
 
 int Widget::siblingIndex() const {

@@ -84,6 +84,8 @@ class Widget {
   }
   Widget* Adopt(std::unique_ptr<Widget> child);
   std::unique_ptr<Widget> Release(Widget* child);
+  // Moves this widget under another parent, as its last child (a root cannot move).
+  void SetParent(Widget* newParent);
   Widget* parent() const { return parent_; }
   const std::vector<std::unique_ptr<Widget>>& children() const { return children_; }
   int siblingIndex() const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SortingLayers.h"
 
 using namespace engine;
@@ -64,6 +66,16 @@ TEST(Camera, TurnedCameraMovesWorldUpToScreenSide) {
   EXPECT_NEAR(s.y, 50.0f, 1e-3f);
   Rect b = cam.WorldBounds();
   EXPECT_NEAR(b.width, 10.0f, 1e-3f);
+}
+
+TEST(Screen, FollowsTheRendererOutput) {
+  auto renderer = Renderer::CreateHeadless(300, 200);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(Screen::width(), 300);
+  EXPECT_EQ(Screen::height(), 200);
+  EXPECT_FLOAT_EQ(Screen::aspect(), 1.5f);
+  Screen::SetSize(0, 10);  // ignored
+  EXPECT_EQ(Screen::width(), 300);
 }
 
 TEST(SortingLayers, GameTableAndAdditions) {

@@ -57,6 +57,17 @@ TEST(RectTransforms, AnchorsPivotsAndOffsetsPlaceWidgets) {
   EXPECT_EQ(topRight->canvasRect(), (Rect{610, 1210, 100, 50}));
   EXPECT_EQ(stretched->canvasRect(), (Rect{20, 20, 680, 1240}));
   EXPECT_EQ(child->canvasRect(), (Rect{25, 25, 340, 620}));
+
+  // Moving a widget keeps its own placement, now in the new parent.
+  child->SetParent(topRight);
+  canvas.Layout();
+  EXPECT_EQ(child->parent(), topRight);
+  EXPECT_TRUE(stretched->children().empty());
+  EXPECT_EQ(child->canvasRect(), (Rect{615, 1215, 50, 25}));
+  stretched->SetParent(child);  // into its own subtree? no: stretched is not an ancestor, so it moves
+  EXPECT_EQ(stretched->parent(), child);
+  topRight->SetParent(stretched);  // a widget cannot go under its own descendant
+  EXPECT_EQ(topRight->parent(), &canvas);
 }
 
 // A canvas of reference 720×1280 on a 1440×2560 screen (scale 2) with an input driving it.

@@ -113,7 +113,10 @@ AudioConfiguration AudioOutput::GetConfiguration() { return State().config; }
 
 bool AudioOutput::Reset(const AudioConfiguration& config) {
   const bool wasNull = State().null || !State().open;
-  return Open(wasNull ? AudioBackend::Null : AudioBackend::Auto, config);
+  const bool ok = Open(wasNull ? AudioBackend::Null : AudioBackend::Auto, config);
+  // A reset is a configuration change of its own (without a device change).
+  OnConfigurationChanged().Invoke(false);
+  return ok;
 }
 
 Event<bool>& AudioOutput::OnConfigurationChanged() {
@@ -124,7 +127,10 @@ Event<bool>& AudioOutput::OnConfigurationChanged() {
 void AudioOutput::HandleDeviceListChanged() {
   auto& s = State();
   bool changed = false;
-  if (!s.null && s.sdlInitialised) changed = DefaultOutputName() != s.name;
+  if (!s.null && s.sdlInitialised) {
+    // Our device was unplugged (SDL stops it), or another one became the default.
+    changed = (s.device != 0 && SDL_GetAudioDeviceStatus(s.device) == SDL_AUDIO_STOPPED) || DefaultOutputName() != s.name;
+  }
   OnConfigurationChanged().Invoke(changed);
 }
 

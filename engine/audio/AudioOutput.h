@@ -31,7 +31,8 @@ class AudioOutput {
 
   static AudioConfiguration GetConfiguration();
   // Reopens the device with a new configuration (for example a smaller buffer); the sources
-  // keep their clips, positions and states. Returns whether the device came back.
+  // keep their clips, positions and states. Raises OnConfigurationChanged(false) afterwards.
+  // Returns whether the device came back.
   static bool Reset(const AudioConfiguration& config);
 
   // The audio-configuration-changed notice, raised on the main loop: true when the output

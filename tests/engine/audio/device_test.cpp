@@ -112,6 +112,7 @@ TEST(AudioOutputTest, ResetTakesTheNewBufferSizeAndRaisesTheNotice) {
   config.dspBufferSize = 64;
   ASSERT_TRUE(AudioOutput::Reset(config));
   EXPECT_EQ(AudioOutput::GetConfiguration().dspBufferSize, 64);
+  EXPECT_EQ(notices, (std::vector<bool>{false, false}));  // the reset is a change of its own
   EXPECT_TRUE(source.isPlaying());  // the sources survive the reopen
   EXPECT_EQ(source.timeSamples(), 441);
   AudioOutput::Close();

@@ -189,15 +189,23 @@ void DrawHeads(Writer& out) {
   for (int n = 1; n <= 4; ++n) {
     const HeadLook& h = kHeads[n - 1];
     Sheet head(64, 64, 4, 2), face(64, 64, 4, 2);
+    // The face is drawn into the tintable head as well, so a head shown without its overlay
+    // (or as the black silhouette of a locked egg card) still has its eyes; the overlay then
+    // restores the true whites and colours on top.
     for (int q = 1; q <= 4; ++q) {
-      head.Put(DrawHead(h, q, false), q - 1, 0, "running" + std::to_string(q));
-      face.Put(DrawFace(h, q, false), q - 1, 0, "running" + std::to_string(q));
-      head.Put(DrawHead(h, q, true), q - 1, 1, "screaming" + std::to_string(q));
-      face.Put(DrawFace(h, q, true), q - 1, 1, "screaming" + std::to_string(q));
+      for (int scream = 0; scream <= 1; ++scream) {
+        std::string name = (scream ? "screaming" : "running") + std::to_string(q);
+        Image f = DrawFace(h, q, scream != 0);
+        Image hd = DrawHead(h, q, scream != 0);
+        hd.Blit(f, 0, 0);
+        head.Put(hd, q - 1, scream, name);
+        face.Put(f, q - 1, scream, name);
+      }
     }
     std::string base = "slug/head_" + std::to_string(n);
     out.Save(base + ".png", head, 100,
-             "head sheet: upper row running 1-4, lower row screaming 1-4; light grey, tint by the slug colour");
+             "head sheet: upper row running 1-4, lower row screaming 1-4; light grey, tint by the slug colour, "
+             "then draw the _eyes overlay (same frame) untinted on top");
     out.Save(base + "_eyes.png", face, 100, "untinted eyes and mouth over the head sheet, same layout");
   }
 }

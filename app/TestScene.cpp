@@ -1,10 +1,8 @@
 #include "app/TestScene.h"
 
 #include <cmath>
-#include <map>
+#include <optional>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -14,6 +12,7 @@
 #include "engine/platform/Content.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SceneRendering.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace slugrace {
 
@@ -21,65 +20,24 @@ using namespace engine;
 
 namespace {
 
-// Frame rectangles of the art, from the manifest its generator writes.
+// The art's sprites; shapes drawn by code stand in for what is missing.
 class ArtBook {
  public:
-  explicit ArtBook(Renderer& renderer) : renderer_(renderer) {
+  explicit ArtBook(Renderer& renderer) {
     std::string error;
-    if (auto text = LoadContentText("art/manifest.json", &error)) {
-      auto json = nlohmann::json::parse(*text, nullptr, false);
-      if (json.is_object() && json.contains("pictures")) {
-        for (const auto& p : json["pictures"]) {
-          Picture pic;
-          pic.ppu = p.value("pixelsPerUnit", 100.0f);
-          if (p.contains("frames")) {
-            for (const auto& f : p["frames"]) {
-              pic.frames[f.value("name", "")] = {f.value("x", 0), f.value("y", 0), f.value("w", 0), f.value("h", 0)};
-            }
-          }
-          if (p.contains("slice")) {
-            const auto& s = p["slice"];
-            pic.border = {s.value("left", 0), s.value("right", 0), s.value("top", 0), s.value("bottom", 0)};
-          }
-          pictures_[p.value("file", "")] = pic;
-        }
-      }
-    } else {
-      Log::Warning("art manifest not found, drawing shapes instead: " + error);
-    }
+    atlas_ = SpriteAtlas::LoadContent(renderer, &error);
+    if (!atlas_) Log::Warning("no art, drawing shapes instead: " + error);
   }
-
-  // The named frame of a picture (the whole picture for an empty name); invalid when missing.
   Sprite Get(const std::string& file, const std::string& frame = {}) {
-    auto it = pictures_.find(file);
-    if (it == pictures_.end()) return {};
+    if (!atlas_) return {};
     std::string error;
-    TexturePtr tex = renderer_.LoadTexture(AssetsDir() / "art" / file, &error);
-    if (!tex) {
-      Log::Warning(error);
-      return {};
-    }
-    Sprite s = Sprite::FromTexture(tex, it->second.ppu);
-    if (!frame.empty()) {
-      auto f = it->second.frames.find(frame);
-      if (f == it->second.frames.end()) return {};
-      s.rect = f->second;
-    }
+    Sprite s = atlas_->Get(file, frame, &error);
+    if (!s.valid()) Log::Warning(error);
     return s;
-  }
-  Image::Border BorderOf(const std::string& file) {
-    auto it = pictures_.find(file);
-    return it == pictures_.end() ? Image::Border{} : it->second.border;
   }
 
  private:
-  struct Picture {
-    float ppu = 100.0f;
-    std::map<std::string, RectInt> frames;
-    Image::Border border;
-  };
-  Renderer& renderer_;
-  std::map<std::string, Picture> pictures_;
+  std::optional<SpriteAtlas> atlas_;
 };
 
 // Steps a sprite through its frames.
@@ -302,7 +260,6 @@ TestScene::TestScene(Renderer& renderer, bool playMusic) : renderer_(renderer) {
   if (buttonArt.valid()) {
     button_->sprite = buttonArt;
     button_->type = Image::Type::Sliced;
-    button_->border = art.BorderOf("ui/button.png");
   } else {
     button_->color = {0.93f, 0.55f, 0.2f, 1};
   }

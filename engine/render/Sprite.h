@@ -5,6 +5,13 @@
 
 namespace engine {
 
+// The fixed edges of a picture stretched as nine slices, in picture pixels.
+struct SpriteBorder {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  constexpr bool operator==(const SpriteBorder&) const = default;
+  constexpr bool empty() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
+};
+
 // A picture, or one cell of a sprite sheet, placed around a pivot.
 // `rect` is in picture pixels with the origin at the picture's top-left; `pivot` is
 // normalised within the rect with (0, 0) at the lower-left; one world unit is
@@ -14,6 +21,7 @@ struct Sprite {
   RectInt rect;
   Vector2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100.0f;
+  SpriteBorder border;
 
   bool valid() const { return texture != nullptr && rect.width > 0 && rect.height > 0; }
   // Size in world units.

@@ -121,6 +121,7 @@ void Image::Draw(UIDrawContext& ctx) {
 void Image::DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Color c) {
   // Canvas units per picture pixel: one at 100 pixels per unit, as the art is drawn.
   float k = 100.0f / (sprite.pixelsPerUnit * (pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f));
+  const SpriteBorder& border = sprite.border;
   float l = border.left * k, rr = border.right * k, t = border.top * k, b = border.bottom * k;
   // Corners shrink together when the rect is smaller than they are.
   float sx = l + rr > r.width && l + rr > 0 ? r.width / (l + rr) : 1.0f;

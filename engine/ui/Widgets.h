@@ -18,9 +18,6 @@ namespace engine {
 class Image : public Widget {
  public:
   enum class Type { Simple, Filled, Sliced };
-  struct Border {
-    int left = 0, right = 0, top = 0, bottom = 0;
-  };
   enum class FillMethod { Horizontal, Vertical };
 
   using Widget::Widget;
@@ -30,7 +27,6 @@ class Image : public Widget {
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
   float fillAmount = 1.0f;
-  Border border;
   float pixelsPerUnitMultiplier = 1.0f;  // sliced: larger values give thinner corners
   bool preserveAspect = false;           // simple and filled: fit the sprite's shape inside the rect
   bool raycast = true;

@@ -518,7 +518,7 @@ TEST(UiDrawing, SlicedImagesKeepTheirCornersAndStretchTheMiddle) {
   panel->rect.Stretch();
   panel->sprite = Sprite::FromTexture(renderer->CreateTexture(30, 30, px.data()));
   panel->type = Image::Type::Sliced;
-  panel->border = {10, 10, 10, 10};
+  panel->sprite.border = {10, 10, 10, 10};
   renderer->Clear(Color::black());
   canvas.Render(*renderer);
   struct Probe {

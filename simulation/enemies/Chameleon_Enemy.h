@@ -41,7 +41,7 @@ class Chameleon_Enemy : public PredatorEnemy {
     float attackZoneDistance = 1.1f;
     float mouthDistance = 0.35f;     // where the tongue starts, in front of the body
     float tongueUnitLength = 0.5f;   // tongue length at scale 1
-    float tongueWidth = 0.3f;
+    float tongueWidth = 0.5f;
   };
 
   // Colliders go into world at the chameleon's placement (it faces its local +y).

@@ -243,14 +243,15 @@ Patch Lead(float brightness) {
 Patch Bass() {
   Patch p;
   p.env = {0.004, 0.18, 0.55, 0.06};
-  p.gain = 0.55f;
+  p.gain = 0.45f;
   p.voice = [](double hz, std::uint32_t) {
     auto osc = std::make_shared<std::array<Osc, 2>>();
     auto f = std::make_shared<Svf>();
     return [=](double t) {
       // A short filter "pluck" on each note keeps the line bouncy.
       f->Set(300.0 + 1400.0 * std::exp(-t * 14.0), 1.6);
-      const double v = 0.6 * (*osc)[0].Next(Wave::Saw, hz) + 0.8 * (*osc)[1].Next(Wave::Sine, hz);
+      // Mostly saw: small speakers hear its harmonics where they cannot play the fundamental.
+      const double v = 0.75 * (*osc)[0].Next(Wave::Saw, hz) + 0.5 * (*osc)[1].Next(Wave::Sine, hz);
       return (*f)(v).low;
     };
   };
@@ -347,7 +348,7 @@ void PlayDrum(Bus& bus, Drum drum, double startSec, float velocity, float pan, d
         const double f = (48.0 + 110.0 * std::exp(-t * 28.0)) * pitch;
         ph += f / kRate;
         const double click = t < 0.004 ? rng.Signed() * (1.0 - t / 0.004) * 0.3 : 0.0;
-        return 0.9 * std::sin(kTau * ph) * std::exp(-t * 7.0) + click;
+        return 0.6 * std::sin(kTau * ph) * std::exp(-t * 8.0) + click;
       });
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -45,6 +46,28 @@ void MeshRenderer::Collect(RenderList& list) {
 void TextRenderer::Collect(RenderList& list) {
   if (text.empty()) return;
   list.AddText(text, style, rect, transform()->localToWorldMatrix(), Order());
+}
+
+void TrailRenderer::Clear() { points_.clear(); }
+
+void TrailRenderer::LateUpdate() {
+  float now = Time::time();
+  while (!points_.empty() && now - points_.front().time > time) points_.pop_front();
+  if (!emitting) return;
+  Vector2 p = transform()->position().xy();
+  if (points_.empty() || Vector2::Distance(points_.back().position, p) >= minVertexDistance) {
+    points_.push_back({p, now});
+  }
+}
+
+void TrailRenderer::Collect(RenderList& list) {
+  if (points_.empty()) return;
+  scratch_.clear();
+  // Newest first, so the style's start sits at the object; the object's own position leads.
+  if (emitting) scratch_.push_back(transform()->position().xy());
+  for (auto it = points_.rbegin(); it != points_.rend(); ++it) scratch_.push_back(it->position);
+  BuildRibbon(scratch_, style, mesh_);
+  if (!mesh_.empty()) list.AddMesh(&mesh_, Affine2::Identity(), Order());
 }
 
 void CameraComponent::OnEnable() { CameraList().push_back(this); }

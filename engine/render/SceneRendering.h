@@ -3,6 +3,7 @@
 // with sorting layers and orders, and cameras. Each frame SceneRendering::RenderCameras
 // collects the enabled renderers of active objects (in the order they were enabled) and draws
 // them through every enabled camera, lowest depth first.
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,33 @@ class TextRenderer : public RendererComponent {
   TextStyle style;
   Rect rect{-2.0f, -0.5f, 4.0f, 1.0f};
   void Collect(RenderList& list) override;
+};
+
+// A ribbon behind a moving object: its positions are sampled after every frame's updates
+// (at least `minVertexDistance` apart) and fade out after `time` seconds of game time. The
+// style's start is at the object, its end at the oldest point.
+class TrailRenderer : public RendererComponent {
+ public:
+  float time = 0.5f;
+  float minVertexDistance = 0.05f;
+  RibbonStyle style;
+  bool emitting = true;
+
+  void Clear();
+  std::size_t positionCount() const { return points_.size(); }
+  void Collect(RenderList& list) override;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  struct Point {
+    Vector2 position;
+    float time;
+  };
+  std::deque<Point> points_;  // oldest first
+  std::vector<Vector2> scratch_;
+  Mesh mesh_;
 };
 
 // An orthographic camera placed by its object's transform (x, y and the turn about z).

@@ -90,4 +90,33 @@ TEST_F(SceneFrame, SortingLayerNamesOrderSceneRenderers) {
   EXPECT_TRUE(IsColor(At({0, 0}), {0, 1, 0, 1}));
 }
 
+TEST_F(SceneFrame, TrailFollowsItsObjectAndFadesWithGameTime) {
+  GameObject* g = GameObject::Create("finger");
+  g->transform()->SetPosition({-4, 0, 0});
+  auto* trail = g->AddComponent<TrailRenderer>();
+  trail->time = 0.5f;
+  trail->minVertexDistance = 0.1f;
+  trail->style = {0.6f, 0.6f, {1, 0, 0, 1}, {1, 0, 0, 1}};
+  trail->SetSortingLayerName("Trails");
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i <= 24; ++i) {  // 4 units to the right in 0.4 s
+    g->transform()->SetPosition({-4.0f + i / 6.0f, 0, 0});
+    runtime.Frame(dt);
+  }
+  EXPECT_EQ(trail->positionCount(), 25u);
+  SceneRendering::RenderCameras(*renderer);
+  for (float x : {-3.5f, -2.0f, -0.5f}) {
+    Vector2 p = cam->camera.WorldToScreen({x, 0});
+    EXPECT_TRUE(IsColor(renderer->ReadPixel(int(p.x), int(p.y)), {1, 0, 0, 1})) << x;
+  }
+  // Standing still adds nothing; after the trail's time the old points are gone.
+  for (int i = 0; i < 30; ++i) runtime.Frame(dt);
+  EXPECT_LE(trail->positionCount(), 1u);
+  SceneRendering::RenderCameras(*renderer);
+  Vector2 old = cam->camera.WorldToScreen({-3.5f, 0});
+  EXPECT_TRUE(IsColor(renderer->ReadPixel(int(old.x), int(old.y)), Color::black()));
+  trail->Clear();
+  EXPECT_EQ(trail->positionCount(), 0u);
+}
+
 }  // namespace

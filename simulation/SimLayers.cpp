@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/collide/PhysicsWorld2D.h"
 #include "engine/core/Layers.h"
 
 namespace slugrace {
@@ -23,6 +24,15 @@ const SimLayers& SimLayers::Get() {
                                 Require("Trigger"),          Require("MapTarget"),   Require("PredatorHit"),
                                 Require("Obstacle")};
   return layers;
+}
+
+void SimLayers::ConfigureRaceWorld(engine::PhysicsWorld2D& world) {
+  const SimLayers& l = Get();
+  for (int a = 0; a < engine::kLayerCount; ++a)
+    for (int b = a; b < engine::kLayerCount; ++b) world.SetLayersCollide(a, b, false);
+  for (int other : {l.Default, l.Track, l.Water, l.EndArea, l.SlugTrail, l.RaceObstacle, l.StunningObstacle,
+                    l.Trigger, l.MapTarget, l.PredatorHit, l.Obstacle})
+    world.SetLayersCollide(l.Slug, other, true);
 }
 
 }  // namespace slugrace

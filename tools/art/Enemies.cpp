@@ -90,43 +90,44 @@ void DrawMole(Writer& out) {
 }
 
 // Chameleon parts, all facing up: the tongue shoots along +y of the picture's up direction.
+// Body and head share one origin: laid over each other they make the whole animal, head in front.
 Image ChamBody(int mood) {
   Image img(192, 192);
-  V2 c{96, 104};
+  V2 c{96, 116};
   Rgba base = mood == 1 ? Hex(0xc8d85a) : (mood == 2 ? Hex(0x7ad06a) : kCham);
   Style st = Styled(base, kChamDark, kChamLight, 4, 22);
-  // Curled tail behind the body.
-  std::vector<V2> tail;
-  for (int i = 0; i <= 24; ++i) {
-    float t = static_cast<float>(i) / 24.0f;
-    float a = kPi * 0.5f + t * kPi * 2.6f;
-    float r = 34 * (1 - 0.7f * t);
-    tail.push_back(c + V2{28 + std::cos(a) * r * 0.8f - 18 * (1 - t), 44 + std::sin(a) * r * 0.8f});
-  }
   for (int side = -1; side <= 1; side += 2)
     for (int k = 0; k < 2; ++k) {
-      float y = c.y - 24 + 48 * static_cast<float>(k);
+      float fs = static_cast<float>(side);
+      float y = -20 + 44 * static_cast<float>(k);
       float lift = mood == 2 ? -8.0f : 0.0f;
-      V2 knee = c + V2{static_cast<float>(side) * 46, y - c.y + lift};
-      Sdf leg = sdf::Capsule(c + V2{static_cast<float>(side) * 20, y - c.y}, knee, 9, 7);
-      DrawBlob(img, leg, st);
-      DrawBlob(img, sdf::Circle(knee + V2{static_cast<float>(side) * 6, -4}, 7), st);
+      V2 hip = c + V2{fs * 22, y};
+      V2 knee = c + V2{fs * 44, y - 10 + lift};
+      V2 foot = c + V2{fs * 52, y + 6 + lift};
+      DrawBlob(img, sdf::Smooth(sdf::Capsule(hip, knee, 10, 8), sdf::Capsule(knee, foot, 8, 7), 4), st);
+      for (int t = -1; t <= 1; ++t)
+        DrawBlob(img, sdf::Circle(foot + V2{fs * 4 + static_cast<float>(t) * 3, 6 + std::fabs(static_cast<float>(t)) * -2}, 3.6f), st);
     }
-  DrawBlob(img, sdf::Stroke(tail, 13, 4), st);
-  Sdf body = sdf::Ellipse(c, 34, 46);
+  // The tail: a sweep to one side ending in a curl.
+  V2 tailEnd = c + V2{30, 62};
+  Sdf tail = sdf::Smooth(sdf::Capsule(c + V2{0, 30}, tailEnd, 14, 9),
+                         sdf::Intersect(sdf::Ring(sdf::Circle(tailEnd + V2{12, -4}, 12), 8), sdf::Circle(tailEnd + V2{12, 10}, 20)), 4);
+  DrawBlob(img, tail, st);
+  Sdf body = sdf::Ellipse(c, 32, 40);
   DrawBlob(img, body, st, [&](V2 p, Rgba b) {
-    float band = std::sin((p.y - c.y) * 0.18f);
+    float band = std::sin((p.y - c.y) * 0.2f);
     return band > 0.7f ? b.Scaled(0.86f) : b;
   });
   // A crest of bumps along the spine.
-  for (int i = 0; i < 5; ++i) DrawBlob(img, sdf::Circle(c + V2{0, -34 + 15.0f * static_cast<float>(i)}, 5), Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 2.5f, 4));
+  for (int i = 0; i < 4; ++i)
+    DrawBlob(img, sdf::Circle(c + V2{0, -14 + 14.0f * static_cast<float>(i)}, 5), Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 2.5f, 4));
   return img;
 }
 
 Image ChamHead(int kind) {
   // kind: 0 idle, 1 alerted, 2 attacking (mouth open), 3 recovery (dizzy)
   Image img(192, 192);
-  V2 c{96, 100};
+  V2 c{96, 72};
   Rgba base = kind == 1 ? Hex(0xc8d85a) : kCham;
   Style st = Styled(base, kChamDark, kChamLight, 4, 18);
   Sdf head = sdf::Smooth(sdf::Ellipse(c, 36, 30), sdf::Ellipse(c + V2{0, -26}, 24, 22), 10);
@@ -178,7 +179,8 @@ void DrawChameleon(Writer& out) {
   sheet.Put(ChamHead(3), 3, 1, "recoveryHead");
   out.Save("enemies/chameleon.png", sheet, 100,
            "chameleon, facing up: bodies idle, alerted, attacking and a turret eye; heads idle, alerted, attacking "
-           "(open mouth), recovery (dizzy)");
+           "(open mouth), recovery (dizzy); a body and a head at the same origin make the whole animal, the "
+           "tongue leaves the mouth at (96, 40) of the head frame");
 
   Image tongue(32, 128);
   Sdf strip = sdf::RoundBox({16, 64}, {9, 64}, 0);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Widgets.h"
@@ -20,15 +21,21 @@ Canvas::~Canvas() {
 }
 
 void Canvas::SetScreenSize(int width, int height) {
-  screenWidth_ = std::max(1, width);
-  screenHeight_ = std::max(1, height);
+  width = std::max(1, width);
+  height = std::max(1, height);
+  area_ = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+  if (worldCamera) {
+    worldCamera->SetScreenSize(width, height);
+    Rect r = worldCamera->pixelRect();
+    if (r.width >= 1.0f && r.height >= 1.0f) area_ = r;
+  }
   if (scaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 || referenceResolution.y <= 0) {
     scaleFactor_ = constantScaleFactor > 0.0f ? constantScaleFactor : 1.0f;
     return;
   }
   // Blend in log space so that a screen twice as wide and half as high scales by 1 at 0.5.
-  float logW = std::log2(screenWidth_ / referenceResolution.x);
-  float logH = std::log2(screenHeight_ / referenceResolution.y);
+  float logW = std::log2(area_.width / referenceResolution.x);
+  float logH = std::log2(area_.height / referenceResolution.y);
   float m = Mathf::Clamp01(matchWidthOrHeight);
   scaleFactor_ = std::pow(2.0f, logW + (logH - logW) * m);
 }
@@ -41,7 +48,7 @@ void Canvas::Layout() {
 
 void Canvas::UpdateLayout() {
   MeasureLayout();
-  size_ = {screenWidth_ / scaleFactor_, screenHeight_ / scaleFactor_};
+  size_ = {area_.width / scaleFactor_, area_.height / scaleFactor_};
   toCanvas_ = Affine2::Identity();
   ArrangeChildren();
   Rect own{0, 0, size_.x, size_.y};
@@ -66,8 +73,10 @@ void Canvas::Render(Renderer& renderer) {
   if (!activeSelf()) return;
   SetScreenSize(renderer.width(), renderer.height());
   Layout();
-  UIDrawContext ctx{renderer, Affine2::Scale({scaleFactor_, scaleFactor_}), 1.0f};
-  for (auto& c : children_) DrawTree(*c, ctx, 1.0f, nullptr);
+  UIDrawContext ctx{renderer, Affine2::Translation(area_.min()) * Affine2::Scale({scaleFactor_, scaleFactor_}), 1.0f};
+  const Rect* clip = worldCamera ? &area_ : nullptr;
+  renderer.SetClip(clip);
+  for (auto& c : children_) DrawTree(*c, ctx, 1.0f, clip);
   renderer.SetClip(nullptr);
 }
 
@@ -148,7 +157,7 @@ bool Canvas::HandleTouch(const Touch& touch) {
   if (touch.phase == TouchPhase::Began) {
     if (it != pointers_.end()) pointers_.erase(it);
     UpdateLayout();
-    Widget* hit = Raycast(p);
+    Widget* hit = area_.Contains(touch.position) ? Raycast(p) : nullptr;
     if (!hit) {
       SetSelected(nullptr);
       return false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Widget.h"
 
 union SDL_Event;
@@ -28,12 +29,18 @@ class Canvas : public Widget {
   // Pixels a pointer must travel before a press turns into a drag.
   float dragThresholdPixels = 10.0f;
 
+  // With a camera the canvas fills that camera's viewport (so a letterboxed camera letterboxes
+  // its interface too); without one it fills the screen. The camera must outlive the canvas's use.
+  Camera* worldCamera = nullptr;
+
   void SetScreenSize(int width, int height);
-  int screenWidth() const { return screenWidth_; }
-  int screenHeight() const { return screenHeight_; }
+  int screenWidth() const { return static_cast<int>(area_.width); }
+  int screenHeight() const { return static_cast<int>(area_.height); }
+  // The screen rectangle the canvas covers, in pixels.
+  const Rect& screenRect() const { return area_; }
   float scaleFactor() const { return scaleFactor_; }
-  Vector2 ScreenToCanvas(Vector2 screen) const { return screen / scaleFactor_; }
-  Vector2 CanvasToScreen(Vector2 canvasPoint) const { return canvasPoint * scaleFactor_; }
+  Vector2 ScreenToCanvas(Vector2 screen) const { return (screen - area_.min()) / scaleFactor_; }
+  Vector2 CanvasToScreen(Vector2 canvasPoint) const { return canvasPoint * scaleFactor_ + area_.min(); }
 
   // Removes destroyed widgets, then sizes and places every widget.
   void Layout();
@@ -68,8 +75,7 @@ class Canvas : public Widget {
   Widget* RaycastTree(Widget& w, Vector2 p);
   void ForgetDoomed();
 
-  int screenWidth_ = 720;
-  int screenHeight_ = 1280;
+  Rect area_{0.0f, 0.0f, 720.0f, 1280.0f};
   float scaleFactor_ = 1.0f;
   std::vector<PointerState> pointers_;
   Widget* selected_ = nullptr;

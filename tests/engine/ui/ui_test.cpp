@@ -40,6 +40,31 @@ TEST(CanvasScaling, ScaleFactorFollowsWidthHeightOrABlend) {
   }
 }
 
+TEST(CanvasScaling, ACameraCanvasFillsTheCamerasLetterboxedViewport) {
+  auto renderer = Renderer::CreateHeadless(200, 400);
+  ASSERT_NE(renderer, nullptr);
+  Camera cam;
+  cam.viewport = {0, 0.25f, 1, 0.5f};  // a 200×200 band in the middle of the screen
+  Canvas canvas;
+  canvas.worldCamera = &cam;
+  canvas.referenceResolution = {100, 100};
+  Image* fill = canvas.Add<Image>("fill");
+  fill->rect.Stretch();
+  fill->color = {0, 0, 1, 1};
+  Image* spill = canvas.Add<Image>("spill");  // reaches beyond the canvas, clipped to it
+  spill->rect.AnchorAt({0, 0}, {0, -50}, {100, 50});
+  spill->color = {1, 0, 0, 1};
+  renderer->Clear(Color::black());
+  canvas.Render(*renderer);
+  EXPECT_FLOAT_EQ(canvas.scaleFactor(), 2.0f);
+  EXPECT_EQ(canvas.screenRect(), (Rect{0, 100, 200, 200}));
+  EXPECT_GT(renderer->ReadPixel(100, 200).b, 0.9f);
+  EXPECT_LT(renderer->ReadPixel(100, 50).r + renderer->ReadPixel(100, 50).b, 0.1f);  // below the band
+  EXPECT_LT(renderer->ReadPixel(100, 350).b, 0.1f);                                  // above it
+  EXPECT_EQ(canvas.ScreenToCanvas({100, 300}), (Vector2{50, 100}));
+  EXPECT_EQ(canvas.CanvasToScreen({50, 0}), (Vector2{100, 100}));
+}
+
 TEST(RectTransforms, AnchorsPivotsAndOffsetsPlaceWidgets) {
   Canvas canvas;
   canvas.SetScreenSize(720, 1280);

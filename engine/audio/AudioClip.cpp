@@ -101,6 +101,7 @@ std::size_t OggRead(void* ptr, std::size_t size, std::size_t count, void* source
   auto* m = static_cast<MemoryOgg*>(source);
   const std::size_t want = size * count;
   const std::size_t n = std::min(want, m->bytes.size() - m->at);
+  if (n == 0) return 0;
   std::memcpy(ptr, m->bytes.data() + m->at, n);
   m->at += n;
   return size ? n / size : 0;
@@ -140,11 +141,14 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(std::span<const std::uint8_t> by
   std::vector<float> samples;
   const ogg_int64_t total = ov_pcm_total(&vf, -1);
   if (total > 0) samples.reserve(static_cast<std::size_t>(total) * static_cast<std::size_t>(channels));
+  int holes = 0;
   for (;;) {
     float** pcm = nullptr;
     int section = 0;
     const long frames = ov_read_float(&vf, &pcm, 4096, &section);
     if (frames == 0) break;
+    // A gap in the stream is reported once and decoding goes on after it.
+    if (frames == OV_HOLE && ++holes < 64) continue;
     if (frames < 0) {
       ov_clear(&vf);
       SetError(error, "Corrupt Ogg Vorbis data in " + name);

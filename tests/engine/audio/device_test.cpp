@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
@@ -81,6 +82,28 @@ TEST_F(ClipFiles, BrokenOrMissingFilesGiveAnErrorNamingThem) {
     EXPECT_FALSE(AudioClip::Load(dir / name, &error));
     EXPECT_NE(error.find(name), std::string::npos) << error;
   }
+}
+
+TEST_F(ClipFiles, DamagedOggDecodesWhatItCanOrFailsCleanly) {
+  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/assets/sounds/fx/splash.ogg", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4000u);
+  const auto whole = AudioClip::DecodeOgg(bytes, "whole");
+  ASSERT_TRUE(whole);
+  // Cut short: a shorter clip (or a clean failure), never more samples than the whole.
+  const std::vector<std::uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  if (const auto cut = AudioClip::DecodeOgg(half, "half")) {
+    EXPECT_LT(cut->samples(), whole->samples());
+  }
+  // Scribbled over in the middle: decodes or fails, and every sample stays in range.
+  auto scribbled = bytes;
+  for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 200; ++i) scribbled[i] ^= 0x5a;
+  if (const auto hurt = AudioClip::DecodeOgg(scribbled, "scribbled")) {
+    for (float v : hurt->data()) ASSERT_TRUE(v >= -1.0f && v <= 1.0f);
+  }
+  std::string error;
+  EXPECT_FALSE(AudioClip::DecodeOgg({}, "empty", &error));
+  EXPECT_NE(error.find("empty"), std::string::npos);
 }
 
 TEST(AudioOutputTest, NullDeviceMixesTheDefaultMixerOnDemand) {

@@ -130,34 +130,35 @@ void DrawPatterns(Writer& out) {
   }
 }
 
+// Both fill a 2.4 x 1.2 unit box, the size of the areas' colliders.
 void DrawStartFinish(Writer& out) {
   {
-    Image img(256, 128);
-    Sdf pad = sdf::RoundBox({128, 64}, {118, 54}, 22);
+    Image img(240, 120);
+    Sdf pad = sdf::RoundBox({120, 60}, {114, 54}, 22);
     DrawBlob(img, pad, Styled(Hex(0xf7e9c8), Hex(0xe2cf9e), pal::kWhite, 4, 10));
     // Dashed start line and arrows pointing the way.
     for (int i = 0; i < 7; ++i)
-      img.Fill(sdf::RoundBox({34.0f + 31.0f * static_cast<float>(i), 30}, {11, 4}, 3), pal::kWhite);
+      img.Fill(sdf::RoundBox({27.0f + 31.0f * static_cast<float>(i), 24}, {11, 4}, 3), pal::kWhite);
     for (int i = 0; i < 3; ++i) {
-      V2 c{68.0f + 60.0f * static_cast<float>(i), 78};
+      V2 c{60.0f + 60.0f * static_cast<float>(i), 74};
       Sdf chevron = sdf::Stroke({c + V2{-16, 12}, c + V2{0, -6}, c + V2{16, 12}}, 5, 5);
       DrawBlob(img, chevron, Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 3, 4));
     }
-    out.Save("track/start.png", img, 100, "start area; slugs set off upwards");
+    out.Save("track/start.png", img, 100, "start area, 2.4 x 1.2 units; slugs set off upwards");
   }
   {
-    Image img(256, 128);
-    Sdf band = sdf::RoundBox({128, 64}, {118, 40}, 12);
+    Image img(240, 120);
+    Sdf band = sdf::RoundBox({120, 60}, {112, 44}, 12);
     img.Fill(sdf::Offset(band, 4), pal::kInk);
     img.Fill(band, [](V2 p, float) {
-      int cx = static_cast<int>(std::floor((p.x - 10) / 20)), cy = static_cast<int>(std::floor((p.y - 24) / 20));
+      int cx = static_cast<int>(std::floor((p.x - 8) / 22)), cy = static_cast<int>(std::floor((p.y - 16) / 22));
       return ((cx + cy) % 2 == 0) ? pal::kWhite : Hex(0x2e2a36);
     });
     // Two flag posts at the ends.
-    for (float x : {14.0f, 242.0f}) {
-      DrawBlob(img, sdf::Circle({x, 64}, 10), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 3, 5));
+    for (float x : {12.0f, 228.0f}) {
+      DrawBlob(img, sdf::Circle({x, 60}, 9), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 3, 5));
     }
-    out.Save("track/finish.png", img, 100, "chequered finish area");
+    out.Save("track/finish.png", img, 100, "chequered finish area, 2.4 x 1.2 units");
   }
 }
 

@@ -156,6 +156,31 @@ TEST(Animator, PlayUnknownStateAndUnknownParametersChangeNothing) {
   EXPECT_EQ(empty.currentCell(), -1);
 }
 
+TEST(Animator, AnyStateTransitionsAndNumberConditions) {
+  auto c = std::make_shared<AnimatorController>();
+  c->parameters = {{"Stage", AnimatorParameterType::Int, 0.0f}, {"Heat", AnimatorParameterType::Float, 0.0f}};
+  c->states = {State("Calm", 1.0f, true), State("Warm", 1.0f, true), State("Boss", 1.0f, true)};
+  c->anyStateTransitions = {When("Boss", {ConditionMode::Equals, "Stage", 3.0f})};
+  c->states[0].transitions = {When("Warm", {ConditionMode::Greater, "Heat", 0.5f})};
+  c->states[1].transitions = {When("Calm", {ConditionMode::Less, "Heat", 0.25f}),
+                              When("Calm", {ConditionMode::NotEqual, "Stage", 0.0f})};
+  Animator a(c);
+  struct Step {
+    int stage;
+    float heat;
+    const char* expected;
+  };
+  for (const Step& s : {Step{0, 0.5f, "Calm"}, Step{0, 0.6f, "Warm"}, Step{0, 0.3f, "Warm"}, Step{0, 0.2f, "Calm"},
+                        Step{0, 0.9f, "Warm"}, Step{1, 0.9f, "Calm"}, Step{3, 0.9f, "Boss"}, Step{3, 0.9f, "Boss"}}) {
+    a.SetInteger("Stage", s.stage);
+    a.SetFloat("Heat", s.heat);
+    a.Update(0.1f);
+    EXPECT_EQ(a.currentStateName(), s.expected) << "stage " << s.stage << " heat " << s.heat;
+  }
+  // Staying in Boss: the any-state transition does not re-enter the state it is already in.
+  EXPECT_NEAR(a.normalizedTime(), 0.1f, 1e-6f);
+}
+
 TEST(Animator, EventHandlerMayPlayAnotherState) {
   Animator a(HopController());
   a.Play("Idle");

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DebugOverlay.h"
 
 namespace slugrace {
 
@@ -27,6 +28,7 @@ void GameLoop::Frame(float dt) {
 void GameLoop::Draw() {
   engine::SceneRendering::RenderCameras(renderer_);
   UIEventSystem::Main().Render(renderer_);
+  engine::DebugOverlay::Render(renderer_);
 }
 
 void GameLoop::RunHeadless(int frames, float dt, const std::function<void(int)>& beforeFrame) {

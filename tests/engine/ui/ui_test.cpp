@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/DebugOverlay.h"
 #include "engine/ui/FrameInput.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -600,6 +601,30 @@ TEST(FrameInput, ComponentsSeeTouchesInTheFrameTheyArriveAndKnowWhatTheInterface
   EXPECT_EQ(log, (std::vector<std::string>{"Began ui", "Ended ui", "Began", "Ended"}));
   UIEventSystem::Main().Remove(&canvas);
   Input::Main().Reset();
+}
+
+TEST(DebugOverlay, LabelsPlacedDuringAPassAreDrawnFromTheTopLeftOnce) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_NE(renderer, nullptr);
+  OverlayStyle red;
+  red.fontSize = 20;
+  red.textColor = {1, 0, 0, 1};
+  red.boxColor = {0, 0, 1, 1};
+  auto handle = DebugOverlay::onGUI().Add([&] { DebugOverlay::Label({5, 20, 100, 40}, "FPS 60", red); });
+  renderer->Clear(Color::black());
+  EXPECT_EQ(DebugOverlay::Render(*renderer), 1);
+  // The box spans rows 20..60 from the top: 40..80 from the bottom.
+  EXPECT_GT(renderer->ReadPixel(100, 45).b, 0.9f);
+  EXPECT_LT(renderer->ReadPixel(100, 30).b, 0.1f);
+  EXPECT_LT(renderer->ReadPixel(150, 70).b, 0.1f);
+  int redInk = 0;
+  for (int y = 40; y < 80; ++y)
+    for (int x = 5; x < 105; ++x) redInk += renderer->ReadPixel(x, y).r > 0.5f;
+  EXPECT_GT(redInk, 10);
+  DebugOverlay::onGUI().Remove(handle);
+  renderer->Clear(Color::black());
+  EXPECT_EQ(DebugOverlay::Render(*renderer), 0);  // nothing carried over
+  EXPECT_LT(renderer->ReadPixel(100, 45).b, 0.1f);
 }
 
 }  // namespace

@@ -259,7 +259,7 @@ void DrawObstacles(Writer& out) {
     Sdf ring = sdf::Ring(sdf::Circle(c, 40), 10);
     img.Fill(ring, [&](V2 p, float) {
       float a = std::atan2(p.y - c.y, p.x - c.x);
-      return std::sin(a * 8) > 0 ? pal::kGold : pal::kInk;
+      return MixColor(pal::kInk, pal::kGold, Smooth(-0.2f, 0.2f, std::sin(a * 8)));
     });
     DrawBlob(img, sdf::Circle(c, 28), Styled(Hex(0xa4a8c0), Hex(0x6e7290), Hex(0xdfe2ee), 3, 12));
     for (int i = 0; i < 4; ++i) {

@@ -69,7 +69,7 @@ void DrawTrackMarks(Writer& out) {
     img.Fill(sdf::Offset(ring, 3.5f), pal::kTintInk);
     img.Fill(ring, [](V2 p, float) {
       float a = std::atan2(p.y - 64, p.x - 64);
-      return std::sin(a * 6) > 0 ? pal::kTintBase : pal::kTintShade;
+      return MixColor(pal::kTintShade, pal::kTintBase, Smooth(-0.2f, 0.2f, std::sin(a * 6)));
     });
     out.Save("track/checkpoint.png", img, 100, "checkpoint ring; tint by the slug colour when reached");
   }

@@ -101,6 +101,7 @@ Renderer::~Renderer() {
   white_.reset();
   for (auto& [key, font] : fonts_) TTF_CloseFont(font);
   fonts_.clear();
+  *alive_ = false;  // pictures still held elsewhere go with the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
   if (window_) SDL_DestroyWindow(window_);
@@ -134,7 +135,7 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string*
     return nullptr;
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  auto texture = std::make_shared<Texture>(tex, w, h, key);
+  auto texture = std::make_shared<Texture>(tex, w, h, key, alive_);
   files_[key] = texture;
   return texture;
 }
@@ -148,7 +149,7 @@ TexturePtr Renderer::CreateTexture(int width, int height, const std::uint8_t* rg
   SDL_FreeSurface(surface);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  return std::make_shared<Texture>(tex, width, height, std::move(name));
+  return std::make_shared<Texture>(tex, width, height, std::move(name), alive_);
 }
 
 const TexturePtr& Renderer::WhiteTexture() {
@@ -195,7 +196,7 @@ void Renderer::Present() {
 void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
                         Color tint, bool flipX, bool flipY) {
   if (!texture) texture = WhiteTexture().get();
-  if (!texture || tint.a <= 0.0f) return;
+  if (!texture || !texture->sdl() || tint.a <= 0.0f) return;
   if (CopyQuad(texture, source, local, toScreen, tint, flipX, flipY)) return;
   float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   float u0 = source.x / tw, u1 = (source.x + source.width) / tw;
@@ -339,7 +340,7 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   // Texts that change every frame (timers, counters) must not grow the cache without end.
   if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
-  auto texture = std::make_shared<Texture>(tex, w, h, owned);
+  auto texture = std::make_shared<Texture>(tex, w, h, owned, alive_);
   const Texture* raw = texture.get();
   textCache_.emplace(std::move(key), std::move(texture));
   return raw;

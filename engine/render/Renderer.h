@@ -103,6 +103,7 @@ class Renderer {
   SDL_Surface* target_ = nullptr;  // headless frame
   int width_ = 0;
   int height_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by the textures
   bool videoInit_ = false;
   bool ttfInit_ = false;
 

@@ -6,11 +6,13 @@
 
 namespace engine {
 
-Texture::Texture(SDL_Texture* texture, int width, int height, std::string name)
-    : texture_(texture), width_(width), height_(height), name_(std::move(name)) {}
+Texture::Texture(SDL_Texture* texture, int width, int height, std::string name,
+                 std::shared_ptr<const bool> rendererAlive)
+    : texture_(texture), rendererAlive_(std::move(rendererAlive)), width_(width), height_(height),
+      name_(std::move(name)) {}
 
 Texture::~Texture() {
-  if (texture_) SDL_DestroyTexture(texture_);
+  if (texture_ && alive()) SDL_DestroyTexture(texture_);
 }
 
 }  // namespace engine

@@ -6,22 +6,27 @@ struct SDL_Texture;
 
 namespace engine {
 
-// A picture uploaded to one renderer. Owned through shared_ptr so sprites can share it;
-// it must not outlive the renderer that made it.
+// A picture uploaded to one renderer. Owned through shared_ptr so sprites can share it. It may
+// outlive its renderer (a scene torn down after the window): it is then empty, and drawing it
+// does nothing.
 class Texture {
  public:
-  Texture(SDL_Texture* texture, int width, int height, std::string name);
+  Texture(SDL_Texture* texture, int width, int height, std::string name,
+          std::shared_ptr<const bool> rendererAlive = nullptr);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  SDL_Texture* sdl() const { return texture_; }
+  // None once the renderer is gone (it frees its textures itself).
+  SDL_Texture* sdl() const { return alive() ? texture_ : nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& name() const { return name_; }
 
  private:
+  bool alive() const { return !rendererAlive_ || *rendererAlive_; }
   SDL_Texture* texture_;
+  std::shared_ptr<const bool> rendererAlive_;
   int width_;
   int height_;
   std::string name_;

@@ -346,6 +346,20 @@ TEST_F(HeadlessFrame, ScreenshotRoundTripsThroughPng) {
   EXPECT_EQ(b, 0);
 }
 
+TEST(RendererLifetime, PicturesMayOutliveTheirRenderer) {
+  TexturePtr kept;
+  {
+    auto r = Renderer::CreateHeadless(10, 10);
+    ASSERT_NE(r, nullptr);
+    const std::uint8_t px[4] = {1, 2, 3, 4};
+    kept = r->CreateTexture(1, 1, px);
+    ASSERT_NE(kept->sdl(), nullptr);
+  }
+  EXPECT_EQ(kept->sdl(), nullptr);
+  EXPECT_EQ(kept->width(), 1);
+  kept.reset();  // must not free it a second time
+}
+
 TEST_F(HeadlessFrame, MissingPictureReportsItsPath) {
   std::string error;
   EXPECT_EQ(renderer->LoadTexture("/nonexistent/slug.png", &error), nullptr);

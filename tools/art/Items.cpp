@@ -37,20 +37,21 @@ struct EggLook {
 Texture EggTexture(const EggLook& e, V2 c) {
   return [=](V2 p, Rgba base) {
     V2 q = p - c;
-    bool onMark = false;
+    // Distance to the nearest mark, so its edge is anti-aliased like every shape.
+    float d = 1e9f;
     if (e.pattern == 0) {
       const V2 spots[] = {{-18, -30}, {14, -18}, {-8, 6}, {22, 16}, {-24, 30}, {6, 38}, {0, -44}};
       const float radius[] = {9, 7, 10, 6, 7, 8, 5};
-      for (int i = 0; i < 7; ++i) onMark = onMark || Len(q - spots[i]) < radius[i];
+      for (int i = 0; i < 7; ++i) d = std::min(d, Len(q - spots[i]) - radius[i]);
     } else if (e.pattern == 1) {
       float zig = 7.0f * std::fabs(std::fmod(q.x + 200.0f, 20.0f) / 10.0f - 1.0f);
-      onMark = std::fabs(q.y - 8 - zig) < 5.0f || std::fabs(q.y + 26 - zig) < 3.0f;
+      d = std::min(std::fabs(q.y - 8 - zig) - 5.0f, std::fabs(q.y + 26 - zig) - 3.0f);
     } else {
       const V2 stars[] = {{-16, -28}, {16, -6}, {-12, 22}, {18, 32}, {0, -46}};
-      for (V2 s : stars) onMark = onMark || sdf::PolygonDistance(sdf::StarPoints(s, 8, 3.5f, 5, 0), q + V2{0, 0}) < 0;
+      for (V2 s : stars) d = std::min(d, sdf::PolygonDistance(sdf::StarPoints(s, 8, 3.5f, 5, 0), q));
     }
-    if (!onMark) return base;
-    return MixColor(e.mark, base.r < e.base.r ? e.mark.Scaled(0.85f) : e.mark, 1.0f);
+    Rgba mark = base.r < e.base.r ? e.mark.Scaled(0.85f) : e.mark;
+    return MixColor(base, mark, Clamp01(0.5f - d));
   };
 }
 

@@ -175,13 +175,13 @@ Texture BodyTexture(int variant, int part, float sx, float sy) {
     if (variant == 2) {
       const V2 spots[3][3] = {{{24, 26}, {42, 30}, {31, 44}}, {{27, 30}, {41, 40}, {33, 22}}, {{30, 24}, {38, 34}, {34, 44}}};
       const float radius[3] = {5.0f, 4.2f, 3.2f};
-      for (V2 s : spots[part])
-        if (Len(q - s) < radius[part]) return base.Scaled(0.74f);
-      return base;
+      float d = 1e9f;
+      for (V2 s : spots[part]) d = std::min(d, Len(q - s) - radius[part]);
+      return MixColor(base, base.Scaled(0.74f), Clamp01(0.5f - d));
     }
     // Soft bands across the body.
     float band = std::sin((q.y - c.y) * 0.55f + static_cast<float>(part));
-    return band > 0.55f ? base.Scaled(0.8f) : base;
+    return MixColor(base, base.Scaled(0.8f), Smooth(0.45f, 0.65f, band));
   };
 }
 

@@ -1,0 +1,176 @@
+#pragma once
+// Test fixture: the Node.js stand-in of the game service (tests/service/server.js) on
+// 127.0.0.1. Start() spawns it on a free port and reads the port from its stdout; the
+// destructor stops it. Control() steers it over its /control/ routes.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/http/HttpClient.h"
+
+extern char** environ;
+
+namespace slugrace::testing {
+
+class StandInService {
+ public:
+  StandInService() = default;
+  StandInService(const StandInService&) = delete;
+  StandInService& operator=(const StandInService&) = delete;
+  ~StandInService() { Stop(); }
+
+  // Where node is, or empty when it is not installed.
+  static std::string FindNode() {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= p.size()) {
+      std::size_t end = p.find(':', start);
+      if (end == std::string::npos) end = p.size();
+      for (const char* name : {"node", "nodejs"}) {
+        std::filesystem::path candidate = std::filesystem::path(p.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      }
+      start = end + 1;
+    }
+    return {};
+  }
+
+  // Empty on success, else why it could not start. The port comes from the service itself.
+  std::string Start(std::vector<std::string> extraArgs = {}) {
+    const std::string node = FindNode();
+    if (node.empty()) return "node is not installed";
+    const std::string dir = std::string(SLUGRACE_SOURCE_DIR) + "/tests/service";
+    int out[2], in[2];
+    if (::pipe(out) != 0 || ::pipe(in) != 0) return "pipe failed";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {node, dir + "/server.js", "--port", "0"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, node.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    stdin_ = in[1];
+    if (rc != 0) {
+      ::close(out[0]);
+      pid_ = -1;
+      return "cannot start node";
+    }
+    // "PORT <n>\n", within a few seconds.
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      char buf[64];
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n > 0) {
+        line.append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ::close(out[0]);
+    if (line.rfind("PORT ", 0) != 0) {
+      Stop();
+      return "the stand-in service did not start (run scripts/setup for its npm packages): " + line;
+    }
+    port_ = std::atoi(line.c_str() + 5);
+    return {};
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    if (stdin_ >= 0) {
+      ::close(stdin_);
+      stdin_ = -1;
+    }
+  }
+
+  int port() const { return port_; }
+  std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string api() const { return root() + "api/1.0/"; }
+
+  // A control call, waited for (at most 10 s); the reply body, or none on failure.
+  std::optional<std::string> Control(const std::string& route, engine::FormFields fields = {},
+                                     engine::HttpMethod method = engine::HttpMethod::Post) {
+    engine::HttpRequest request;
+    request.method = method;
+    request.url = root() + "control/" + route;
+    request.form = std::move(fields);
+    request.timeoutSeconds = 10;
+    std::optional<std::string> body;
+    bool done = false;
+    control_.Send(
+        std::move(request),
+        [&](const engine::HttpResponse& r) {
+          body = r.body;
+          done = true;
+        },
+        [&](const std::string&) { done = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      control_.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return body;
+  }
+
+  // Every API request the service received, in order.
+  nlohmann::json Requests() {
+    auto body = Control("requests", {}, engine::HttpMethod::Get);
+    return body ? nlohmann::json::parse(*body) : nlohmann::json::array();
+  }
+
+  // Scripts the next answer(s) of one path.
+  void Script(const std::string& path, engine::FormFields step) {
+    step.insert(step.begin(), {"path", path});
+    Control("script", std::move(step));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int port_ = 0;
+  engine::HttpClient control_;
+};
+
+// Polls `poll` with short sleeps until `done` is true or `seconds` of wall time passed.
+template <class Poll, class Done>
+bool PollUntil(Poll poll, Done done, double seconds = 10.0) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    poll();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace slugrace::testing

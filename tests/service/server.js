@@ -1,0 +1,202 @@
+'use strict';
+// Local stand-in of the game service for the online tests. Listens on 127.0.0.1 only.
+//
+//   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
+//
+// Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
+// answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
+// it through /control/ (form-encoded POSTs):
+//   /control/script    path, then one of: status+code+message (an envelope), http (a bare HTTP
+//                      status), raw (a body as is), silence=1 (never answer); count (default 1)
+//   /control/requests  (GET) every request received so far, in order, as JSON
+//   /control/emit      event, payload (JSON text, sent parsed; raw=1 sends the text itself)
+//   /control/disconnect   the server ends every socket (the client hears "io server disconnect")
+//   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
+//   /control/sockets   (GET) the connected sockets' handshake queries
+//   /control/nopong    1: the engine stops sending pings (the client must time out)
+const http = require('http');
+const { Server } = require('socket.io');
+
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+const port = Number(arg('--port', '0'));
+const pingInterval = Number(arg('--ping-interval', '25000'));
+const pingTimeout = Number(arg('--ping-timeout', '20000'));
+
+const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
+const scripts = new Map(); // path -> [{...}, ...]
+let sessionCounter = 0;
+
+function parseForm(body) {
+  if (!body) return [];
+  return body.split('&').map((pair) => {
+    const eq = pair.indexOf('=');
+    const k = eq < 0 ? pair : pair.slice(0, eq);
+    const v = eq < 0 ? '' : pair.slice(eq + 1);
+    const dec = (s) => decodeURIComponent(s.replace(/\+/g, ' '));
+    return [dec(k), dec(v)];
+  });
+}
+
+function field(fields, name) {
+  const f = fields.find((p) => p[0] === name);
+  return f ? f[1] : undefined;
+}
+
+function envelope(status, payload, code = '', message = '', failurePayload = null) {
+  return JSON.stringify({ status, code, message, payload, failurePayload });
+}
+
+const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: 120, xp: 40,
+  owned_worlds_id: [1], slugs: [], hasDefaultName: false });
+const user = (id) => ({ id, profile: profile(id) });
+
+// The payload of each operation when nothing is scripted.
+function defaultPayload(path, fields, req) {
+  switch (path) {
+    case 'app_id/login':
+      return { id: 7, email_verified: false, profile: profile(7),
+        socket_server: `ws://127.0.0.1:${server.address().port}/`,
+        game_stats: [{ stat_name: 'game_version', stat_value: '1.0.0' }], admin: false };
+    case 'profile':
+      return { profile: Object.assign(profile(7), { room_name: req.headers.cookie || '' }) };
+    case 'world/unlock':
+      return user(7);
+    case 'round/start_next':
+    case 'match/get_players':
+      return { players: [user(7), user(8)] };
+    case 'match/join':
+    case 'match/create':
+      return { match: { id: 55, name: field(fields, 'name') || 'Room', status: 'waiting', invite_code: 'ABC123',
+        players_num: 1, max_players: 4, tries_per_player: 0, maps_ids: '', client_version: 10000,
+        admin: profile(7), players: [user(7)], rounds: [] } };
+    case 'round/compute':
+      return { traces: [{ id: 1, player_id: 7, trace: 'T7' }, { id: 2, player_id: 8, trace: 'T8' }] };
+    case 'round/get_computed':
+      return { players: [user(7), user(8)], round: { id: 3, status: 'viewing', map_id: 4, map_seed: 11,
+        coins_seed: 12, round_data: 'DATA', metadata: [] },
+        round_metadata: { round_outcome: 'Regular', round_metadata: [] }, winner: 7 };
+    case 'matchmaking/get_public':
+      return { public_matches: [] };
+    case 'event/get-available':
+      return { events_instances: [] };
+    case 'slug/buy-egg':
+    case 'slug/update':
+      return { slug: { id: 9, name: 'Egg', seed: '1:2:3', meta_data: '' }, tot_coins: 80 };
+    case 'event/play':
+      return { id: 5, event_id: 1, start: '', status: 0, maps: [] };
+    case 'event/send':
+      return { id: 5, name: 'Cup', coins: 10, xp: 20 };
+    case 'world/get-all':
+      return { worlds_version: 3, game_worlds: [] };
+    case 'news/get':
+      return { news_version: 2, news: [] };
+    default:
+      return {};
+  }
+}
+
+function answerApi(req, res, path, body) {
+  const fields = parseForm(body);
+  received.push({ method: req.method, path, contentType: req.headers['content-type'] || '', body, fields,
+    cookie: req.headers.cookie || '' });
+  const queue = scripts.get(path);
+  const step = queue && queue.length ? queue.shift() : null;
+  if (step && step.silence) return; // the client's own time-out has to end it
+  if (step && step.http) {
+    res.writeHead(Number(step.http), { 'Content-Type': 'text/plain' });
+    return res.end('scripted');
+  }
+  if (step && step.raw !== undefined) {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    return res.end(step.raw);
+  }
+  const headers = { 'Content-Type': 'application/json' };
+  if (path === 'app_id/login') headers['Set-Cookie'] = `session=s${++sessionCounter}; Path=/; HttpOnly`;
+  res.writeHead(200, headers);
+  if (step) {
+    let payload = null;
+    if (step.payload) payload = JSON.parse(step.payload);
+    else if (step.status === 'OK') payload = defaultPayload(path, fields, req);
+    const failure = step.failurePayload ? JSON.parse(step.failurePayload) : null;
+    return res.end(envelope(step.status, payload, step.code || '', step.message || '', failure));
+  }
+  res.end(envelope('OK', defaultPayload(path, fields, req)));
+}
+
+let io = null;
+
+function answerControl(req, res, path, body) {
+  const fields = parseForm(body);
+  const ok = (obj) => {
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify(obj === undefined ? { ok: true } : obj));
+  };
+  switch (path) {
+    case 'script': {
+      const step = {};
+      for (const [k, v] of fields) step[k] = v;
+      const count = Number(step.count || '1');
+      const queue = scripts.get(step.path) || [];
+      for (let i = 0; i < count; ++i) queue.push(step);
+      scripts.set(step.path, queue);
+      return ok();
+    }
+    case 'requests':
+      return ok(received);
+    case 'emit': {
+      const event = field(fields, 'event');
+      const text = field(fields, 'payload') || '';
+      const value = field(fields, 'raw') === '1' ? text : JSON.parse(text);
+      io.emit(event, value);
+      return ok();
+    }
+    case 'disconnect':
+      io.disconnectSockets(true);
+      return ok();
+    case 'drop':
+      for (const [, s] of io.of('/').sockets) s.conn.close();
+      return ok();
+    case 'sockets':
+      return ok([...io.of('/').sockets.values()].map((s) => s.handshake.query));
+    case 'nopong':
+      // The engine pings on its own timer; stopping it makes the client's heartbeat run out.
+      for (const [, s] of io.of('/').sockets) {
+        clearTimeout(s.conn.pingIntervalTimer);
+        s.conn.schedulePing = () => {};
+        s.conn.resetPingTimeout = () => {};
+      }
+      return ok();
+    default:
+      res.writeHead(404);
+      return res.end();
+  }
+}
+
+const server = http.createServer((req, res) => {
+  let body = '';
+  req.setEncoding('utf8');
+  req.on('data', (chunk) => { body += chunk; });
+  req.on('end', () => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname.startsWith('/api/1.0/')) return answerApi(req, res, url.pathname.slice(9), body);
+    if (url.pathname.startsWith('/control/')) return answerControl(req, res, url.pathname.slice(9), body);
+    res.writeHead(404);
+    res.end();
+  });
+});
+
+io = new Server(server, { pingInterval, pingTimeout, transports: ['websocket'] });
+io.on('connection', () => {});
+
+server.listen(port, '127.0.0.1', () => {
+  process.stdout.write(`PORT ${server.address().port}\n`);
+});
+
+// Ends with its parent: a test that dies leaves no server behind.
+process.stdin.on('end', () => process.exit(0));
+process.stdin.resume();
+process.on('SIGTERM', () => process.exit(0));

@@ -171,7 +171,7 @@ Image Critter(int kind, int f) {
       img.Fill(wing, Hex(0xe8f6ff, 0.9f));
     }
     DrawBlob(img, sdf::Ellipse(c + V2{0, 4}, 15, 22), Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 3.5f, 10),
-             [&](V2 p, Rgba b) { return std::fmod(p.y - c.y + 100.0f, 12.0f) < 5 ? Hex(0x3a3040) : b; });
+             [&](V2 p, Rgba b) { return MixColor(b, Hex(0x3a3040), Band(p.y - c.y, 12.0f, 5.0f)); });
     DrawBlob(img, sdf::Circle(c + V2{0, -20}, 10), Styled(Hex(0x3a3040), pal::kInk, Hex(0x6a6070), 3, 5));
     DrawEye(img, c + V2{-5, -22}, 4, {0, -0.5f}, 0, 1.5f);
     DrawEye(img, c + V2{5, -22}, 4, {0, -0.5f}, 0, 1.5f);

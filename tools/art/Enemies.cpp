@@ -116,7 +116,7 @@ Image ChamBody(int mood) {
   Sdf body = sdf::Ellipse(c, 32, 40);
   DrawBlob(img, body, st, [&](V2 p, Rgba b) {
     float band = std::sin((p.y - c.y) * 0.2f);
-    return band > 0.7f ? b.Scaled(0.86f) : b;
+    return MixColor(b, b.Scaled(0.86f), Smooth(0.6f, 0.8f, band));
   });
   // A crest of bumps along the spine.
   for (int i = 0; i < 4; ++i)
@@ -206,7 +206,7 @@ void DrawBurrower(Writer& out) {
     V2 c{64, 66 - 8 * out01};
     Style st = Styled(pal::kPurple, pal::kPurpleDark, Hex(0xcaa8ff), 3.5f, 12);
     Sdf worm = sdf::Capsule(c + V2{0, 10}, c + V2{0, -14 * out01}, 17, 15);
-    DrawBlob(img, worm, st, [&](V2 p, Rgba b) { return std::sin(p.y * 0.5f) > 0.6f ? b.Scaled(0.85f) : b; });
+    DrawBlob(img, worm, st, [&](V2 p, Rgba b) { return MixColor(b, b.Scaled(0.85f), Smooth(0.45f, 0.75f, std::sin(p.y * 0.5f))); });
     DrawEye(img, c + V2{-7, -14 * out01 - 2}, 5.5f, {0, -0.4f}, f == 0 ? 0.5f : 0);
     DrawEye(img, c + V2{7, -14 * out01 - 2}, 5.5f, {0, -0.4f}, f == 0 ? 0.5f : 0);
     sheet.Put(img, f + 1, 0, "frame" + std::to_string(f + 1));
@@ -219,7 +219,7 @@ void DrawGateAndMeteor(Writer& out) {
   Sdf bar = sdf::RoundBox({128, 32}, {118, 18}, 8);
   DrawBlob(gate, bar, Styled(pal::kWood, pal::kWoodDark, pal::kWoodLight, 4, 12));
   gate.Fill(sdf::Offset(bar, -5), [](V2 p, float) {
-    return std::fmod(p.x - p.y + 400.0f, 36.0f) < 18 ? pal::kRed : pal::kCream;
+    return MixColor(pal::kCream, pal::kRed, Band((p.x - p.y) * 0.7071f, 25.5f, 12.7f));
   });
   for (float x : {24.0f, 232.0f}) DrawBlob(gate, sdf::Circle({x, 32}, 9), Styled(pal::kStone, pal::kStoneDark, pal::kStoneLight, 3, 5));
   out.Save("enemies/door.png", gate, 100, "closing gate bar, scaled along y as it closes");

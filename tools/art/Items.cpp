@@ -242,7 +242,7 @@ void DrawObstacles(Writer& out) {
     DrawSoftShadow(img, sdf::Moved(log, {3, 6}), 5);
     DrawBlob(img, log, Styled(pal::kWood, pal::kWoodDark, pal::kWoodLight, 4, 20), [](V2 p, Rgba b) {
       float grain = std::sin(p.y * 0.7f + 3 * noise::Value(p.x * 0.05f, p.y * 0.2f, 8));
-      return grain > 0.6f ? b.Scaled(0.82f) : b;
+      return MixColor(b, b.Scaled(0.82f), Smooth(0.5f, 0.7f, grain));
     });
     Sdf end = sdf::Ellipse({160, 48}, 14, 24);
     DrawBlob(img, end, Styled(pal::kWoodLight, pal::kWood, pal::kCream, 3, 6));

@@ -123,6 +123,15 @@ class Writer {
   bool ok_ = true;
 };
 
+// Coverage (0..1, anti-aliased) of repeating bands: u in pixels, a band of `width` every `period`.
+inline float Band(float u, float period, float width) {
+  float m = std::fmod(u, period);
+  if (m < 0) m += period;
+  // Signed distance to this period's band [0, width] or to the next one starting at `period`.
+  float d = std::min(std::max(-m, m - width), period - m);
+  return Clamp01(0.5f - d);
+}
+
 // Outline of a shape as a closed polygon: marching along the zero contour found by ray casts from c.
 std::vector<V2> TraceOutline(const Sdf& shape, V2 c, float maxRadius, int count);
 

@@ -200,7 +200,7 @@ void DrawMap(Writer& out) {
     DrawBlob(b, sdf::RoundBox(c + V2{0, 20}, {70, 40}, 12), Styled(pal::kCream, pal::kCreamDark, pal::kWhite, 5, 14));
     Sdf roof = sdf::Offset(sdf::Polygon({c + V2{-84, 0}, c + V2{0, -70}, c + V2{84, 0}}), 6);
     DrawBlob(b, roof, Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 5, 18), [&](V2 p, Rgba base) {
-      return std::fmod(p.x + 400.0f, 32.0f) < 16 ? base : base.Scaled(0.85f).WithAlpha(1);
+      return MixColor(base.Scaled(0.85f), base, Band(p.x, 32.0f, 16.0f));
     });
     DrawBlob(b, sdf::RoundBox(c + V2{0, 36}, {18, 24}, 10), Styled(Hex(0x5a3a30), Hex(0x3a2418), Hex(0x8a6a5c), 4, 8));
     // The flag waves to the beat.

@@ -10,6 +10,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/MessageBox.h"
+#include "engine/ui/ScrollView.h"
 
 namespace {
 
@@ -86,5 +90,51 @@ void BM_SoftwareFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
+
+// The interface alone: a scrolling list of 40 rows (image, two texts, a button each) under a
+// message box, laid out and drawn at 720×1280.
+void BM_CanvasFrame(benchmark::State& state) {
+  auto renderer = Renderer::CreateHeadless(720, 1280);
+  if (!renderer) {
+    state.SkipWithError("no software renderer");
+    return;
+  }
+  Canvas canvas;
+  ScrollView* view = canvas.Add<ScrollView>("rooms");
+  view->rect.Stretch(40);
+  VerticalLayoutGroup* list = view->content->Add<VerticalLayoutGroup>("list");
+  list->rect.anchorMin = {0, 1};
+  list->rect.anchorMax = {1, 1};
+  list->rect.pivot = {0.5f, 1};
+  list->spacing = 8;
+  list->fitContent = true;
+  list->controlChildWidth = true;
+  for (int i = 0; i < 40; ++i) {
+    Image* row = list->Add<Image>("row");
+    row->rect.sizeDelta = {0, 90};
+    row->color = {0.9f, 0.85f, 0.7f, 1};
+    Text* name = row->Add<Text>("name");
+    name->rect.Stretch(10);
+    name->text = "ROOM " + std::to_string(i + 1);
+    name->style.alignment = TextAlignment::MiddleLeft;
+    name->style.fontSize = 30;
+    Text* count = row->Add<Text>("count");
+    count->rect.Stretch(10);
+    count->text = std::to_string(i % 4 + 1) + "/4";
+    count->style.alignment = TextAlignment::MiddleRight;
+    count->style.fontSize = 26;
+    Button* join = row->Add<Button>("join");
+    join->rect.AnchorAt({0.5f, 0.5f}, {60, 0}, {140, 60});
+  }
+  MessageBoxPanel* box = canvas.Add<MessageBoxPanel>();
+  box->Fill("connection lost", "The connection to the match was lost.", {{"RETRY", nullptr}, {"CANCEL", nullptr}});
+  for (auto _ : state) {
+    renderer->Clear(Color::black());
+    canvas.Render(*renderer);
+    renderer->Present();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CanvasFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
@@ -197,6 +198,11 @@ void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rec
                         Color tint, bool flipX, bool flipY) {
   if (!texture) texture = WhiteTexture().get();
   if (!texture || !texture->sdl() || tint.a <= 0.0f) return;
+  if (texture == white_.get() && toScreen.b == 0.0f && toScreen.c == 0.0f) {
+    // A plain colour box: a filled rectangle is far cheaper than a stretched picture.
+    FillScreenRect(TransformBounds(local, toScreen), tint);
+    return;
+  }
   if (CopyQuad(texture, source, local, toScreen, tint, flipX, flipY)) return;
   float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
   float u0 = source.x / tw, u1 = (source.x + source.width) / tw;

@@ -85,7 +85,8 @@ void Canvas::DrawTree(Widget& w, UIDrawContext& ctx, float alpha, const Rect* cl
   alpha *= w.groupAlpha();
   if (alpha <= 0.0f) return;
   ctx.alpha = alpha;
-  w.Draw(ctx);
+  // What a mask hides entirely is not drawn (rows scrolled out of a list).
+  if (!clip || TransformBounds(w.localRect(), ctx.canvasToScreen * w.canvasTransform()).Overlaps(*clip)) w.Draw(ctx);
   Rect inner;
   const Rect* childClip = clip;
   if (w.clipsChildren()) {

@@ -1,0 +1,326 @@
+#include "shell/GameManager.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/log/Log.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenRunner.h"
+#include "engine/ui/Widget.h"
+#include "model/GameData.h"
+#include "simulation/SimulationManager.h"
+
+namespace slugrace {
+
+GameManager* GameManager::_instance = nullptr;
+GameManager::OnLoginCompletedDelegate GameManager::OnLoginCompleted;
+
+int QualityLevelForMemory(int systemMemoryMB) {
+  if (systemMemoryMB < 1500) return 0;
+  if (systemMemoryMB < 2000) return 1;
+  return 2;
+}
+
+void GameManager::Awake() {
+  if (_instance && _instance != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  _instance = this;
+  isInstance = true;
+  engine::DontDestroyOnLoad(gameObject());
+  engine::TweenRunner::Ensure();
+  if (GameData::IsLoaded()) {
+    GameSettings& s = GameData::Settings();
+    s.slugTraceSpeedCapRuntime = s.slugTraceSpeedModifierCurve.Evaluate(1000.0f);
+  }
+}
+
+void GameManager::OnEnable() {
+  if (!isInstance) return;
+  sceneChangedSub = engine::SceneManager::activeSceneChanged().Subscribe(
+      [this](engine::Scene previous, engine::Scene next) { ChangedActiveScene(previous, next); });
+  // A race that cannot be computed cannot go on: the player is taken back to the map.
+  simulationFailedSub = SimulationManager::OnSimulationFailed.Subscribe([this](const std::string& message) {
+    ShowGlobalErrorBox("RACE ABORTED", message,
+                       {TextBoxButton("BACK TO MAP", [this] { AbortMatchAndReturnToWorldMap(false); })}, true);
+  });
+}
+
+void GameManager::OnDisable() {
+  sceneChangedSub = {};
+  simulationFailedSub = {};
+}
+
+void GameManager::Start() {
+  if (!isInstance) return;
+  qualityLevel = QualityLevelForMemory(services.SystemMemoryMB ? services.SystemMemoryMB() : 4096);
+  quitVetoId = engine::Application::AddWantsToQuit([this] { return QuitVeto(); });
+}
+
+void GameManager::OnDestroy() {
+  if (!isInstance) return;
+  if (quitVetoId >= 0) engine::Application::RemoveWantsToQuit(quitVetoId);
+  quitVetoId = -1;
+  engine::tweens::Kill(this);
+  if (_instance == this) _instance = nullptr;
+}
+
+void GameManager::OnApplicationQuit() {
+  if (!isInstance) return;
+  if (services.POST_Logout) services.POST_Logout();
+}
+
+bool GameManager::QuitVeto() {
+  if (!subscribedMatch || quitting) return true;
+  quitting = true;
+  auto leaveThenQuit = [this] {
+    if (quitVetoId >= 0) engine::Application::RemoveWantsToQuit(quitVetoId);
+    quitVetoId = -1;
+    engine::Application::Quit();
+  };
+  Event_UnsuscribeMatch(leaveThenQuit, leaveThenQuit);
+  return false;
+}
+
+// ---- scenes -------------------------------------------------------------------------------
+
+void GameManager::ChangeSceneNoTransition(std::string_view sceneName) {
+  prevSceneName = engine::SceneManager::GetActiveScene().name();
+  engine::SceneManager::LoadScene(sceneName);
+}
+
+void GameManager::ChangeSceneWhitTransition(std::string_view sceneName) {
+  std::string name(sceneName);
+  StartTransition([this, name] {
+    prevSceneName = engine::SceneManager::GetActiveScene().name();
+    engine::SceneManager::LoadScene(name);
+  });
+}
+
+void GameManager::StartTransition(std::function<void()> onComplete) {
+  started = true;
+  engine::tweens::Kill(this);
+  transitionX = -3840.0f;
+  transitionShown = true;
+  auto apply = [this](float x) {
+    transitionX = x;
+    if (transitionTransform) {
+      transitionTransform->rect.anchoredPosition.x = x;
+      transitionTransform->SetActive(true);
+    }
+  };
+  apply(transitionX);
+  engine::tweens::To<float>([this] { return transitionX; }, apply, 0.0f, transitionTime)
+      ->SetEase(transitionEaseIn)
+      .SetUpdate(true)
+      .SetTarget(this)
+      .OnComplete([onComplete = std::move(onComplete)] {
+        if (onComplete) onComplete();
+      });
+}
+
+void GameManager::EndTransition(std::function<void()> onComplete, float delay) {
+  if (!started) return;
+  auto apply = [this](float x) {
+    transitionX = x;
+    if (transitionTransform) transitionTransform->rect.anchoredPosition.x = x;
+  };
+  engine::tweens::To<float>([this] { return transitionX; }, apply, 3840.0f, transitionTime)
+      ->SetDelay(transitionOutDelay + delay)
+      .SetEase(transitionEaseOut)
+      .SetUpdate(true)
+      .SetTarget(this)
+      .OnComplete([this, onComplete = std::move(onComplete)] {
+        if (onComplete) onComplete();
+        transitionShown = false;
+        if (transitionTransform) transitionTransform->SetActive(false);
+      });
+}
+
+void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
+  if (engine::Time::timeScale() != 1.0f) engine::Time::SetTimeScale(1.0f);
+  // The engine already put the time scale back; the music follows it either way.
+  if (services.ChangeTimeScale) services.ChangeTimeScale(1.0f);
+  if (prevSceneName == "Intro" && next.name() == "Menu" && services.Login) services.Login();
+  if (next.name() == "WorldMap" && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty() &&
+      services.AbortMatchAndJoininvitation)
+    services.AbortMatchAndJoininvitation(deepLinkCodeWaiting);
+  if (prevSceneName == "Menu" && services.DisableMusicFilters) services.DisableMusicFilters();
+}
+
+// ---- flow steps -----------------------------------------------------------------------------
+
+void GameManager::Event_IntroEnd() {
+  currentState = GameState::Menu;
+  ChangeSceneNoTransition("Menu");
+}
+
+void GameManager::Event_SuscribeMatch(const BMatch& match) {
+  subscribedMatch = std::make_shared<RaceMatch>(match);
+  currentState = GameState::MultiplayerGame;
+  ChangeSceneNoTransition("Lobby");
+}
+
+void GameManager::SetLocalMatchAndPlay(std::shared_ptr<RaceMatch> match) {
+  subscribedMatch = std::move(match);
+  currentState = GameState::MultiplayerGame;
+  ChangeSceneNoTransition("Race");
+}
+
+void GameManager::SetSinglePlayerMatchAndPlay(std::shared_ptr<RaceMatch> match) {
+  subscribedMatch = std::move(match);
+  currentState = GameState::SinglePlayerGame;
+  ChangeSceneNoTransition("Race");
+}
+
+void GameManager::Event_StartMatch(const std::vector<PlayerDataRef>* playersList) {
+  currentState = GameState::MultiplayerGame;
+  if (playersList) SetMatchPlayers(*playersList);
+  ChangeSceneNoTransition("Race");
+}
+
+void GameManager::StartSinglePlayerMode() {
+  currentState = GameState::SinglePlayerGame;
+  ChangeSceneWhitTransition("Map");
+}
+
+void GameManager::SetMatchPlayers(const std::vector<PlayerDataRef>& players) {
+  if (!subscribedMatch) return;
+  subscribedMatch->players.clear();
+  subscribedMatch->players = players;
+  for (const PlayerDataRef& p : subscribedMatch->players)
+    if (p) p->InitMatch();
+}
+
+void GameManager::Event_UnsuscribeMatch(std::function<void()> onComplete, std::function<void()> onFail) {
+  if (!subscribedMatch) return;
+  const int id = subscribedMatch->ID;
+  subscribedMatch.reset();
+  if (!services.POST_LeaveMatch) {
+    // Nothing to tell a service that is not there: the leave ends as a failure at once.
+    if (onFail) onFail();
+    return;
+  }
+  services.POST_LeaveMatch(
+      id, [onComplete] { if (onComplete) onComplete(); },
+      [onFail](const HandledError<>&) { if (onFail) onFail(); });
+}
+
+void GameManager::AbortMatchAndReturnToWorldMap(bool forceOfflineMode) {
+  if (forceOfflineMode) {
+    warningShown = false;
+    loginState = LoginState::PlayingOffline;
+  }
+  if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) {
+    auto toMap = [this] { ChangeSceneWhitTransition("WorldMap"); };
+    Event_UnsuscribeMatch(toMap, toMap);
+  } else {
+    ChangeSceneWhitTransition("WorldMap");
+  }
+}
+
+void GameManager::HandleRaceMatchAborted() {
+  if (subscribedMatch && subscribedMatch->isPlayerHost) return;
+  ShowGlobalErrorBox("RACE ABORTED", "Race has been aborted by host",
+                     {TextBoxButton("BACK TO MAP",
+                                    [this] {
+                                      subscribedMatch.reset();
+                                      ChangeSceneWhitTransition("WorldMap");
+                                    })},
+                     true);
+}
+
+// ---- message box ----------------------------------------------------------------------------
+
+TextBox* GameManager::ShowGlobalErrorBox(std::string_view title, std::string_view message,
+                                         const std::vector<TextBoxButton>& textBoxButtons, bool hasPriority) {
+  DestroyTextBox();
+  TextBox* box = CreateTextBox(transform(), textBoxContent);
+  currentTextBox = box;
+  box->InitTextBox(title, message, textBoxButtons, hasPriority);
+  return box;
+}
+
+void GameManager::DestroyTextBox() {
+  if (TextBox* box = currentTextBox.get(); box && !currentTextBox.IsDestroyed()) box->Close();
+  currentTextBox.reset();
+}
+
+void GameManager::Log(std::string_view text) {
+  if (services.Log) services.Log(text);
+}
+
+void GameManager::UI_Event_OnWarningButtonPressed() {
+  if (ConnectionWarningAction) ConnectionWarningAction();
+  if (SocketWarningAction) SocketWarningAction();
+}
+
+void GameManager::SetConnectionLost(ConnectionState state) {
+  if (state == connectionState) return;
+  connectionState = state;
+  switch (state) {
+    case ConnectionState::Connected:
+      connectionWarning = false;
+      warningShown = socketWarning;
+      DestroyTextBox();
+      ConnectionWarningAction = nullptr;
+      break;
+    case ConnectionState::Reconnecting:
+      connectionWarning = true;
+      warningShown = true;
+      break;
+    case ConnectionState::NotConnected: {
+      connectionWarning = true;
+      warningShown = true;
+      ConnectionWarningAction = [this] {
+        if (services.RetryLastFailedRequest) services.RetryLastFailedRequest();
+      };
+      std::vector<TextBoxButton> buttons;
+      buttons.emplace_back("RETRY", [this] {
+        if (services.RetryLastFailedRequest) services.RetryLastFailedRequest();
+      });
+      buttons.emplace_back("CANCEL");
+      buttons.emplace_back("RESET IN OFFLINE MODE", [this] {
+        warningShown = false;
+        loginState = LoginState::PlayingOffline;
+        AbortMatchAndReturnToWorldMap(false);
+      });
+      ShowGlobalErrorBox("CONNECTION LOST", "You are not connected", buttons, true);
+      break;
+    }
+  }
+}
+
+// ---- match events -----------------------------------------------------------------------------
+
+void GameManager::OnRoundViewed(const BCurrentStateInfo& info) { playersIDWhoViewed.push_back(info.id_player); }
+
+void GameManager::OnPlayerLeaveMatch(const BUser& user) {
+  if (!subscribedMatch || subscribedMatch->matchType != MatchType::Online) return;
+  for (const PlayerDataRef& p : subscribedMatch->players) {
+    if (p && p->racePlayerID == user.id) {
+      p->SetDisconnected();
+      return;
+    }
+  }
+}
+
+void GameManager::OnSocketDisconnected(const std::string&) {
+  socketIsConnected = false;
+  if (reconnectRoutine.IsRunning()) StopCoroutine(reconnectRoutine);
+  if (isActiveAndEnabled()) reconnectRoutine = StartCoroutine(SocketReconnectingRoutine());
+}
+
+engine::Routine GameManager::SocketReconnectingRoutine() {
+  socketIsTryingReconnection = true;
+  while (GetConnectionStatus() == 3) co_await engine::NextFrame();
+  socketIsTryingReconnection = false;
+}
+
+void GameManager::OnSocketConnect(bool) {
+  socketIsConnected = true;
+  socketIsTryingReconnection = false;
+  if (reconnectRoutine.IsRunning()) StopCoroutine(reconnectRoutine);
+}
+
+}  // namespace slugrace

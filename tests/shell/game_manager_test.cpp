@@ -1,0 +1,193 @@
+// The game-flow object: its single instance, scene changes and transitions, leaving matches,
+// connection states and match events.
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "shell/GameManager.h"
+#include "simulation/SimulationManager.h"
+
+namespace slugrace {
+namespace {
+
+struct FlowWorld : ::testing::Test {
+  engine::Runtime runtime;
+  GameManager* gm = nullptr;
+  void SetUp() override {
+    for (const char* name : {"Intro", "Menu", "WorldMap", "Race", "Lobby", "Map"})
+      engine::SceneManager::Register(name, [](engine::Scene) {});
+    engine::SceneManager::LoadScene("Intro");
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  }
+  void TearDown() override { engine::SceneManager::ClearRegistry(); }
+  std::string Active() const { return engine::SceneManager::GetActiveScene().name(); }
+  // Real time passes in frames of 0.02 s.
+  void RunSeconds(float s) { runtime.RunFrames(static_cast<int>(s / 0.02f + 0.5f), 0.02f); }
+};
+
+std::shared_ptr<RaceMatch> MatchOf(MatchType type) {
+  auto m = std::make_shared<RaceMatch>();
+  m->matchType = type;
+  m->ID = 77;
+  m->isPlayerHost = false;
+  return m;
+}
+
+TEST_F(FlowWorld, SecondCopyDestroysItselfAndTheFirstKeepsItsState) {
+  gm->SetLoginState(LoginState::ConnectedAnonymously);
+  engine::Ref<GameManager> second = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  runtime.Frame(0.02f);
+  EXPECT_EQ(GameManager::Instance(), gm);
+  EXPECT_EQ(second.get(), nullptr);
+  EXPECT_EQ(gm->CurrentLoginState(), LoginState::ConnectedAnonymously);
+  engine::SceneManager::LoadScene("Menu");
+  EXPECT_EQ(GameManager::Instance(), gm) << "kept across scene loads";
+}
+
+TEST_F(FlowWorld, EndTransitionDoesNothingUntilTheFirstTransitionThenAlwaysCompletes) {
+  int done = 0;
+  gm->EndTransition([&] { ++done; }, 0.0f);
+  RunSeconds(2.0f);
+  EXPECT_EQ(done, 0);
+
+  gm->ChangeSceneWhitTransition("WorldMap");
+  EXPECT_TRUE(gm->TransitionShown());
+  RunSeconds(0.4f);
+  EXPECT_EQ(Active(), "Intro") << "the scene loads once the panel covers the screen";
+  RunSeconds(0.2f);
+  EXPECT_EQ(Active(), "WorldMap");
+  EXPECT_EQ(gm->PrevSceneName(), "Intro");
+  EXPECT_FLOAT_EQ(gm->TransitionX(), 0.0f);
+
+  // Real time: a slowed game does not slow the panel. 0.2 + 0.3 + 0.5 = 1.0 s.
+  engine::Time::SetTimeScale(0.0f);
+  gm->EndTransition([&] { ++done; }, 0.3f);
+  RunSeconds(0.9f);
+  EXPECT_EQ(done, 0);
+  RunSeconds(0.2f);
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(gm->TransitionShown());
+}
+
+TEST_F(FlowWorld, UnsubscribeForgetsTheMatchBeforeTheAnswer) {
+  int ok = 0, fail = 0;
+  gm->Event_UnsuscribeMatch([&] { ++ok; }, [&] { ++fail; });
+  EXPECT_EQ(ok + fail, 0) << "without a match neither action runs";
+
+  std::function<void()> pendingOk;
+  int sentId = 0;
+  gm->services.POST_LeaveMatch = [&](int id, std::function<void()> onOk, std::function<void(const HandledError<>&)>) {
+    sentId = id;
+    pendingOk = std::move(onOk);
+  };
+  gm->SetLocalMatchAndPlay(MatchOf(MatchType::Online));
+  gm->Event_UnsuscribeMatch([&] { ++ok; }, [&] { ++fail; });
+  EXPECT_EQ(gm->GetSubscribedMatch(), nullptr);
+  EXPECT_EQ(sentId, 77);
+  pendingOk();
+  EXPECT_EQ(ok, 1);
+}
+
+TEST_F(FlowWorld, AbortLeavesOnlyOnlineMatchesAndAlwaysReachesTheMap) {
+  struct Case {
+    MatchType type;
+    bool failLeave;
+    bool keptSubscribed;
+  };
+  for (Case c : {Case{MatchType::Online, true, false}, Case{MatchType::Online, false, false},
+                 Case{MatchType::Local, false, true}, Case{MatchType::Event, false, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    engine::SceneManager::LoadScene("Race");
+    int leaves = 0;
+    gm->services.POST_LeaveMatch = [&](int, std::function<void()> onOk,
+                                       std::function<void(const HandledError<>&)> onFail) {
+      ++leaves;
+      if (c.failLeave) onFail(HandledError<>("000", "REQUEST ABORTED: POST"));
+      else onOk();
+    };
+    gm->SetLocalMatchAndPlay(MatchOf(c.type));
+    gm->AbortMatchAndReturnToWorldMap(false);
+    RunSeconds(0.6f);
+    EXPECT_EQ(Active(), "WorldMap");
+    EXPECT_EQ(leaves, c.type == MatchType::Online ? 1 : 0);
+    EXPECT_EQ(gm->GetSubscribedMatch() != nullptr, c.keptSubscribed);
+  }
+  gm->AbortMatchAndReturnToWorldMap(true);
+  EXPECT_EQ(gm->CurrentLoginState(), LoginState::PlayingOffline);
+}
+
+TEST_F(FlowWorld, ConnectionStatesActOnceAndConnectedClosesTheLossBox) {
+  int retries = 0;
+  gm->services.RetryLastFailedRequest = [&] { ++retries; };
+  gm->SetConnectionLost(ConnectionState::Reconnecting);
+  EXPECT_TRUE(gm->WarningShown());
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "CONNECTION LOST");
+  EXPECT_EQ(box->currentButtons(), (std::vector<std::string>{"RETRY", "CANCEL", "RESET IN OFFLINE MODE"}));
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  EXPECT_EQ(gm->CurrentTextBox(), box) << "the same state twice acts once";
+  gm->UI_Event_OnWarningButtonPressed();
+  EXPECT_EQ(retries, 1);
+  gm->SetConnectionLost(ConnectionState::Connected);
+  runtime.Frame(0.02f);
+  EXPECT_TRUE(TextBox::errorQueue().empty());
+  EXPECT_FALSE(gm->WarningShown());
+}
+
+TEST_F(FlowWorld, MatchEventsAndViewers) {
+  BCurrentStateInfo viewed;
+  viewed.id_player = 5;
+  gm->OnRoundViewed(viewed);
+  gm->OnRoundViewed(viewed);
+  EXPECT_EQ(gm->GetPlayersWhoViewed(), (std::vector<int>{5, 5}));
+
+  for (MatchType type : {MatchType::Local, MatchType::Online}) {
+    auto m = MatchOf(type);
+    auto p = std::make_shared<PlayerData>();
+    p->racePlayerID = 9;
+    m->players = {p};
+    gm->SetLocalMatchAndPlay(m);
+    BUser user;
+    user.id = 9;
+    gm->OnPlayerLeaveMatch(user);
+    EXPECT_EQ(p->IsConnected(), type != MatchType::Online);
+  }
+}
+
+TEST_F(FlowWorld, FailedSimulationShowsRaceAbortedWithPriority) {
+  SimulationManager::OnSimulationFailed.Invoke("FAIL INSTANCING SIMULATION SLUG:\nNO TRACE");
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "RACE ABORTED");
+  EXPECT_EQ(box->currentButtons(), std::vector<std::string>{"BACK TO MAP"});
+  EXPECT_TRUE(TextBox::IsShowingPriorityTextBox());
+  box->PressButton(0);
+  RunSeconds(0.6f);
+  EXPECT_EQ(Active(), "WorldMap");
+}
+
+TEST_F(FlowWorld, HostIgnoresAbortedByHostAndAGuestIsSentBack) {
+  auto hosted = MatchOf(MatchType::Online);
+  hosted->isPlayerHost = true;
+  gm->SetLocalMatchAndPlay(hosted);
+  gm->HandleRaceMatchAborted();
+  EXPECT_EQ(gm->CurrentTextBox(), nullptr);
+  gm->SetLocalMatchAndPlay(MatchOf(MatchType::Online));
+  gm->HandleRaceMatchAborted();
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->message(), "Race has been aborted by host");
+  gm->CurrentTextBox()->PressButton(0);
+  EXPECT_EQ(gm->GetSubscribedMatch(), nullptr);
+}
+
+TEST(QualityLevel, MemoryBoundaries) {
+  const std::pair<int, int> cases[] = {{1499, 0}, {1500, 1}, {1999, 1}, {2000, 2}, {8000, 2}};
+  for (auto [mb, level] : cases) EXPECT_EQ(QualityLevelForMemory(mb), level) << mb;
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -100,7 +100,9 @@ Renderer::~Renderer() {
   textCache_.clear();
   files_.clear();
   white_.reset();
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, font] : fonts_) {
+    if (font) TTF_CloseFont(font);
+  }
   fonts_.clear();
   *alive_ = false;  // pictures still held elsewhere go with the renderer
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -303,35 +305,41 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture
 
 void Renderer::SetFontFiles(std::filesystem::path regular, std::filesystem::path bold) {
   textCache_.clear();
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, font] : fonts_) {
+    if (font) TTF_CloseFont(font);
+  }
   fonts_.clear();
   regularFont_ = std::move(regular);
   boldFont_ = std::move(bold);
   fontErrorLogged_ = false;
 }
 
-TTF_Font* Renderer::Font(int pixelSize, bool bold) {
-  int key = pixelSize * 2 + (bold ? 1 : 0);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  const std::filesystem::path& file = bold ? boldFont_ : regularFont_;
-  TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
-  if (!font) {
-    if (!fontErrorLogged_) Log::Error("cannot open font " + file.string() + ": " + TTF_GetError());
-    fontErrorLogged_ = true;
-    return nullptr;
+TTF_Font* Renderer::Font(const std::string& fontFile, int pixelSize, bool bold) {
+  std::string file = fontFile.empty() ? (bold ? boldFont_ : regularFont_).string() : fontFile;
+  std::string key = file + (bold ? "|b|" : "|r|") + std::to_string(pixelSize);
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    if (it->second || fontFile.empty()) return it->second;
+    return Font({}, pixelSize, bold);
   }
-  fonts_[key] = font;
+  TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!font && !fontErrorLogged_) {
+    Log::Error("cannot open font " + file + ": " + TTF_GetError());
+    if (fontFile.empty()) fontErrorLogged_ = true;
+  }
+  fonts_[key] = font;  // a failure is remembered too, so it is not retried every frame
+  if (!font && !fontFile.empty()) return Font({}, pixelSize, bold);
   return font;
 }
 
-const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels, int align) {
+const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels, int align,
+                                     const std::string& fontFile) {
   if (text.empty()) return nullptr;
   wrapPixels = std::max(0, wrapPixels);
-  std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapPixels) + ":" +
-                    std::to_string(align) + "|";
+  std::string key = fontFile + "|" + std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapPixels) +
+                    ":" + std::to_string(align) + "|";
   key.append(text);
   if (auto it = textCache_.find(key); it != textCache_.end()) return it->second.get();
-  TTF_Font* font = Font(pixelSize, bold);
+  TTF_Font* font = Font(fontFile, pixelSize, bold);
   if (!font) return nullptr;
   std::string owned(text);
   TTF_SetFontWrappedAlign(font, align == 1 ? TTF_WRAPPED_ALIGN_CENTER
@@ -352,11 +360,12 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   return raw;
 }
 
-Vector2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth) {
+Vector2 Renderer::MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth,
+                              const std::string& fontFile) {
   int px = std::clamp(static_cast<int>(std::lround(fontSize)), 1, kMaxFontPixels);
   float k = fontSize / static_cast<float>(px);
   int wrap = wrapWidth > 0.0f ? std::max(1, static_cast<int>(wrapWidth / k)) : 0;
-  const Texture* t = TextTexture(text, px, bold, wrap);
+  const Texture* t = TextTexture(text, px, bold, wrap, 0, fontFile);
   if (!t) return {};
   return {t->width() * k, t->height() * k};
 }
@@ -368,7 +377,7 @@ void Renderer::DrawText(std::string_view text, const TextStyle& style, const Rec
   // Local size of the rasterised block, so it keeps the requested font size at any pixel size.
   float k = style.fontSize / static_cast<float>(px);
   int wrap = style.wrap && rect.width > 0.0f ? std::max(1, static_cast<int>(rect.width / k)) : 0;
-  const Texture* t = TextTexture(text, px, style.bold, wrap, HorizontalPart(style.alignment));
+  const Texture* t = TextTexture(text, px, style.bold, wrap, HorizontalPart(style.alignment), style.font);
   if (!t) return;
   float w = t->width() * k, h = t->height() * k;
   float x = rect.x, y = rect.y;

@@ -78,7 +78,8 @@ class Renderer {
                 float pixelScale);
   // Size of a text in units of the font size (pixels at scale 1); with a wrap width, lines
   // break at words to fit it.
-  Vector2 MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth = 0.0f);
+  Vector2 MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth = 0.0f,
+                      const std::string& fontFile = {});
 
   // Read back (tests, screenshots). Coordinates as for drawing: lower-left origin.
   Color ReadPixel(int x, int y);
@@ -91,9 +92,11 @@ class Renderer {
  private:
   Renderer() = default;
   bool Init(std::string* error);
-  _TTF_Font* Font(int pixelSize, bool bold);
+  // A font file that cannot be opened falls back to the default one (said once in the log).
+  _TTF_Font* Font(const std::string& fontFile, int pixelSize, bool bold);
   // wrapPixels 0: lines break at '\n' only; align: 0 left, 1 centre, 2 right (between lines).
-  const Texture* TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels = 0, int align = 0);
+  const Texture* TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels = 0, int align = 0,
+                             const std::string& fontFile = {});
   SDL_Surface* ReadSurface();
   bool CopyQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen, Color tint,
                 bool flipX, bool flipY);  // a copy of the current frame (caller frees)
@@ -111,7 +114,7 @@ class Renderer {
   std::unordered_map<std::string, TexturePtr> files_;
   std::filesystem::path regularFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::filesystem::path boldFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-  std::unordered_map<int, _TTF_Font*> fonts_;  // key: pixel size × 2 + bold
+  std::unordered_map<std::string, _TTF_Font*> fonts_;  // key: file, weight, pixel size; null: failed
   std::unordered_map<std::string, TexturePtr> textCache_;
   bool fontErrorLogged_ = false;
   std::vector<float> scratchXY_;

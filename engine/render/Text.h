@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
@@ -13,6 +15,7 @@ enum class TextAlignment {
 struct TextStyle {
   float fontSize = 24.0f;  // in the units of the rect the text is drawn in
   bool bold = false;
+  std::string font;  // a font file; empty: DejaVu Sans (Bold with `bold`)
   Color color = Color::white();
   TextAlignment alignment = TextAlignment::MiddleCenter;
   bool shadow = false;

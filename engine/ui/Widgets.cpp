@@ -159,7 +159,7 @@ void Text::Draw(UIDrawContext& ctx) {
 }
 
 Vector2 Text::PreferredSize(Renderer& renderer) const {
-  return renderer.MeasureText(text, style.fontSize, style.bold, style.wrap ? size().x : 0.0f);
+  return renderer.MeasureText(text, style.fontSize, style.bold, style.wrap ? size().x : 0.0f, style.font);
 }
 
 // --- Selectable, Button ---

@@ -319,6 +319,11 @@ TEST_F(HeadlessFrame, TextTexturesAreCachedPerTextAndSize) {
   Vector2 wrapped = renderer->MeasureText("slugs race along drawn paths", 20, false, oneLine.x * 0.6f);
   EXPECT_LE(wrapped.x, oneLine.x * 0.6f + 1.0f);
   EXPECT_GT(wrapped.y, oneLine.y * 1.6f);
+  // Another font file gives other glyphs; a missing one falls back to the default.
+  const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  EXPECT_NE(renderer->MeasureText("iiii", 20, false, 0, mono).x, renderer->MeasureText("iiii", 20, false).x);
+  EXPECT_EQ(renderer->MeasureText("iiii", 20, false, 0, "/nonexistent/font.ttf"),
+            renderer->MeasureText("iiii", 20, false));
 }
 
 TEST_F(HeadlessFrame, ScreenshotRoundTripsThroughPng) {

@@ -222,6 +222,121 @@ Image IconClose() {
   return img;
 }
 
+
+const Style kWhiteIcon = Styled(pal::kWhite, Hex(0xd8d4e0), pal::kWhite, 5, 10);
+
+Image IconGlobe() {
+  Image img(128, 128);
+  V2 c{64, 64};
+  DrawBlob(img, sdf::Circle(c, 48), Styled(pal::kWater, pal::kWaterDark, pal::kWaterLight, 5, 18));
+  Sdf land = sdf::Intersect(sdf::Union({sdf::Ellipse({46, 48}, 18, 14, 0.4f), sdf::Ellipse({82, 76}, 16, 20, -0.3f), sdf::Ellipse({50, 92}, 10, 6)}),
+                            sdf::Circle(c, 46));
+  DrawBlob(img, land, Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 0, 8));
+  img.Fill(sdf::Intersect(sdf::Union(sdf::Ring(sdf::Ellipse(c, 20, 48), 3), sdf::Ring(sdf::Ellipse(c, 48, 18), 3)), sdf::Circle(c, 47)),
+           Hex(0xffffff, 0.5f));
+  return img;
+}
+
+Image IconPeople() {
+  Image img(128, 128);
+  Style back = Styled(pal::kPurple, pal::kPurpleDark, Hex(0xcaa8ff), 5, 14);
+  Style front = Styled(pal::kBlue, pal::kBlueDark, Hex(0xa8ccff), 5, 14);
+  DrawBlob(img, sdf::Intersect(sdf::Ellipse({86, 104}, 30, 34), sdf::RoundBox({86, 90}, {36, 20}, 0)), back);
+  DrawBlob(img, sdf::Circle({86, 48}, 19), back);
+  DrawBlob(img, sdf::Intersect(sdf::Ellipse({50, 114}, 36, 38), sdf::RoundBox({50, 98}, {42, 20}, 0)), front);
+  DrawBlob(img, sdf::Circle({50, 56}, 22), front);
+  return img;
+}
+
+Image IconEnter() {
+  Image img(128, 128);
+  Sdf door = sdf::Subtract(sdf::RoundBox({78, 64}, {30, 46}, 8), sdf::RoundBox({78, 64}, {18, 34}, 4));
+  DrawBlob(img, door, Styled(pal::kWood, pal::kWoodDark, pal::kWoodLight, 5, 8));
+  Sdf arrow = sdf::Offset(sdf::Polygon({{14, 54}, {50, 54}, {50, 38}, {76, 64}, {50, 90}, {50, 74}, {14, 74}}), 2);
+  DrawBlob(img, arrow, Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 5, 8));
+  return img;
+}
+
+Image IconBell() {
+  Image img(128, 128);
+  Sdf bell = sdf::Union({sdf::Intersect(sdf::Circle({64, 60}, 36), sdf::RoundBox({64, 60}, {40, 40}, 0)),
+                         sdf::RoundBox({64, 84}, {42, 10}, 8), sdf::Circle({64, 22}, 8)});
+  DrawBlob(img, bell, Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 5, 14));
+  DrawBlob(img, sdf::Circle({64, 104}, 10), Styled(pal::kGoldDark, Hex(0xc07a1e), pal::kGoldLight, 4, 5));
+  return img;
+}
+
+Image IconInfo() {
+  Image img(128, 128);
+  DrawBlob(img, sdf::Circle({64, 64}, 50), Styled(pal::kBlue, pal::kBlueDark, Hex(0xa8ccff), 5, 16));
+  img.Fill(sdf::Circle({64, 36}, 9), pal::kWhite);
+  img.Fill(sdf::RoundBox({64, 76}, {8, 24}, 4), pal::kWhite);
+  return img;
+}
+
+Image IconMic() {
+  Image img(128, 128);
+  Sdf holder = sdf::Subtract(sdf::Ring(sdf::Circle({64, 58}, 30), 8), sdf::RoundBox({64, 30}, {40, 28}, 0));
+  Sdf stand = sdf::Union(sdf::RoundBox({64, 98}, {4, 10}, 2), sdf::RoundBox({64, 110}, {22, 5}, 4));
+  DrawBlob(img, sdf::Union(holder, stand), Styled(pal::kStone, pal::kStoneDark, pal::kStoneLight, 5, 6));
+  DrawBlob(img, sdf::RoundBox({64, 46}, {18, 32}, 18), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 5, 12));
+  for (int i = 0; i < 3; ++i) img.Fill(sdf::RoundBox({64, 30.0f + 11.0f * static_cast<float>(i)}, {10, 1.6f}, 1.5f), pal::kRedDark);
+  return img;
+}
+
+Image IconSound(bool on) {
+  Image img(128, 128);
+  Sdf speaker = sdf::Offset(sdf::Polygon({{18, 48}, {40, 48}, {66, 24}, {66, 104}, {40, 80}, {18, 80}}), 3);
+  DrawBlob(img, speaker, kWhiteIcon);
+  if (on) {
+    for (int k = 0; k < 2; ++k) {
+      float r = 20 + 16 * static_cast<float>(k);
+      Sdf wave = sdf::Intersect(sdf::Ring(sdf::Circle({66, 64}, r), 7), sdf::Polygon({{66, 64}, {126, 10}, {126, 118}}));
+      DrawBlob(img, wave, kWhiteIcon);
+    }
+  } else {
+    Sdf x = sdf::Union(sdf::Capsule({82, 48}, {110, 80}, 6), sdf::Capsule({110, 48}, {82, 80}, 6));
+    DrawBlob(img, x, Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 5, 6));
+  }
+  return img;
+}
+
+Image IconRefresh() {
+  Image img(128, 128);
+  Sdf arc = sdf::Subtract(sdf::Ring(sdf::Circle({64, 64}, 36), 14), sdf::Polygon({{64, 64}, {128, 0}, {128, 40}}));
+  Sdf head = sdf::Offset(sdf::Polygon({{88, 10}, {112, 44}, {76, 48}}), 2);
+  DrawBlob(img, sdf::Union(arc, head), Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 5, 8));
+  return img;
+}
+
+Image IconPlusMinus(bool plus) {
+  Image img(128, 128);
+  Sdf bar = sdf::RoundBox({64, 64}, {40, 12}, 8);
+  if (plus) bar = sdf::Union(bar, sdf::RoundBox({64, 64}, {12, 40}, 8));
+  DrawBlob(img, bar, plus ? Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 5, 8) : Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 5, 8));
+  return img;
+}
+
+Image IconCopy() {
+  Image img(128, 128);
+  DrawBlob(img, sdf::RoundBox({54, 52}, {28, 34}, 8), Styled(Hex(0xd8d4e0), Hex(0xa8a4b4), pal::kWhite, 5, 8));
+  DrawBlob(img, sdf::RoundBox({76, 76}, {28, 34}, 8), kWhiteIcon);
+  for (int i = 0; i < 3; ++i) img.Fill(sdf::RoundBox({76, 62.0f + 14.0f * static_cast<float>(i)}, {14, 3}, 2), Hex(0xa8a4b4));
+  return img;
+}
+
+Image IconEdit() {
+  Image img(128, 128);
+  V2 a{34, 94}, b{94, 34};
+  Sdf body = sdf::Capsule(a + V2{8, -8}, b, 13);
+  DrawBlob(img, body, Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 5, 8));
+  DrawBlob(img, sdf::Capsule(b + V2{-6, 6}, b + V2{6, -6}, 13), Styled(pal::kPink, pal::kPinkDark, Hex(0xffd0e0), 5, 6));
+  Sdf tip = sdf::Polygon({a + V2{-6, 6}, a + V2{18, 4}, a + V2{-4, -18}});
+  DrawBlob(img, tip, Styled(pal::kCream, pal::kCreamDark, pal::kWhite, 4, 4));
+  img.Fill(sdf::Circle(a + V2{-2, 2}, 4), pal::kInk);
+  return img;
+}
+
 void DrawIcons(Writer& out) {
   out.Save("ui/icons/coin.png", IconCoin());
   out.Save("ui/icons/star.png", IconStar(true), 100, "star, earned");
@@ -237,6 +352,19 @@ void DrawIcons(Writer& out) {
   out.Save("ui/icons/share.png", IconShare());
   out.Save("ui/icons/qr.png", IconQr());
   out.Save("ui/icons/close.png", IconClose());
+  out.Save("ui/icons/online.png", IconGlobe(), 100, "online match");
+  out.Save("ui/icons/people.png", IconPeople(), 100, "local match, players");
+  out.Save("ui/icons/join.png", IconEnter(), 100, "join a match");
+  out.Save("ui/icons/news.png", IconBell(), 100, "news");
+  out.Save("ui/icons/info.png", IconInfo());
+  out.Save("ui/icons/mic.png", IconMic(), 100, "record a scream");
+  out.Save("ui/icons/sound_on.png", IconSound(true));
+  out.Save("ui/icons/sound_off.png", IconSound(false));
+  out.Save("ui/icons/refresh.png", IconRefresh(), 100, "retry, refresh");
+  out.Save("ui/icons/plus.png", IconPlusMinus(true));
+  out.Save("ui/icons/minus.png", IconPlusMinus(false));
+  out.Save("ui/icons/copy.png", IconCopy(), 100, "copy a code or link");
+  out.Save("ui/icons/edit.png", IconEdit(), 100, "rename");
 }
 
 

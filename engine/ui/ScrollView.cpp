@@ -84,7 +84,6 @@ void ScrollView::OnBeginDrag(const PointerEvent& e) {
   // Start from where the press was, so the threshold distance is not lost.
   dragStartPointer_ = CanvasToLocal(e.pressPosition);
   onBeginDrag.Invoke(e);
-  OnDrag(e);
 }
 
 void ScrollView::OnDrag(const PointerEvent& e) {

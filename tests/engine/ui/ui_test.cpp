@@ -337,7 +337,7 @@ TEST_F(UiFixture, ScrollViewDragsContentTakesOverPressesAndClamps) {
   Frame();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(begins, 1);
-  EXPECT_GE(drags, 2);
+  EXPECT_EQ(drags, 2);  // one per move once the drag began
   EXPECT_EQ(ends, 1);
   EXPECT_FLOAT_EQ(view->content->rect.anchoredPosition.y, 100.0f);
   EXPECT_NEAR(view->verticalNormalizedPosition(), 1.0f - 100.0f / 600.0f, 1e-4f);
@@ -353,6 +353,31 @@ TEST_F(UiFixture, ScrollViewDragsContentTakesOverPressesAndClamps) {
   Frame();
   EXPECT_NEAR(view->content->rect.anchoredPosition.y, 600.0f, 1e-3f);
   EXPECT_NEAR(view->verticalNormalizedPosition(), 0.0f, 1e-4f);
+}
+
+TEST_F(UiFixture, ScrollInertiaCarriesOnAfterTheLiftAndStopsAtTheEnd) {
+  ScrollView* view = canvas.Add<ScrollView>("scroll");
+  view->rect.AnchorAt({0, 0}, {0, 0}, {400, 400});
+  view->content->rect.sizeDelta = {0, 4000};
+  view->inertia = true;
+  // A quick flick upwards: 60 canvas units per frame.
+  input.PointerDown(0, {400, 400});
+  Frame();
+  for (int i = 1; i <= 4; ++i) {
+    input.PointerMove(0, {400, 400.0f + i * 120.0f});
+    Frame();
+  }
+  input.PointerUp(0, {400, 880});
+  Frame();
+  float atLift = view->content->rect.anchoredPosition.y;
+  EXPECT_GT(view->velocity().y, 500.0f);
+  for (int i = 0; i < 30; ++i) Frame();
+  float later = view->content->rect.anchoredPosition.y;
+  EXPECT_GT(later, atLift + 50.0f);  // kept gliding
+  EXPECT_LT(std::fabs(view->velocity().y), 1500.0f);
+  for (int i = 0; i < 600; ++i) Frame();
+  EXPECT_LE(view->content->rect.anchoredPosition.y, 3600.0f + 1e-3f);  // never past the end
+  EXPECT_EQ(view->velocity(), Vector2{});                              // and it came to rest
 }
 
 TEST(LayoutGroups, PlaceChildrenWithSpacingPaddingAlignmentAndFit) {

@@ -2,12 +2,17 @@
 // Test fixture: the Node.js stand-in of the game service (tests/service/server.js) on
 // 127.0.0.1. Start() spawns it on a free port and reads the port from its stdout; the
 // destructor stops it. Control() steers it over its /control/ routes.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +23,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/http/HttpClient.h"
 
 extern char** environ;
 
 namespace slugrace::testing {
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 class StandInService {
  public:
@@ -117,39 +123,58 @@ class StandInService {
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string api() const { return root() + "api/1.0/"; }
 
-  // A control call, waited for (at most 10 s); the reply body, or none on failure.
-  std::optional<std::string> Control(const std::string& route, engine::FormFields fields = {},
-                                     engine::HttpMethod method = engine::HttpMethod::Post) {
-    engine::HttpRequest request;
-    request.method = method;
-    request.url = root() + "control/" + route;
-    request.form = std::move(fields);
-    request.timeoutSeconds = 10;
-    std::optional<std::string> body;
-    bool done = false;
-    control_.Send(
-        std::move(request),
-        [&](const engine::HttpResponse& r) {
-          body = r.body;
-          done = true;
-        },
-        [&](const std::string&) { done = true; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      control_.Poll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A control call over a plain blocking socket (so the fixture needs none of the code under
+  // test); the reply body, or none on failure.
+  std::optional<std::string> Control(const std::string& route, FormFields fields = {}, bool get = false) {
+    std::string body;
+    auto escape = [](const std::string& v) {
+      static const char* hex = "0123456789ABCDEF";
+      std::string out;
+      for (unsigned char c : v) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+          out += static_cast<char>(c);
+        } else {
+          out += '%';
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        }
+      }
+      return out;
+    };
+    for (const auto& [k, v] : fields) body += (body.empty() ? "" : "&") + escape(k) + "=" + escape(v);
+    std::string request = std::string(get ? "GET" : "POST") + " /control/" + route + " HTTP/1.0\r\n" +
+                          "Host: 127.0.0.1\r\nConnection: close\r\n" +
+                          "Content-Type: application/x-www-form-urlencoded\r\n" +
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return std::nullopt;
+    timeval tv{10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::recv(s, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<std::size_t>(n));
     }
-    return body;
+    ::close(s);
+    const auto split = reply.find("\r\n\r\n");
+    if (reply.rfind("HTTP/1.1 200", 0) != 0 || split == std::string::npos) return std::nullopt;
+    return reply.substr(split + 4);
   }
 
   // Every API request the service received, in order.
   nlohmann::json Requests() {
-    auto body = Control("requests", {}, engine::HttpMethod::Get);
+    auto body = Control("requests", {}, true);
     return body ? nlohmann::json::parse(*body) : nlohmann::json::array();
   }
 
   // Scripts the next answer(s) of one path.
-  void Script(const std::string& path, engine::FormFields step) {
+  void Script(const std::string& path, FormFields step) {
     step.insert(step.begin(), {"path", path});
     Control("script", std::move(step));
   }
@@ -158,7 +183,6 @@ class StandInService {
   pid_t pid_ = -1;
   int stdin_ = -1;
   int port_ = 0;
-  engine::HttpClient control_;
 };
 
 // Polls `poll` with short sleeps until `done` is true or `seconds` of wall time passed.

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Device.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DebugOverlay.h"
@@ -67,6 +68,13 @@ void GameLoop::PumpEvents() {
     }
     if (UIEventSystem::Main().HandleSdlEvent(e)) continue;
     Input::Main().HandleSdlEvent(e, ww, wh, renderer_.width(), renderer_.height());
+  }
+  // A screen that must not sleep (the intro asks for it) keeps the screen saver off.
+  bool awake = engine::Device::SleepTimeout() == engine::Device::kNeverSleep;
+  if (awake != screenKeptAwake_) {
+    screenKeptAwake_ = awake;
+    if (awake) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
   }
   // The platform's text input runs only while a field takes text.
   bool wantText = UIEventSystem::Main().focusedInputField() != nullptr;

@@ -35,6 +35,7 @@ class GameLoop {
   engine::Runtime runtime_;
   engine::FrameInputHook inputHook_;
   bool textInputOn_ = false;
+  bool screenKeptAwake_ = false;
 };
 
 }  // namespace slugrace

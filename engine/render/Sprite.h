@@ -1,4 +1,7 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "engine/math/Vector.h"
 #include "engine/render/Rect.h"
 #include "engine/render/Texture.h"
@@ -22,6 +25,9 @@ struct Sprite {
   Vector2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100.0f;
   SpriteBorder border;
+  // The picture's shape for colliders: a closed outline in world units around the pivot,
+  // y up (none when the art gives no outline). Shared, so copies stay cheap.
+  std::shared_ptr<const std::vector<Vector2>> outline;
 
   bool valid() const { return texture != nullptr && rect.width > 0 && rect.height > 0; }
   // Size in world units.

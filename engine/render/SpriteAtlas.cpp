@@ -25,6 +25,9 @@ SpriteAtlas::SpriteAtlas(Renderer& renderer, std::string_view manifestJson, std:
         const auto& s = p["slice"];
         pic.border = {s.value("left", 0), s.value("right", 0), s.value("top", 0), s.value("bottom", 0)};
       }
+      if (p.contains("outline")) {
+        for (const auto& v : p["outline"]) pic.outline.push_back({v.value("x", 0.0f), v.value("y", 0.0f)});
+      }
       if (p.contains("frames")) {
         for (const auto& f : p["frames"]) {
           pic.frames[f.value("name", "")] = {f.value("x", 0), f.value("y", 0), f.value("w", 0), f.value("h", 0)};
@@ -67,6 +70,14 @@ Sprite SpriteAtlas::Get(const std::string& file, const std::string& frame, std::
   if (framed) s.rect = rect;
   s.pivot = pic.pivot;
   s.border = pic.border;
+  if (!pic.outline.empty()) {
+    // From the frame centre to the pivot.
+    Vector2 shift{(0.5f - s.pivot.x) * s.size().x, (0.5f - s.pivot.y) * s.size().y};
+    auto outline = std::make_shared<std::vector<Vector2>>();
+    outline->reserve(pic.outline.size());
+    for (Vector2 v : pic.outline) outline->push_back(v + shift);
+    s.outline = std::move(outline);
+  }
   return s;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The art's manifest: for every picture its pixels per unit, pivot, nine-slice border and named
-// frames (rectangles from the picture's top-left). Pictures are loaded on first use.
+// The art's manifest: for every picture its pixels per unit, pivot, nine-slice border, named
+// frames (rectangles from the picture's top-left) and outline (world units about the frame
+// centre, y up). Pictures are loaded on first use.
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/Sprite.h"
 
@@ -34,6 +36,7 @@ class SpriteAtlas {
     Vector2 pivot{0.5f, 0.5f};
     SpriteBorder border;
     std::map<std::string, RectInt> frames;
+    std::vector<Vector2> outline;  // about the frame centre
   };
   Renderer* renderer_;
   std::filesystem::path folder_;

@@ -17,7 +17,8 @@ constexpr const char* kManifest = R"({
   "pictures": [
     {"file": "sheet.png", "width": 4, "height": 2, "pixelsPerUnit": 2.0, "pivot": {"x": 0.5, "y": 0.0},
      "slice": {"left": 1, "right": 1, "top": 0, "bottom": 0},
-     "frames": [{"name": "a", "x": 0, "y": 0, "w": 2, "h": 2}, {"name": "b", "x": 2, "y": 0, "w": 2, "h": 2}]},
+     "frames": [{"name": "a", "x": 0, "y": 0, "w": 2, "h": 2}, {"name": "b", "x": 2, "y": 0, "w": 2, "h": 2}],
+     "outline": [{"x": -0.5, "y": -0.5}, {"x": 0.5, "y": -0.5}, {"x": 0.0, "y": 0.5}]},
     {"file": "gone.png", "width": 8, "height": 8}
   ]})";
 
@@ -60,6 +61,12 @@ TEST_F(AtlasFixture, FramesCarryTheManifestsPlacementAndDrawTheirCells) {
   EXPECT_EQ(b.pivot, (Vector2{0.5f, 0.0f}));
   EXPECT_EQ(b.border, (SpriteBorder{1, 1, 0, 0}));
   EXPECT_EQ(atlas.Get("sheet.png").rect, (RectInt{0, 0, 4, 2}));
+  // The outline is given about the frame centre; the sprite carries it about its pivot
+  // (half a unit below the centre of the 1 × 1 frame).
+  ASSERT_NE(b.outline, nullptr);
+  ASSERT_EQ(b.outline->size(), 3u);
+  EXPECT_EQ((*b.outline)[0], (Vector2{-0.5f, 0.0f}));
+  EXPECT_EQ((*b.outline)[2], (Vector2{0.0f, 1.0f}));
 
   // Frame b is 1 × 1 world unit standing on its pivot: blue just above the origin.
   Camera cam;

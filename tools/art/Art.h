@@ -29,10 +29,11 @@ struct TrackRenderOptions {
   float pixelsPerUnit = 50;
   float margin = 1.5f;    // world units of grass around the outline's bounds
   float border = 0.18f;   // world units of kerb along every edge
-  int frames = 4;
+  int frames = 4;         // distinct pictures for the four animation frames; fewer repeat (1 2 1 2)
+  std::string theme = "garden";  // ground and track colours: garden, desert or night
 };
 // Draws a level's track picture from its outline paths (outer counter-clockwise, holes clockwise,
-// world units, y up). Writes <base>_1..N.png (the animation frames), <base>_mask.png (the track
+// world units, y up). Writes <base>_1..N.png (the animation frames, N = frames), <base>_mask.png (the track
 // shape, white on transparent), <base>_preview.png (a small copy for lists) and <base>.json (where
 // the picture sits in the world). Returns false with a message on bad input.
 bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, const std::filesystem::path& base,

@@ -139,7 +139,22 @@ std::vector<std::uint8_t> Image::ToRgba8() const {
 
 bool Image::SavePng(const std::string& path) const {
   std::vector<std::uint8_t> bytes = ToRgba8();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), w_, h_, 32, w_ * 4, SDL_PIXELFORMAT_RGBA32);
+  bool opaque = true;
+  for (size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 255;
+  SDL_Surface* s = nullptr;
+  std::vector<std::uint8_t> rgb;
+  if (opaque) {
+    // Opaque pictures (ground, tracks, the map) go without an alpha channel: a quarter smaller.
+    rgb.resize(static_cast<size_t>(w_) * h_ * 3);
+    for (size_t i = 0, j = 0; i < bytes.size(); i += 4, j += 3) {
+      rgb[j] = bytes[i];
+      rgb[j + 1] = bytes[i + 1];
+      rgb[j + 2] = bytes[i + 2];
+    }
+    s = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w_, h_, 24, w_ * 3, SDL_PIXELFORMAT_RGB24);
+  } else {
+    s = SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), w_, h_, 32, w_ * 4, SDL_PIXELFORMAT_RGBA32);
+  }
   if (!s) return false;
   bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   SDL_FreeSurface(s);

@@ -29,6 +29,28 @@ float BladeCoverage(V2 p, float cell, std::uint32_t seed, int period, int frame)
   return best;
 }
 
+// Sparse tufts of three blades, one in about a third of the cells; the blades sway with the frame.
+float TuftCoverage(V2 p, float cell, std::uint32_t seed, int frame) {
+  float best = 0;
+  int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell));
+  for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+      int gx = cx + i, gy = cy + j;
+      if (noise::Hash01(gx, gy, seed + 5) > 0.33f) continue;
+      V2 root{(static_cast<float>(gx) + noise::Hash01(gx, gy, seed)) * cell, (static_cast<float>(gy) + noise::Hash01(gx, gy, seed + 1)) * cell};
+      float len = cell * (0.22f + 0.1f * noise::Hash01(gx, gy, seed + 2));
+      float sway = 0.05f * std::sin(static_cast<float>(frame) * kPi * 0.5f + root.x);
+      for (int k = -1; k <= 1; ++k) {
+        float a = 0.45f * static_cast<float>(k) + sway;
+        V2 tip = root + V2{std::sin(a), -std::cos(a)} * (len * (k == 0 ? 1.0f : 0.8f));
+        float t = sdf::SegmentT(p, root, tip);
+        float d = Len(p - Lerp(root, tip, t)) - Mix(0.045f, 0.01f, t) * cell;
+        best = std::max(best, Clamp01(0.5f - d));
+      }
+    }
+  return best;
+}
+
 Rgba Speckle(V2 p, float cell, std::uint32_t seed, int period, Rgba base, Rgba dot, float chance, float radius) {
   int cx = static_cast<int>(std::floor(p.x / cell)), cy = static_cast<int>(std::floor(p.y / cell));
   float cov = 0;
@@ -228,10 +250,37 @@ struct Edge {
   V2 a, b;  // pixel space, y down
 };
 
+// The colours of a world's ground around the track and of the track itself.
+struct GroundTheme {
+  Rgba ground, patch, tuft, track, trackShade, rim;
+};
+
+bool ThemeNamed(const std::string& name, GroundTheme* t) {
+  if (name == "garden") {
+    *t = {pal::kGrass, MixColor(pal::kGrass, pal::kGrassLight, 0.45f), pal::kGrassDark, pal::kTrack, pal::kTrackDark, pal::kTrackLight};
+  } else if (name == "desert") {
+    *t = {Hex(0xf0b060), Hex(0xf6c47a), Hex(0xc07a3a), Hex(0xfbe3b4), Hex(0xe8c890), Hex(0xfff3d8)};
+  } else if (name == "night") {
+    *t = {Hex(0x4a5a9a), Hex(0x5a6cb0), Hex(0x34407a), Hex(0xc8b8e8), Hex(0xa898d0), Hex(0xe8e0fa)};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, const std::filesystem::path& base,
                  std::string* error) {
+  if (opt.frames < 1 || opt.frames > 4) {
+    *error = "frames must be 1 to 4";
+    return false;
+  }
+  GroundTheme theme;
+  if (!ThemeNamed(opt.theme, &theme)) {
+    *error = "unknown theme \"" + opt.theme + "\" (garden, desert, night)";
+    return false;
+  }
   std::vector<Path> paths;
   if (!ReadPaths(level, &paths, error)) return false;
   float area = 0;
@@ -355,7 +404,9 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   std::filesystem::create_directories(base.parent_path().empty() ? std::filesystem::path(".") : base.parent_path());
   const std::string stem = base.string();
   // Textures are laid out in world units so every level at every scale shares their grain.
-  const float texScale = 1.0f / (1.2f * ppu);
+  const float patchFreq = 1.0f / (2.5f * ppu);  // light patches a few units across
+  const float tuftCell = 0.5f * ppu;            // at most one tuft of grass per half unit
+  const float pebbleCell = 0.35f * ppu;
   // One picture at a time is alive, which keeps big levels within memory.
   double covered = 0;
   {
@@ -380,13 +431,16 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
         size_t idx = static_cast<size_t>(y) * W + x;
         // A pixel of boil on the edge from frame to frame, the hand-drawn look.
         float s = dist[idx] + 0.7f * (2 * noise::Value(p.x * 0.08f, p.y * 0.08f, 900 + static_cast<std::uint32_t>(f)) - 1);
-        Rgba grass = GrassAt(p, texScale * 2.5f, 21, 0, f);
-        // The grass stands a little proud of the track: darker right at the edge.
-        grass = grass.Scaled(1 - 0.22f * Smooth(borderPx * 1.6f, 0, s));
-        Rgba track = TrackAt(p, texScale * 2.5f, 45, 0);
-        track = track.Scaled(1 - 0.12f * Smooth(-borderPx * 2.5f, -borderPx, s));
-        Rgba rim = Speckle(p, borderPx * 0.9f, 77, 0, pal::kTrackLight, pal::kCream, 0.5f, 0.18f);
-        Rgba innerC = MixColor(track, rim, Clamp01(0.5f + (s + borderPx)));
+        // Flat cartoon colours with sparse detail: calm under the slugs, and small files.
+        Rgba grass = theme.ground;
+        float n = noise::Value(p.x * patchFreq, p.y * patchFreq, 21);
+        grass = MixColor(grass, theme.patch, Clamp01((n - 0.64f) / (patchFreq * 1.5f) + 0.5f));
+        grass = MixColor(grass, theme.tuft, 0.85f * TuftCoverage(p, tuftCell, 31, f));
+        // The ground stands a little proud of the track: a band of shade along the edge.
+        grass = MixColor(grass, theme.tuft, 0.55f * Clamp01(0.5f - (s - borderPx)));
+        Rgba track = Speckle(p, pebbleCell, 45, 0, theme.track, theme.trackShade, 0.3f, 0.09f);
+        track = MixColor(track, theme.trackShade, 0.35f * Clamp01(0.5f + (s + borderPx * 2.2f)));
+        Rgba innerC = MixColor(track, theme.rim, Clamp01(0.5f + (s + borderPx)));
         Rgba c = MixColor(grass, innerC, Clamp01(0.5f - s));
         c = MixColor(c, pal::kInk, Clamp01(inkPx * 0.5f + 0.5f - std::fabs(s)));
         img.Blend(x, y, c, 1);
@@ -398,7 +452,8 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
     }
     frames.push_back(std::filesystem::path(file).filename().string());
     if (f == 0) {
-      Image preview = W > 320 ? img.Downsample((W + 319) / 320) : img;
+      int longer = std::max(W, H);
+      Image preview = longer > 320 ? img.Downsample((longer + 319) / 320) : img;
       if (!preview.SavePng(stem + "_preview.png")) {
         *error = "cannot write " + stem + "_preview.png";
         return false;
@@ -429,7 +484,9 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   nlohmann::ordered_json fields;
   fields["bgPreview"] = refBase + "_preview.png";
   fields["trackMask"] = refBase + "_mask.png";
-  for (int f = 0; f < opt.frames; ++f) fields["trackFrame" + std::to_string(f + 1)] = refBase + "_" + std::to_string(f + 1) + ".png";
+  // The level animates four frames; with fewer pictures they repeat (1 2 1 2 for two).
+  for (int k = 0; k < 4; ++k)
+    fields["trackFrame" + std::to_string(k + 1)] = refBase + "_" + std::to_string(k % opt.frames + 1) + ".png";
   fields["trackPictureCenter"] = {{"x", R(xMin + static_cast<float>(W) / ppu / 2)}, {"y", R(yMax - static_cast<float>(H) / ppu / 2)}};
   fields["trackPictureSize"] = {{"x", R(static_cast<float>(W) / ppu)}, {"y", R(static_cast<float>(H) / ppu)}};
   meta["levelFields"] = fields;

@@ -1,7 +1,8 @@
 // slugrace_art: draws every picture of the game into assets/art, or a level's track picture.
 //
 //   slugrace_art [--out DIR] [--only FAMILY]
-//   slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS]
+//   slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS] [--frames 1-4]
+//                      [--theme garden|desert|night]
 //   slugrace_art preview OUT.png [--scale N] [--tint RRGGBB] [--over FACE.png] PICTURE.png ...
 //   slugrace_art preview-slug OUT.png HEAD.png FACE.png BODY.png RRGGBB
 #include <SDL.h>
@@ -24,7 +25,8 @@ using namespace slugrace::art;
 
 int Usage() {
   std::cerr << "usage: slugrace_art [--out DIR] [--only FAMILY]\n"
-               "       slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS]\n"
+               "       slugrace_art track LEVEL.json --out BASE [--ppu N] [--margin UNITS] [--border UNITS] [--frames 1-4]\n"
+               "                    [--theme garden|desert|night]\n"
                "       slugrace_art preview OUT.png [--scale N] [--tint RRGGBB] [--over FACE.png] PICTURE.png ...\n"
                "       slugrace_art preview-slug OUT.png HEAD.png FACE.png BODY.png RRGGBB\n"
                "families: slugs eggs items enemies deco track worlds ui screens\n";
@@ -56,6 +58,11 @@ int RunTrack(int argc, char** argv) {
       if (!ParseFloat(v, &opt.margin)) return Usage();
     } else if (a == "--border") {
       if (!ParseFloat(v, &opt.border)) return Usage();
+    } else if (a == "--theme") {
+      opt.theme = v;
+    } else if (a == "--frames") {
+      opt.frames = std::atoi(v);
+      if (opt.frames < 1 || opt.frames > 4) return Usage();
     } else {
       return Usage();
     }

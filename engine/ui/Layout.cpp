@@ -1,5 +1,7 @@
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
+
 namespace engine {
 
 float LayoutGroup::ContentExtent() const {
@@ -60,6 +62,72 @@ void LayoutGroup::ArrangeChildren() {
     t.anchoredPosition = {left + t.pivot.x * size.x, -(top + (1.0f - t.pivot.y) * size.y)};
   }
   (void)r;
+}
+
+int GridLayoutGroup::ActiveChildren() const {
+  int n = 0;
+  for (const auto& c : children()) n += c->activeSelf() && !c->destroyed();
+  return n;
+}
+
+int GridLayoutGroup::ColumnCount(float width) const {
+  int n = ActiveChildren();
+  switch (constraint) {
+    case Constraint::FixedColumnCount:
+      return std::max(1, constraintCount);
+    case Constraint::FixedRowCount: {
+      int rows = std::max(1, constraintCount);
+      return std::max(1, (n + rows - 1) / rows);
+    }
+    case Constraint::Flexible:
+      break;
+  }
+  float inner = (width >= 0.0f ? width : size().x) - padding.left - padding.right;
+  float step = cellSize.x + spacing.x;
+  int fit = step > 0.0f ? static_cast<int>((inner + spacing.x) / step) : 1;
+  return std::max(1, fit);
+}
+
+int GridLayoutGroup::RowCount(float width) const {
+  int n = ActiveChildren();
+  if (constraint == Constraint::FixedRowCount) return std::max(1, constraintCount);
+  int cols = ColumnCount(width);
+  return (n + cols - 1) / cols;
+}
+
+void GridLayoutGroup::MeasureLayout() {
+  Widget::MeasureLayout();
+  if (!fitContent) return;
+  // Before placement the width is the rect's own size when its anchors do not stretch it.
+  float width = rect.anchorMin.x == rect.anchorMax.x ? rect.sizeDelta.x : size().x;
+  int rows = RowCount(width);
+  rect.sizeDelta.y =
+      padding.top + padding.bottom + (rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0.0f);
+}
+
+void GridLayoutGroup::ArrangeChildren() {
+  int cols = ColumnCount();
+  int rows = RowCount();
+  float usedW = cols * cellSize.x + (cols - 1) * spacing.x;
+  float usedH = rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0.0f;
+  float innerW = size().x - padding.left - padding.right;
+  float innerH = size().y - padding.top - padding.bottom;
+  int h = HorizontalPart(childAlignment), v = VerticalPart(childAlignment);
+  float offX = padding.left + (h == 1 ? (innerW - usedW) * 0.5f : h == 2 ? innerW - usedW : 0.0f);
+  float offY = padding.top + (v == 1 ? (innerH - usedH) * 0.5f : v == 2 ? innerH - usedH : 0.0f);
+  int i = 0;
+  for (const auto& cp : children()) {
+    Widget& c = *cp;
+    if (!c.activeSelf() || c.destroyed()) continue;
+    int col = i % cols, row = i / cols;
+    ++i;
+    RectTransform& t = c.rect;
+    t.anchorMin = t.anchorMax = {0.0f, 1.0f};
+    t.sizeDelta = cellSize;
+    float left = offX + col * (cellSize.x + spacing.x);
+    float top = offY + row * (cellSize.y + spacing.y);
+    t.anchoredPosition = {left + t.pivot.x * cellSize.x, -(top + (1.0f - t.pivot.y) * cellSize.y)};
+  }
 }
 
 }  // namespace engine

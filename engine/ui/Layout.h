@@ -46,4 +46,30 @@ class HorizontalLayoutGroup : public LayoutGroup {
   explicit HorizontalLayoutGroup(std::string name = {}) : LayoutGroup(Axis::Horizontal, std::move(name)) {}
 };
 
+// Places its active children in a grid of equal cells, row by row from the top-left. The column
+// count is fixed, or (flexible) as many as fit the inner width. Cells take `cellSize`. With
+// `fitContent` the group's height follows its rows.
+class GridLayoutGroup : public Widget {
+ public:
+  enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+  using Widget::Widget;
+
+  Vector2 cellSize{100.0f, 100.0f};
+  Vector2 spacing;
+  Padding padding;
+  Constraint constraint = Constraint::Flexible;
+  int constraintCount = 2;
+  TextAlignment childAlignment = TextAlignment::UpperLeft;
+  bool fitContent = false;
+
+  // Columns and rows for the current children and width (the last laid-out width by default).
+  int ColumnCount(float width = -1.0f) const;
+  int RowCount(float width = -1.0f) const;
+  void MeasureLayout() override;
+  void ArrangeChildren() override;
+
+ private:
+  int ActiveChildren() const;
+};
+
 }  // namespace engine

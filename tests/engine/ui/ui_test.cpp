@@ -431,6 +431,34 @@ TEST(LayoutGroups, PlaceChildrenWithSpacingPaddingAlignmentAndFit) {
   EXPECT_FLOAT_EQ(after->canvasRect().yMax(), 1280 - 70);
 }
 
+TEST(LayoutGroups, GridsFillRowsFromTheTopLeftAndFitTheirHeight) {
+  Canvas canvas;
+  canvas.SetScreenSize(720, 1280);
+  GridLayoutGroup* grid = canvas.Add<GridLayoutGroup>("grid");
+  grid->rect.AnchorAt({0, 1}, {0, 0}, {349, 10});  // 339 inside: two cells fit, three need 340
+  grid->cellSize = {100, 80};
+  grid->spacing = {20, 10};
+  grid->padding = {5, 5, 15, 25};
+  grid->fitContent = true;
+  std::vector<Widget*> cells;
+  for (int i = 0; i < 7; ++i) cells.push_back(grid->Add<Widget>());
+  canvas.Layout();
+  EXPECT_EQ(grid->ColumnCount(), 2);
+  EXPECT_EQ(grid->RowCount(), 4);
+  EXPECT_FLOAT_EQ(grid->size().y, 15 + 4 * 80 + 3 * 10 + 25);
+  EXPECT_EQ(cells[0]->canvasRect(), (Rect{5, 1280 - 15 - 80, 100, 80}));
+  EXPECT_EQ(cells[3]->canvasRect(), (Rect{125, 1280 - 15 - 80 - 10 - 80, 100, 80}));
+  grid->rect.sizeDelta.x = 350;  // now three fit exactly
+  canvas.Layout();
+  EXPECT_EQ(grid->ColumnCount(), 3);
+  EXPECT_EQ(cells[4]->canvasRect().x, 125.0f);
+  grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = 1;
+  canvas.Layout();
+  EXPECT_EQ(grid->RowCount(), 7);
+  EXPECT_EQ(cells[6]->canvasRect().x, 5.0f);
+}
+
 TEST_F(UiFixture, TogglesInAGroupAndSliders) {
   ToggleGroup group;
   Toggle* t1 = canvas.Add<Toggle>("t1");

@@ -58,16 +58,16 @@ void MessageBoxPanel::Fill(std::string_view title, std::string_view message,
   for (Button* b : buttons_) b->Destroy();
   buttons_.clear();
   float width = buttons.empty() ? 0.0f : std::min(260.0f, (560.0f - 16.0f * (buttons.size() - 1)) / buttons.size());
-  for (const MessageBoxButton& spec : buttons) {
-    Button* b = row_->Add<Button>(spec.caption);
+  for (const MessageBoxButton& entry : buttons) {
+    Button* b = row_->Add<Button>(entry.caption);
     b->rect.sizeDelta = {width, 80};
     b->color = {0.93f, 0.55f, 0.2f, 1};
     Text* caption = b->Add<Text>("Caption");
     caption->rect.Stretch(6);
-    caption->text = spec.caption;
+    caption->text = entry.caption;
     caption->style.fontSize = 26;
     caption->style.bold = true;
-    auto action = spec.action;
+    auto action = entry.action;
     b->onClick.Add([action] {
       if (action) action();
     });

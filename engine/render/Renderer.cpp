@@ -25,7 +25,7 @@ SDL_Color ToSdl(Color c) { return {Color::ToByte(c.r), Color::ToByte(c.g), Color
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-constexpr std::size_t kMaxCachedTexts = 2048;
+constexpr std::size_t kMaxCachedTexts = 1024;
 constexpr int kMaxFontPixels = 512;
 
 }  // namespace
@@ -192,6 +192,7 @@ void Renderer::SetClip(const Rect* screenRect) {
 }
 
 void Renderer::Present() {
+  ++frame_;
   if (window_) SDL_RenderPresent(renderer_);
   else SDL_RenderFlush(renderer_);
 }
@@ -338,7 +339,10 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   std::string key = fontFile + "|" + std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapPixels) +
                     ":" + std::to_string(align) + "|";
   key.append(text);
-  if (auto it = textCache_.find(key); it != textCache_.end()) return it->second.get();
+  if (auto it = textCache_.find(key); it != textCache_.end()) {
+    it->second.lastFrame = frame_;
+    return it->second.texture.get();
+  }
   TTF_Font* font = Font(fontFile, pixelSize, bold);
   if (!font) return nullptr;
   std::string owned(text);
@@ -352,11 +356,15 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   SDL_FreeSurface(surface);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  // Texts that change every frame (timers, counters) must not grow the cache without end.
-  if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
+  // Texts that change every frame (timers, counters) must not grow the cache without end: when
+  // it is full, the texts not drawn in this frame go.
+  if (textCache_.size() >= kMaxCachedTexts) {
+    std::erase_if(textCache_, [&](const auto& entry) { return entry.second.lastFrame != frame_; });
+    if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
+  }
   auto texture = std::make_shared<Texture>(tex, w, h, owned, alive_);
   const Texture* raw = texture.get();
-  textCache_.emplace(std::move(key), std::move(texture));
+  textCache_.emplace(std::move(key), CachedText{std::move(texture), frame_});
   return raw;
 }
 

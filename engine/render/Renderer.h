@@ -115,7 +115,12 @@ class Renderer {
   std::filesystem::path regularFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::filesystem::path boldFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   std::unordered_map<std::string, _TTF_Font*> fonts_;  // key: file, weight, pixel size; null: failed
-  std::unordered_map<std::string, TexturePtr> textCache_;
+  struct CachedText {
+    TexturePtr texture;
+    std::uint64_t lastFrame;
+  };
+  std::unordered_map<std::string, CachedText> textCache_;
+  std::uint64_t frame_ = 0;  // counts Present calls, to age the text cache
   bool fontErrorLogged_ = false;
   std::vector<float> scratchXY_;
   std::vector<std::uint8_t> scratchColor_;

@@ -326,6 +326,19 @@ TEST_F(HeadlessFrame, TextTexturesAreCachedPerTextAndSize) {
             renderer->MeasureText("iiii", 20, false));
 }
 
+TEST_F(HeadlessFrame, TextCacheStaysBoundedAndKeepsWhatTheFrameUses) {
+  renderer->MeasureText("kept", 12, false);
+  for (int frame = 0; frame < 3; ++frame) {
+    renderer->MeasureText("kept", 12, false);  // drawn every frame
+    for (int i = 0; i < 600; ++i) renderer->MeasureText("t" + std::to_string(frame * 600 + i), 12, false);
+    EXPECT_LE(renderer->cachedTextCount(), 1024u);
+    renderer->Present();
+  }
+  std::size_t before = renderer->cachedTextCount();
+  renderer->MeasureText("kept", 12, false);
+  EXPECT_EQ(renderer->cachedTextCount(), before);  // still cached, not made again
+}
+
 TEST_F(HeadlessFrame, ScreenshotRoundTripsThroughPng) {
   list.AddSprite(SolidSprite(kRed), Affine2::Translation({-2.5f, 2.5f}), Color::white(), {});
   Draw();

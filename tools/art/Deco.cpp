@@ -179,6 +179,74 @@ Image Critter(int kind, int f) {
   return img;
 }
 
+
+// Desert and night dressings.
+Image Cactus(int kind, int f) {
+  Image img(128, 128);
+  Style green = Styled(Hex(0x5ab86a), Hex(0x3a8a4a), Hex(0xa0e0a0), 4, 14);
+  if (kind == 1) {
+    // Barrel cactus from above: ribs and a flower that opens with the beat.
+    V2 c{64, 64};
+    DrawSoftShadow(img, sdf::Circle(c + V2{5, 7}, 42), 6);
+    Sdf barrel = [c](V2 p) {
+      V2 q = p - c;
+      float a = std::atan2(q.y, q.x);
+      return Len(q) - (40 + 3 * std::cos(a * 10));
+    };
+    DrawBlob(img, barrel, green, [&](V2 p, Rgba b) {
+      float a = std::atan2(p.y - c.y, p.x - c.x);
+      return MixColor(b, b.Scaled(0.82f), Smooth(0.7f, 0.95f, std::cos(a * 10 + kPi)));
+    });
+    for (int i = 0; i < 10; ++i) {
+      float a = static_cast<float>(i) * kPi / 5;
+      V2 sp = c + V2{std::cos(a), std::sin(a)} * 36;
+      img.Fill(sdf::Capsule(sp, sp + V2{std::cos(a), std::sin(a)} * 8, 1.2f), pal::kCream);
+    }
+    float open = 1 + 0.12f * Beat(f);
+    std::vector<Sdf> petals;
+    for (int i = 0; i < 6; ++i) {
+      float a = static_cast<float>(i) * kPi / 3;
+      petals.push_back(sdf::Ellipse(c + V2{std::cos(a), std::sin(a)} * 9 * open, 5, 9, a + kPi * 0.5f));
+    }
+    DrawBlob(img, sdf::Union(petals), Styled(pal::kPink, pal::kPinkDark, Hex(0xffe0ea), 2.5f, 4));
+    DrawBlob(img, sdf::Circle(c, 5), Styled(pal::kGold, pal::kGoldDark, pal::kGoldLight, 2, 3));
+  } else {
+    // Prickly pear pads.
+    const V2 pads[] = {{64, 84}, {40, 56}, {86, 50}, {62, 32}};
+    const float rot[] = {0.0f, -0.6f, 0.6f, 0.1f};
+    for (int i = 0; i < 4; ++i) {
+      V2 c = pads[i] + V2{0, i == 3 ? -1.5f * Beat(f) : 0.0f};
+      Sdf pad = sdf::Ellipse(c, 17, 24, rot[i]);
+      if (i == 0) DrawSoftShadow(img, sdf::Moved(pad, {4, 6}), 5);
+      DrawBlob(img, pad, green);
+      for (int k = 0; k < 3; ++k) img.Fill(sdf::Circle(c + Rot({static_cast<float>(k - 1) * 7, static_cast<float>(k % 2) * 8 - 4}, rot[i]), 1.6f), pal::kCream);
+    }
+    DrawBlob(img, sdf::Circle({62, 10}, 6), Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 2.5f, 3));
+  }
+  return img;
+}
+
+Image GlowShroom(int kind, int f) {
+  Image img(96, 96);
+  float glow = 0.5f + 0.5f * std::cos(static_cast<float>(f) * kPi * 0.5f);
+  Rgba cap = kind == 1 ? Hex(0x6ee0e8) : Hex(0xc88aff);
+  Rgba capDark = kind == 1 ? Hex(0x38a8c0) : Hex(0x8a58d0);
+  const V2 spots[2][3] = {{{48, 52}, {28, 70}, {70, 66}}, {{40, 50}, {64, 60}, {46, 74}}};
+  const float size[2][3] = {{22, 12, 14}, {18, 16, 11}};
+  for (int i = 0; i < 3; ++i) {
+    V2 c = spots[kind - 1][i];
+    float r = size[kind - 1][i];
+    img.Fill(sdf::Circle(c, r * 1.8f), [&](V2 p, float) { return cap.WithAlpha(0.35f * glow * Smooth(r * 1.8f, r * 0.6f, Len(p - c))); });
+  }
+  for (int i = 0; i < 3; ++i) {
+    V2 c = spots[kind - 1][i];
+    float r = size[kind - 1][i];
+    DrawBlob(img, sdf::Circle(c, r), Styled(MixColor(cap, pal::kWhite, 0.25f * glow), capDark, pal::kWhite, 3, r * 0.6f));
+    img.Fill(sdf::Circle(c + V2{-r * 0.3f, -r * 0.25f}, r * 0.22f), pal::kWhite.WithAlpha(0.85f));
+  }
+  return img;
+}
+
 void SaveFour(Writer& out, const std::string& rel, int size, const std::function<Image(int)>& frame, const std::string& note) {
   Sheet sheet(size, size, 4, 1);
   for (int f = 0; f < 4; ++f) sheet.Put(frame(f), f, 0, "frame" + std::to_string(f + 1));
@@ -197,6 +265,10 @@ void DrawDeco(Writer& out) {
     const char* names[] = {"ladybird", "frog", "bee"};
     SaveFour(out, "deco/critter_" + s + ".png", 96, [n](int f) { return Critter(n, f); }, std::string("decor character: ") + names[n - 1]);
   }
+  SaveFour(out, "deco/cactus_1.png", 128, [](int f) { return Cactus(1, f); }, "desert: barrel cactus in flower");
+  SaveFour(out, "deco/cactus_2.png", 128, [](int f) { return Cactus(2, f); }, "desert: prickly pear");
+  SaveFour(out, "deco/glowshroom_1.png", 96, [](int f) { return GlowShroom(1, f); }, "night: glowing mushrooms, cyan");
+  SaveFour(out, "deco/glowshroom_2.png", 96, [](int f) { return GlowShroom(2, f); }, "night: glowing mushrooms, violet");
 }
 
 }  // namespace slugrace::art

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/ui/CanvasComponent.h"
 #include "engine/ui/DebugOverlay.h"
 #include "engine/ui/FrameInput.h"
 #include "engine/render/Renderer.h"
@@ -653,6 +654,39 @@ TEST(FrameInput, ComponentsSeeTouchesInTheFrameTheyArriveAndKnowWhatTheInterface
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"Began ui", "Ended ui", "Began", "Ended"}));
   UIEventSystem::Main().Remove(&canvas);
+  Input::Main().Reset();
+}
+
+TEST(FrameInput, CanvasesOnSceneObjectsTakeTouchesOnlyWhileActive) {
+  Runtime runtime;
+  FrameInputHook hook;
+  Input::Main().Reset();
+  GameObject* screen = GameObject::Create("screen");
+  auto* ui = screen->AddComponent<CanvasComponent>();
+  ui->canvas.SetScreenSize(720, 1280);
+  Button* b = ui->canvas.Add<Button>("b");
+  b->rect.Stretch();
+  int clicks = 0;
+  b->onClick.Add([&] { ++clicks; });
+  auto tap = [&] {
+    Input::Main().PointerDown(0, {300, 300});
+    runtime.Frame(1 / 60.0f);
+    Input::Main().PointerUp(0, {300, 300});
+    runtime.Frame(1 / 60.0f);
+    runtime.Frame(1 / 60.0f);
+  };
+  tap();
+  EXPECT_EQ(clicks, 1);
+  screen->SetActive(false);
+  tap();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(UIEventSystem::Main().IsPointerOverUI({300, 300}));
+  screen->SetActive(true);
+  tap();
+  EXPECT_EQ(clicks, 2);
+  engine::Destroy(screen);
+  runtime.Frame(1 / 60.0f);
+  EXPECT_FALSE(UIEventSystem::Main().IsPointerOverUI({300, 300}));  // gone with its object
   Input::Main().Reset();
 }
 

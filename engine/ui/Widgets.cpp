@@ -341,10 +341,12 @@ void InputField::ProcessTextInput(std::string_view utf8) {
   if (!focused_ || !interactable) return;
   for (char32_t ch : Decode(utf8)) {
     if (ch < 0x20 || ch == 0x7F) continue;  // one line: no control characters
-    std::vector<char32_t> cps = Decode(text_);
-    if (characterLimit > 0 && static_cast<int>(cps.size()) >= characterLimit) break;
+    if (characterLimit > 0 && CharacterCount(text_) >= characterLimit) break;
     if (onValidateInput) ch = onValidateInput(text_, caret_, ch);
     if (ch == 0) continue;
+    // The validator may have changed the text itself (a placeholder cleared on first key).
+    std::vector<char32_t> cps = Decode(text_);
+    if (characterLimit > 0 && static_cast<int>(cps.size()) >= characterLimit) break;
     caret_ = std::clamp(caret_, 0, static_cast<int>(cps.size()));
     cps.insert(cps.begin() + caret_, ch);
     ++caret_;

@@ -307,6 +307,20 @@ TEST_F(UiFixture, InputFieldValidatesEveryCharacterAndLimitsCharacters) {
 
   field->SetText("abcdefgh");  // set by code: limited, not validated
   EXPECT_EQ(field->text(), "abcde");
+
+  // A validator may change the field itself: typing behind an untouched hint starts afresh.
+  field->characterLimit = 6;
+  field->SetText("CODE");
+  field->onValidateInput = [field](const std::string& text, int caret, char32_t ch) -> char32_t {
+    if (caret == 4 && text == "CODE") field->SetTextWithoutNotify("");
+    return ch >= U'a' && ch <= U'z' ? ch - 32 : ch;
+  };
+  field->ActivateInputField();
+  field->ProcessTextInput("x");
+  EXPECT_EQ(field->text(), "X");
+  EXPECT_EQ(field->caretPosition(), 1);
+  field->ProcessTextInput("y7");
+  EXPECT_EQ(field->text(), "XY7");
 }
 
 TEST_F(UiFixture, ScrollViewDragsContentTakesOverPressesAndClamps) {

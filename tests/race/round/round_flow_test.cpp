@@ -1,0 +1,243 @@
+// A local match on a shipped track, played through the race scene headless: the players draw
+// one after another with scripted touches, the race is computed a budget of ticks per frame,
+// and the round ends with its table stored in the match.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/ui/FrameInput.h"
+#include "model/GameData.h"
+#include "race/round/InputManager.h"
+#include "race/round/RaceManager.h"
+#include "race/round/RaceScene.h"
+#include "shell/GameManager.h"
+
+namespace slugrace {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+using engine::Vector2;
+
+std::vector<Vector2> Route(const std::string& track) {
+  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
+  const auto j = nlohmann::json::parse(in);
+  std::vector<Vector2> out;
+  for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
+  return out;
+}
+
+struct LocalMatch : ::testing::Test {
+  engine::Runtime runtime;
+  engine::FrameInputHook inputHook;
+  GameManager* gm = nullptr;
+  std::shared_ptr<RaceMatch> match;
+  std::vector<std::string> playbackLog;
+  bool withPlayback = false;
+  int stateChanges = 0;
+
+  void SetUp() override {
+    engine::Input::Main().Reset();
+    RegisterRaceScene({[](Vector2 p) { return p; },
+                       [this](RaceManager& race, drawing::InputManager&) {
+                         if (!withPlayback) return;
+                         race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>& players,
+                                                           const SimulationData& data,
+                                                           bool&) -> engine::Routine {
+                           playbackLog.push_back(std::to_string(players.size()) + " slugs, " +
+                                                 std::to_string(data.metadata.size()) + " rows");
+                           co_await engine::WaitForSeconds(1.0f);
+                         };
+                       }});
+    for (const char* name : {"WorldMap", "Menu"}) engine::SceneManager::Register(name, [](engine::Scene) {});
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  }
+  void TearDown() override { engine::SceneManager::ClearRegistry(); }
+
+  void Start(int mapId, int attempts, int rounds = 1) {
+    std::vector<PlayerDataRef> players = {std::make_shared<PlayerData>(1, 0, "ANNA", 0, 0, false),
+                                          std::make_shared<PlayerData>(2, 0, "BORIS", 0, 0, false)};
+    std::vector<MRound> r(static_cast<std::size_t>(rounds));
+    for (auto& x : r) x.map_id = mapId;
+    match = std::make_shared<RaceMatch>(players, r, attempts, true, false);
+    gm->SetLocalMatchAndPlay(match);
+    runtime.Frame(kDt);
+  }
+  RaceManager* Race() const { return engine::FindObjectOfType<RaceManager>(); }
+  drawing::InputManager* Input() const { return engine::FindObjectOfType<drawing::InputManager>(); }
+
+  bool WaitForDrawing(int clientId) {
+    return runtime.RunUntil(
+        [&] {
+          RaceManager* r = Race();
+          return r && r->DrawingPlayer() && r->DrawingPlayer()->id_client == clientId &&
+                 Input()->inputState == drawing::InputState::Ready;
+        },
+        kDt, 2000);
+  }
+  // The finger runs along the polyline at a steady pace, then lifts.
+  void Draw(const std::vector<Vector2>& route, float seconds) {
+    float length = 0;
+    for (std::size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).magnitude();
+    auto& in = engine::Input::Main();
+    in.PointerDown(0, route[0]);
+    runtime.Frame(kDt);
+    const float step = length / (seconds / kDt);
+    float along = 0;
+    std::size_t seg = 1;
+    Vector2 at = route[0];
+    while (seg < route.size()) {
+      along += step;
+      while (seg < route.size() && along > (route[seg] - route[seg - 1]).magnitude()) {
+        along -= (route[seg] - route[seg - 1]).magnitude();
+        ++seg;
+      }
+      if (seg >= route.size()) break;
+      const Vector2 d = route[seg] - route[seg - 1];
+      at = route[seg - 1] + d * (along / d.magnitude());
+      in.PointerMove(0, at);
+      runtime.Frame(kDt);
+    }
+    in.PointerMove(0, route.back());
+    runtime.Frame(kDt);
+    in.PointerUp(0, route.back());
+    runtime.Frame(kDt);
+  }
+  bool RunUntilRoundEnds() {
+    return runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 5000);
+  }
+};
+
+TEST_F(LocalMatch, TwoPlayersDrawThenTheRaceIsComputedLiveAndTheRoundEnds) {
+  withPlayback = true;
+  Start(102, 3);
+  RaceManager* race = Race();
+  ASSERT_NE(race, nullptr);
+  ASSERT_NE(race->Level(), nullptr);
+  EXPECT_FALSE(race->spawnCoins) << "a local match has no coins";
+  EXPECT_EQ(race->GetRaceState(), RaceState::Drawing);
+  ASSERT_EQ(race->Track().checkPoints.size(), 1u);
+
+  const auto route = Route("garden_2");
+  ASSERT_TRUE(WaitForDrawing(1));
+  Draw(route, 2.2f);
+  EXPECT_EQ(Input()->inputState, drawing::InputState::Completed);
+  ASSERT_TRUE(WaitForDrawing(2)) << "the second player draws after the first one's grade";
+  Draw(route, 2.6f);
+  EXPECT_EQ(Input()->inputState, drawing::InputState::Completed);
+
+  // The race is computed over several frames, the waiting screen up meanwhile.
+  int computingFrames = 0;
+  ASSERT_TRUE(runtime.RunUntil(
+      [&] {
+        if (race->GetRaceState() == RaceState::Simulating && race->WaitingUIShown()) ++computingFrames;
+        return race->GetRaceState() == RaceState::Playing;
+      },
+      kDt, 3000));
+  EXPECT_GT(computingFrames, 1);
+  ASSERT_TRUE(race->Simulator()->IsDone());
+  ASSERT_TRUE(RunUntilRoundEnds());
+  ASSERT_EQ(playbackLog.size(), 1u);
+  EXPECT_EQ(playbackLog[0], "2 slugs, 2 rows");
+  const auto& rows = match->GetCurrentRoundResults()->playerRoundResult;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].player_id, rows[1].player_id);
+  EXPECT_TRUE(race->EndScreenShown());
+
+  race->UI_Event_Continue();
+  runtime.RunFrames(60, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "WorldMap") << "after the last round";
+}
+
+TEST_F(LocalMatch, EveryPlayerOutOfAttemptsCancelsTheRoundWithoutASimulation) {
+  Start(101, 1);
+  const auto route = Route("garden_1");
+  const std::vector<Vector2> shortStroke(route.begin(), route.begin() + 10);
+  for (int id : {1, 2}) {
+    ASSERT_TRUE(WaitForDrawing(id));
+    Draw(shortStroke, 0.5f);
+  }
+  ASSERT_TRUE(runtime.RunUntil([&] { return Race()->ShownResult() == TrackResultType::RaceCancelled; }, kDt, 2000));
+  ASSERT_TRUE(RunUntilRoundEnds());
+  EXPECT_FALSE(Race()->Simulator()->IsDone());
+  EXPECT_TRUE(match->GetCurrentRound()->qualifiedPlayers.empty());
+  EXPECT_TRUE(match->GetCurrentRoundResults()->playerRoundResult.empty());
+}
+
+TEST_F(LocalMatch, OneSuccessfulDrawingIsAWinByForfeitWithOneRow) {
+  engine::LogCapture log;
+  Start(101, 1, 2);
+  const auto route = Route("garden_1");
+  ASSERT_TRUE(WaitForDrawing(1));
+  Draw(std::vector<Vector2>(route.begin(), route.begin() + 10), 0.5f);
+  ASSERT_TRUE(WaitForDrawing(2));
+  Draw(route, 2.0f);
+  ASSERT_TRUE(runtime.RunUntil([&] { return Race()->ShownResult() == TrackResultType::WinByForfait; }, kDt, 2000));
+  EXPECT_EQ(Race()->ShownResultName(), "BORIS");
+  ASSERT_TRUE(RunUntilRoundEnds());
+  const auto& rows = match->GetCurrentRoundResults()->playerRoundResult;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].player_id, match->players[1]->racePlayerID);
+  EXPECT_FALSE(log.Contains("ERROR!: FORFAIT RACE SHOULD HAVE ONLY ONE METADATA RESULT"));
+
+  // Not the last round: continue loads the next round's race scene.
+  Race()->UI_Event_Continue();
+  runtime.Frame(kDt);
+  EXPECT_EQ(match->currentRoundIndex, 1);
+  ASSERT_NE(Race(), nullptr);
+  EXPECT_EQ(Race()->GetRaceState(), RaceState::Drawing);
+}
+
+TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {
+  Start(101, 3);
+  Race()->UI_Event_BackButton();
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "ABORT MATCH");
+  EXPECT_FALSE(box->isPriority());
+  box->PressButton(0);  // NO
+  runtime.RunFrames(60, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Race");
+  Race()->UI_Event_BackButton();
+  gm->CurrentTextBox()->PressButton(1);  // YES
+  runtime.RunFrames(60, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "WorldMap");
+}
+
+TEST_F(LocalMatch, MissingMatchOrLevel) {
+  engine::SceneManager::LoadScene("Race");
+  runtime.Frame(kDt);
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->message(), "cannot load match");
+
+  engine::LogCapture log;
+  auto m = std::make_shared<RaceMatch>();
+  m->roundsData.emplace_back(MapInfo(999, 1, 2), RoundResultData{}, std::vector<BContenders>{});
+  m->roundsCount = 1;
+  gm->SetLocalMatchAndPlay(m);
+  runtime.RunFrames(2, kDt);
+  EXPECT_TRUE(log.Contains("CANNT LOAD MAP"));
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+}
+
+TEST(RaceStateValue, OnlyMovesForward) {
+  RaceStateValue s;
+  EXPECT_TRUE(s.Set(RaceState::Drawing));
+  EXPECT_TRUE(s.Set(RaceState::Simulating));
+  EXPECT_TRUE(s.Set(RaceState::Playing));
+  for (RaceState late : {RaceState::RecivingTraces, RaceState::WaitingSimulation, RaceState::Simulating,
+                         RaceState::RaceReady, RaceState::Playing}) {
+    EXPECT_FALSE(s.Set(late)) << ToString(late);
+    EXPECT_EQ(s.get(), RaceState::Playing);
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -25,6 +25,17 @@ Rgba GrassAt(V2 p, float scale, std::uint32_t seed, int period, int frame);
 Rgba TrackAt(V2 p, float scale, std::uint32_t seed, int period);
 Rgba OffroadAt(V2 p, float scale, std::uint32_t seed, int period);
 
+// The colours of a world's ground and of its tracks.
+struct GroundTheme {
+  Rgba ground, patch, tuft, track, trackShade, rim;
+};
+// garden, desert or night; false for any other name.
+bool ThemeNamed(const std::string& name, GroundTheme* theme);
+// Flat cartoon ground (soft-edged patches, sparse swaying tufts) and track surface (sparse pebbles);
+// unitPx is the pixels of one world unit, which sets the size of the detail.
+Rgba FlatGroundAt(V2 p, const GroundTheme& theme, float unitPx, int frame);
+Rgba FlatTrackAt(V2 p, const GroundTheme& theme, float unitPx);
+
 struct TrackRenderOptions {
   float pixelsPerUnit = 50;
   float margin = 1.5f;    // world units of grass around the outline's bounds

@@ -146,14 +146,16 @@ void DrawMap(Writer& out) {
     float d2 = std::fabs(p.y - y) - 16;
     return std::min(d1, d2);
   };
+  GroundTheme garden;
+  ThemeNamed("garden", &garden);
   Image img(W, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
-      Rgba c = GrassAt(p, 1.0f / 48.0f, 88, 0, 0);
+      Rgba c = FlatGroundAt(p, garden, 64, 0);
       float dp = path(p) + 2 * (noise::Value(p.x * 0.1f, p.y * 0.1f, 3) - 0.5f);
       c = MixColor(c, pal::kInk, Clamp01(2.0f - std::fabs(dp)) * 0.6f);
-      c = MixColor(c, TrackAt(p, 1.0f / 40.0f, 45, 0), Clamp01(-0.5f - dp));
+      c = MixColor(c, FlatTrackAt(p, garden, 64), Clamp01(-0.5f - dp));
       float dr = river(p);
       Rgba water = MixColor(pal::kWater, pal::kWaterDark, Smooth(-34, 0, dr) * 0.5f);
       float wave = std::sin(p.x * 0.08f + p.y * 0.05f + 3 * noise::Value(p.x * 0.02f, p.y * 0.02f, 6));
@@ -292,6 +294,80 @@ void DrawResultsArt(Writer& out) {
   }
 }
 
+
+// The hub's scrolling map: the three worlds side by side, joined by a dotted trail, with a clearing
+// where each world's icon stands.
+void DrawHubMap(Writer& out) {
+  const int W = 2048, H = 512;
+  GroundTheme themes[3];
+  ThemeNamed("garden", &themes[0]);
+  ThemeNamed("desert", &themes[1]);
+  ThemeNamed("night", &themes[2]);
+  auto border = [](float y, int k) { return 683.0f * static_cast<float>(k) + 40 * std::sin(y * 0.02f + static_cast<float>(k)); };
+  auto trailY = [](float x) { return 300 + 90 * std::sin(x * 0.0046f); };
+  const V2 spots[3] = {{340, trailY(340)}, {1024, trailY(1024)}, {1708, trailY(1708)}};
+  Image img(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      // Which world: blend across the wavy borders over a couple of pixels.
+      float w1 = Clamp01(p.x - border(p.y, 1) + 0.5f), w2 = Clamp01(p.x - border(p.y, 2) + 0.5f);
+      Rgba c = MixColor(MixColor(FlatGroundAt(p, themes[0], 64, 0), FlatGroundAt(p, themes[1], 64, 0), w1),
+                        FlatGroundAt(p, themes[2], 64, 0), w2);
+      // Ink along the borders.
+      float db = std::min(std::fabs(p.x - border(p.y, 1)), std::fabs(p.x - border(p.y, 2)));
+      c = MixColor(c, pal::kInk, 0.35f * Clamp01(2.0f - db));
+      for (int k = 0; k < 3; ++k) {
+        float d = Len(p - spots[k]) - 92;
+        Rgba clearing = k == 0 ? themes[0].patch : themes[k].rim;
+        c = MixColor(c, pal::kInk, 0.6f * Clamp01(2.5f - std::fabs(d)));
+        c = MixColor(c, MixColor(clearing, themes[k].track, 0.5f), Clamp01(-1.5f - d));
+      }
+      img.Blend(x, y, c, 1);
+    }
+  // The trail: dashes between the clearings.
+  for (float x = 10; x < W; x += 34) {
+    V2 a{x, trailY(x)}, b{x + 16, trailY(x + 16)};
+    bool inClearing = false;
+    for (V2 sp : spots) inClearing = inClearing || Len(a - sp) < 100 || Len(b - sp) < 100;
+    if (inClearing) continue;
+    Sdf dash = sdf::Capsule(a, b, 6);
+    img.Fill(sdf::Offset(dash, 3), pal::kInk);
+    img.Fill(dash, pal::kCream);
+  }
+  noise::Rng rng(8);
+  for (int i = 0; i < 70; ++i) {
+    V2 p{rng.Range(20, W - 20.0f), rng.Range(30, H - 20.0f)};
+    bool nearSpot = std::fabs(p.y - trailY(p.x)) < 50;
+    for (V2 sp : spots) nearSpot = nearSpot || Len(p - sp) < 130;
+    float b1 = border(p.y, 1), b2 = border(p.y, 2);
+    if (nearSpot || std::fabs(p.x - b1) < 40 || std::fabs(p.x - b2) < 40) continue;
+    int world = p.x < b1 ? 0 : (p.x < b2 ? 1 : 2);
+    if (world == 0) {
+      DrawSoftShadow(img, sdf::Circle(p + V2{6, 8}, 26), 6);
+      DrawBlob(img, sdf::Union({sdf::Circle(p, 24), sdf::Circle(p + V2{-16, 8}, 16), sdf::Circle(p + V2{16, 8}, 16)}),
+               Styled(pal::kLeaf, pal::kLeafDark, pal::kLeafLight, 4, 14));
+    } else if (world == 1) {
+      Sdf cactus = sdf::Union({sdf::Capsule(p + V2{0, 20}, p + V2{0, -22}, 9), sdf::Stroke({p + V2{0, 2}, p + V2{-16, 0}, p + V2{-17, -14}}, 6, 5),
+                               sdf::Stroke({p + V2{0, -4}, p + V2{15, -6}, p + V2{16, -18}}, 6, 5)});
+      DrawBlob(img, cactus, Styled(Hex(0x5ab86a), Hex(0x3a8a4a), Hex(0xa0e0a0), 4, 8));
+    } else {
+      img.Fill(sdf::Circle(p, 26), [&](V2 q, float) { return Hex(0x9ef0ff).WithAlpha(0.3f * Smooth(26, 6, Len(q - p))); });
+      DrawBlob(img, sdf::Circle(p, 10), Styled(Hex(0x6ee0e8), Hex(0x38a8c0), pal::kWhite, 3, 6));
+    }
+  }
+  for (int i = 0; i < 30; ++i) {
+    V2 st{rng.Range(border(0, 2) + 30, W - 10.0f), rng.Range(10, H - 10.0f)};
+    img.Fill(sdf::Polygon(sdf::StarPoints(st, 5, 1.8f, 4, 0)), Hex(0xfff6c0, 0.9f));
+  }
+  out.Save("worlds/map_strip.png", img, 100, "the hub's scrolling map: garden, desert and night side by side");
+  nlohmann::ordered_json anchors = nlohmann::ordered_json::array();
+  for (int k = 0; k < 3; ++k) anchors.push_back({{"world", k + 1}, {"x", std::round(spots[k].x)}, {"y", std::round(spots[k].y)}});
+  out.Last()["anchors"] = anchors;
+  out.Last()["note"] = "the hub's scrolling map: garden, desert and night side by side; anchors are the clearings "
+                       "(pixels from the top-left) where the world icons stand";
+}
+
 }  // namespace
 
 void DrawScreens(Writer& out) {
@@ -302,6 +378,7 @@ void DrawScreens(Writer& out) {
   DrawAttempts(out);
   DrawMap(out);
   DrawResultsArt(out);
+  DrawHubMap(out);
 }
 
 }  // namespace slugrace::art

@@ -250,10 +250,7 @@ struct Edge {
   V2 a, b;  // pixel space, y down
 };
 
-// The colours of a world's ground around the track and of the track itself.
-struct GroundTheme {
-  Rgba ground, patch, tuft, track, trackShade, rim;
-};
+}  // namespace
 
 bool ThemeNamed(const std::string& name, GroundTheme* t) {
   if (name == "garden") {
@@ -268,7 +265,19 @@ bool ThemeNamed(const std::string& name, GroundTheme* t) {
   return true;
 }
 
-}  // namespace
+
+Rgba FlatGroundAt(V2 p, const GroundTheme& t, float unitPx, int frame) {
+  const float patchFreq = 1.0f / (2.5f * unitPx);  // light patches a few units across
+  Rgba c = t.ground;
+  float n = noise::Value(p.x * patchFreq, p.y * patchFreq, 21);
+  c = MixColor(c, t.patch, Clamp01((n - 0.64f) / (patchFreq * 1.5f) + 0.5f));
+  // At most one tuft per half unit.
+  return MixColor(c, t.tuft, 0.85f * TuftCoverage(p, 0.5f * unitPx, 31, frame));
+}
+
+Rgba FlatTrackAt(V2 p, const GroundTheme& t, float unitPx) {
+  return Speckle(p, 0.35f * unitPx, 45, 0, t.track, t.trackShade, 0.3f, 0.09f);
+}
 
 bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, const std::filesystem::path& base,
                  std::string* error) {
@@ -404,9 +413,6 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
   std::filesystem::create_directories(base.parent_path().empty() ? std::filesystem::path(".") : base.parent_path());
   const std::string stem = base.string();
   // Textures are laid out in world units so every level at every scale shares their grain.
-  const float patchFreq = 1.0f / (2.5f * ppu);  // light patches a few units across
-  const float tuftCell = 0.5f * ppu;            // at most one tuft of grass per half unit
-  const float pebbleCell = 0.35f * ppu;
   // One picture at a time is alive, which keeps big levels within memory.
   double covered = 0;
   {
@@ -432,13 +438,10 @@ bool RenderTrack(const nlohmann::json& level, const TrackRenderOptions& opt, con
         // A pixel of boil on the edge from frame to frame, the hand-drawn look.
         float s = dist[idx] + 0.7f * (2 * noise::Value(p.x * 0.08f, p.y * 0.08f, 900 + static_cast<std::uint32_t>(f)) - 1);
         // Flat cartoon colours with sparse detail: calm under the slugs, and small files.
-        Rgba grass = theme.ground;
-        float n = noise::Value(p.x * patchFreq, p.y * patchFreq, 21);
-        grass = MixColor(grass, theme.patch, Clamp01((n - 0.64f) / (patchFreq * 1.5f) + 0.5f));
-        grass = MixColor(grass, theme.tuft, 0.85f * TuftCoverage(p, tuftCell, 31, f));
+        Rgba grass = FlatGroundAt(p, theme, ppu, f);
         // The ground stands a little proud of the track: a band of shade along the edge.
         grass = MixColor(grass, theme.tuft, 0.55f * Clamp01(0.5f - (s - borderPx)));
-        Rgba track = Speckle(p, pebbleCell, 45, 0, theme.track, theme.trackShade, 0.3f, 0.09f);
+        Rgba track = FlatTrackAt(p, theme, ppu);
         track = MixColor(track, theme.trackShade, 0.35f * Clamp01(0.5f + (s + borderPx * 2.2f)));
         Rgba innerC = MixColor(track, theme.rim, Clamp01(0.5f + (s + borderPx)));
         Rgba c = MixColor(grass, innerC, Clamp01(0.5f - s));

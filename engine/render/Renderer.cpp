@@ -9,6 +9,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RichText.h"
 #include "engine/render/Screen.h"
 
 namespace engine {
@@ -406,6 +407,97 @@ void Renderer::DrawText(std::string_view text, const TextStyle& style, const Rec
     DrawQuad(t, all, {x + style.shadowOffset.x, y + style.shadowOffset.y, w, h}, toScreen, sc);
   }
   DrawQuad(t, all, {x, y, w, h}, toScreen, style.color);
+}
+
+void Renderer::DrawRichText(std::string_view markup, const TextStyle& style, const Rect& rect,
+                            const Affine2& toScreen, float pixelScale, float opacity) {
+  if (markup.empty() || pixelScale <= 0.0f || opacity <= 0.0f) return;
+  struct Piece {
+    const Texture* texture;
+    float width, height;
+    Color color;
+    bool space;
+  };
+  struct Line {
+    std::vector<Piece> pieces;
+    float width = 0.0f, height = 0.0f;
+  };
+  std::vector<Line> lines(1);
+  float lastHeight = style.fontSize;
+  for (const RichRun& run : ParseRichText(markup, style)) {
+    if (run.fontSize <= 0.0f) continue;
+    int px = std::clamp(static_cast<int>(std::lround(run.fontSize * pixelScale)), 1, kMaxFontPixels);
+    float k = run.fontSize / static_cast<float>(px);
+    const std::string& font = !style.font.empty() ? style.font
+                              : run.italic        ? (run.bold ? boldItalicFont_ : italicFont_)
+                                                  : std::string();
+    std::string_view text = run.text;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text[i] == '\n') {
+        if (lines.back().pieces.empty()) lines.back().height = std::max(lines.back().height, lastHeight);
+        lines.emplace_back();
+        ++i;
+        continue;
+      }
+      bool space = text[i] == ' ';
+      std::size_t j = i + 1;
+      if (!space) {
+        while (j < text.size() && text[j] != ' ' && text[j] != '\n') ++j;
+      }
+      const Texture* t = TextTexture(text.substr(i, j - i), px, run.bold, 0, 0, font);
+      i = j;
+      if (!t) continue;
+      Piece piece{t, t->width() * k, t->height() * k, run.color.withAlpha(run.color.a * opacity), space};
+      lastHeight = piece.height;
+      Line* line = &lines.back();
+      if (style.wrap && !space && !line->pieces.empty() && line->width + piece.width > rect.width) {
+        // Spaces at the end of a wrapped line take no room.
+        while (!line->pieces.empty() && line->pieces.back().space) {
+          line->width -= line->pieces.back().width;
+          line->pieces.pop_back();
+        }
+        lines.emplace_back();
+        line = &lines.back();
+      }
+      if (space && line->pieces.empty() && lines.size() > 1) continue;  // no leading space after a wrap
+      line->pieces.push_back(piece);
+      line->width += piece.width;
+      line->height = std::max(line->height, piece.height);
+    }
+  }
+  float total = 0.0f;
+  for (const Line& l : lines) total += l.height;
+  float top;
+  switch (VerticalPart(style.alignment)) {
+    case 0: top = rect.yMax(); break;
+    case 1: top = rect.y + (rect.height + total) * 0.5f; break;
+    default: top = rect.y + total; break;
+  }
+  for (const Line& l : lines) {
+    float x;
+    switch (HorizontalPart(style.alignment)) {
+      case 0: x = rect.x; break;
+      case 1: x = rect.x + (rect.width - l.width) * 0.5f; break;
+      default: x = rect.xMax() - l.width; break;
+    }
+    float bottom = top - l.height;
+    for (const Piece& p : l.pieces) {
+      if (!p.space) {
+        RectInt all{0, 0, p.texture->width(), p.texture->height()};
+        Rect at{x, bottom, p.width, p.height};  // pieces of one line share their bottom edge
+        if (style.shadow) {
+          Color sc = style.shadowColor;
+          sc.a *= p.color.a;
+          DrawQuad(p.texture, all, {at.x + style.shadowOffset.x, at.y + style.shadowOffset.y, at.width, at.height},
+                   toScreen, sc);
+        }
+        DrawQuad(p.texture, all, at, toScreen, p.color);
+      }
+      x += p.width;
+    }
+    top = bottom;
+  }
 }
 
 SDL_Surface* Renderer::ReadSurface() {

@@ -76,6 +76,10 @@ class Renderer {
   // so glyphs are rasterised at the size they appear. Lines break at '\n'.
   void DrawText(std::string_view text, const TextStyle& style, const Rect& rect, const Affine2& toScreen,
                 float pixelScale);
+  // Text with the markup of RichText.h, laid out word by word in `rect` (wrapping with the
+  // style's wrap), each run in its own weight, slant, colour and size; `opacity` fades it all.
+  void DrawRichText(std::string_view markup, const TextStyle& style, const Rect& rect, const Affine2& toScreen,
+                    float pixelScale, float opacity = 1.0f);
   // Size of a text in units of the font size (pixels at scale 1); with a wrap width, lines
   // break at words to fit it.
   Vector2 MeasureText(std::string_view text, float fontSize, bool bold, float wrapWidth = 0.0f,
@@ -114,6 +118,8 @@ class Renderer {
   std::unordered_map<std::string, TexturePtr> files_;
   std::filesystem::path regularFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::filesystem::path boldFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  std::string italicFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+  std::string boldItalicFont_ = "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf";
   std::unordered_map<std::string, _TTF_Font*> fonts_;  // key: file, weight, pixel size; null: failed
   struct CachedText {
     TexturePtr texture;

@@ -155,6 +155,11 @@ void Text::Draw(UIDrawContext& ctx) {
   s.color.a *= ctx.alpha;
   if (s.color.a <= 0.0f) return;
   Affine2 m = ctx.canvasToScreen * canvasTransform();
+  if (richText) {
+    // Colours from the markup fade with the group like the base colour.
+    ctx.renderer.DrawRichText(text, style, localRect(), m, PixelScale(m), ctx.alpha);
+    return;
+  }
   ctx.renderer.DrawText(text, s, localRect(), m, PixelScale(m));
 }
 

@@ -55,6 +55,7 @@ class Text : public Widget {
   using Widget::Widget;
   std::string text;
   TextStyle style;
+  bool richText = false;  // read the markup of engine/render/RichText.h
   bool raycast = false;
 
   void Draw(UIDrawContext& ctx) override;

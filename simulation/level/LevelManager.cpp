@@ -739,6 +739,24 @@ void LevelManager::StartRace() {
   for (IEnemyCharacter* e : iEnemies) e->StartRace(-0.01f);
 }
 
+void LevelManager::TriggerObstacle(std::size_t index) {
+  if (index >= obstacles.size() || !obstacles[index].mover) return;
+  const LevelObject& o = objects[static_cast<std::size_t>(obstacles[index].object)];
+  obstacles[index].mover->Trigger({o.local.tx, o.local.ty});
+}
+
+void LevelManager::UpdateObstacles(float deltaTime) {
+  for (auto& ob : obstacles) {
+    if (!ob.mover || !ob.mover->Moving()) continue;
+    const Vector2 p = ob.mover->Update(deltaTime);
+    LevelObject& o = objects[static_cast<std::size_t>(ob.object)];
+    o.local.tx = p.x;
+    o.local.ty = p.y;
+    UpdateWorld(ob.object);
+    world_.SetTransform(ob.collider, o.world);
+  }
+}
+
 const Paths& LevelManager::TrackPaths() const { return trackPaths_; }
 
 Paths LevelManager::WaterPaths() const {

@@ -100,6 +100,11 @@ class LevelManager {
   void RemoveCoinByID(int coinID, bool playSound);
   void UpdateCoinRemovals(float deltaTime);
 
+  // Starts the move of a TriggerMovement obstacle (nothing in a race calls it), and carries
+  // the running moves on by scaled frame time, colliders included.
+  void TriggerObstacle(std::size_t obstacleIndex);
+  void UpdateObstacles(float deltaTime);
+
   // A text of everything a build decides, for comparing two builds.
   std::string CanonicalDump() const;
 

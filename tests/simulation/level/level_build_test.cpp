@@ -366,3 +366,54 @@ TEST(LevelBuild, RemovedCoinIsFoundOnce) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(MovingObstacle, OneWayMovesAlternateAndTheColliderFollows) {
+  MLevel l = BaseLevel();
+  TriggerMovingObstacle_Data data;
+  data.localStartPosition = {2.0f, -3.0f};
+  data.localEndPosition = {2.0f, 3.0f};
+  data.movementTime = 1.0f;
+  TriggerMovingObstacle writer;
+  writer.obstacleData = data;
+  const std::string json = writer.SerializeObstacleData();
+  EXPECT_EQ(json,
+            R"({"yoyoMovement":false,"yoyoWaitTimeInEndPosition":0.0,"localStartPosition":{"x":2.0,"y":-3.0},)"
+            R"("localEndPosition":{"x":2.0,"y":3.0},"movementTime":1.0})");
+  l.obstacles = {MSerializedObstacle({2.0f, -3.0f, 0.0f}, {1.0f, 1.0f}, 1, Square({0, 0}, 0.4f),
+                                     ObstacleType::TriggerMovement, json)};
+  Build b(l, {1, 1, 1}, false);
+  ASSERT_TRUE(b.level.obstacles[0].mover.has_value());
+  auto at = [&] {
+    b.world.SyncTransforms();
+    return b.world.ContainsPoint(b.level.obstacles[0].collider, {2.0f, 3.0f}) ? "end"
+           : b.world.ContainsPoint(b.level.obstacles[0].collider, {2.0f, -3.0f}) ? "start"
+                                                                                 : "between";
+  };
+  EXPECT_STREQ(at(), "start");
+  for (const char* expected : {"end", "start", "end"}) {
+    b.level.TriggerObstacle(0);
+    b.level.UpdateObstacles(0.5f);
+    EXPECT_STREQ(at(), "between");
+    b.level.UpdateObstacles(0.6f);
+    EXPECT_STREQ(at(), expected);
+  }
+}
+
+TEST(MovingObstacle, YoyoGoesOutWaitsAndComesBack) {
+  TriggerMovingObstacle m;
+  ASSERT_TRUE(m.DeserializeObstacleData(
+      R"({"yoyoMovement":true,"yoyoWaitTimeInEndPosition":0.5,"localStartPosition":{"x":0,"y":0},"localEndPosition":{"x":0,"y":2},"movementTime":1.0})"));
+  EXPECT_FALSE(m.DeserializeObstacleData("{\"movementTime\":\"slow\"}"));
+  EXPECT_FLOAT_EQ(m.obstacleData.movementTime, 1.0f);
+  m.Trigger({0.0f, 0.0f});
+  EXPECT_FLOAT_EQ(m.Update(0.5f).y, 2.0f);   // out in half the time
+  EXPECT_FLOAT_EQ(m.Update(0.4f).y, 2.0f);   // waiting
+  EXPECT_FLOAT_EQ(m.Update(0.6f).y, 0.0f);   // back
+  EXPECT_FALSE(m.Moving());
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -142,16 +142,6 @@ void DrawCoin(Writer& out) {
   out.Save("coin.png", sheet, 100, "coin spin, four frames");
 }
 
-nlohmann::ordered_json OutlineJson(const std::vector<V2>& pts, V2 centre, float ppu) {
-  nlohmann::ordered_json arr = nlohmann::ordered_json::array();
-  for (V2 p : pts) {
-    float x = (p.x - centre.x) / ppu, y = (centre.y - p.y) / ppu;
-    auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
-    arr.push_back({{"x", r(x)}, {"y", r(y)}});
-  }
-  return arr;
-}
-
 void DrawDirt(Writer& out) {
   const int sizes[3] = {96, 144, 208};
   const char* names[3] = {"Small", "Medium", "Large"};

@@ -170,6 +170,16 @@ bool Writer::WriteManifest() const {
   return static_cast<bool>(out);
 }
 
+nlohmann::ordered_json OutlineJson(const std::vector<V2>& pts, V2 centre, float ppu) {
+  nlohmann::ordered_json arr = nlohmann::ordered_json::array();
+  for (V2 p : pts) {
+    float x = (p.x - centre.x) / ppu, y = (centre.y - p.y) / ppu;
+    auto r = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+    arr.push_back({{"x", r(x)}, {"y", r(y)}});
+  }
+  return arr;
+}
+
 std::vector<V2> TraceOutline(const Sdf& shape, V2 c, float maxRadius, int count) {
   std::vector<V2> pts;
   for (int i = 0; i < count; ++i) {

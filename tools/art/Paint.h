@@ -134,5 +134,7 @@ inline float Band(float u, float period, float width) {
 
 // Outline of a shape as a closed polygon: marching along the zero contour found by ray casts from c.
 std::vector<V2> TraceOutline(const Sdf& shape, V2 c, float maxRadius, int count);
+// Points in picture pixels as {"x", "y"} in world units about `centre`, y up, three decimals.
+nlohmann::ordered_json OutlineJson(const std::vector<V2>& pts, V2 centre, float ppu);
 
 }  // namespace slugrace::art

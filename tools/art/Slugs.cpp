@@ -58,7 +58,8 @@ HeadPose PoseFor(const HeadLook& h, int q, bool screaming) {
 
 const V2 kHeadCentre{32, 37};
 
-Sdf HeadShape(const HeadLook& h, const HeadPose& pose) {
+// The head without its stalks: the part that meets the world (its collider outline).
+Sdf HeadBlob(const HeadLook& h, const HeadPose& pose) {
   using namespace sdf;
   V2 c = kHeadCentre;
   Sdf blob = Squashed(Ellipse(c, h.rx, h.ry), c + V2{0, h.ry}, pose.squashX, pose.squashY);
@@ -66,7 +67,13 @@ Sdf HeadShape(const HeadLook& h, const HeadPose& pose) {
     blob = Smooth(blob, Circle(c + V2{-h.rx + 3, 4}, 8), 4);
     blob = Smooth(blob, Circle(c + V2{h.rx - 3, 4}, 8), 4);
   }
-  std::vector<Sdf> parts{blob};
+  return blob;
+}
+
+Sdf HeadShape(const HeadLook& h, const HeadPose& pose) {
+  using namespace sdf;
+  V2 c = kHeadCentre;
+  std::vector<Sdf> parts{HeadBlob(h, pose)};
   for (int side = -1; side <= 1; side += 2) {
     V2 root = c + V2{static_cast<float>(side) * h.stalkBaseDx, -h.ry * 0.55f};
     V2 tip = side < 0 ? pose.eyeL : pose.eyeR;
@@ -205,7 +212,13 @@ void DrawHeads(Writer& out) {
     std::string base = "slug/head_" + std::to_string(n);
     out.Save(base + ".png", head, 100,
              "head sheet: upper row running 1-4, lower row screaming 1-4; light grey, tint by the slug colour, "
-             "then draw the _eyes overlay (same frame) untinted on top");
+             "then draw the _eyes overlay (same frame) untinted on top; the outlines are the head's collider "
+             "paths for the running and screaming frames");
+    for (int scream = 0; scream <= 1; ++scream) {
+      Sdf blob = HeadBlob(h, PoseFor(h, 1, scream != 0));
+      out.Last()[scream ? "screamingOutline" : "runningOutline"] =
+          OutlineJson(TraceOutline(blob, kHeadCentre, 40, 16), {32, 32}, 100);
+    }
     out.Save(base + "_eyes.png", face, 100, "untinted eyes and mouth over the head sheet, same layout");
   }
 }

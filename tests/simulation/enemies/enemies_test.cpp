@@ -305,6 +305,47 @@ struct ZoneSlug {
   SlugControllerSim slug{settings, slugTemplate, world, batches, [] { return 0.0f; }};
 };
 
+TEST(Chameleon, StageFaceEatsTheRaceSlugAndPullsItIn) {
+  ChameleonRace r(0.02f, 400.0f);
+  ASSERT_TRUE(r.race.Run({r.chameleon.get()}));
+  const SimulationData& data = r.race.manager.GetSimulationData();
+
+  engine::PhysicsWorld2D stageWorld;
+  engine::Affine2 placement = engine::Affine2::Translation({10.0f, 1.5f});
+  placement.a = -1.0f;
+  placement.d = -1.0f;
+  Chameleon_Enemy stage(&stageWorld, placement, Chameleon_Enemy::Shape{});
+  stage.AssignID(100);
+  stage.tongueAnimationUnscaledTime = 0.02f;
+  stage.InitEnemy(r.chameleon->RandomSeed());
+  stage.StartRace(0.0f, data.unscaledtimeToTicksConverter);
+  stage.Stage_SetEnemyRaceData(RaceDataOf(data, 100));
+  SlugTemplate slugTemplate;
+  TrailBatches batches(3);
+  SlugControllerBase raceSlug(r.race.settings, slugTemplate, stageWorld, batches, [] { return 0.0f; });
+  raceSlug.player = r.race.match.players.front();
+  int onTop = 0, trailStopped = 0, hidden = 0;
+  stage.SetStage({[&](int id) { return id == 1 ? &raceSlug : nullptr; },
+                  [&](SlugControllerBase&) { ++onTop; }, [&](SlugControllerBase&) { ++trailStopped; },
+                  [&](SlugControllerBase&) { ++hidden; }});
+  std::optional<float> firstPull;
+  for (int tick = 1; tick <= r.race.manager.CurrentTick(); ++tick) {
+    stage.OnRaceUpdateTick(tick);
+    stage.Stage_OnFrame(0.01f);
+    if (raceSlug.isDead && !firstPull) firstPull = raceSlug.SlugTargetPosition().y;
+  }
+  // The race ends with the kill; playback frames go on while the tongue closes.
+  for (int frame = 0; frame < 100; ++frame) stage.Stage_OnFrame(0.01f);
+  EXPECT_TRUE(raceSlug.isDead);
+  EXPECT_EQ(onTop, 1);
+  EXPECT_EQ(trailStopped, 1);
+  EXPECT_EQ(hidden, 1);
+  // Pulled towards the chameleon (up, as the tongue closes) before it is hidden.
+  ASSERT_TRUE(firstPull.has_value());
+  EXPECT_GT(raceSlug.SlugTargetPosition().y, 0.5f);
+  EXPECT_EQ(stage.activeHead, "recoveryHead");
+}
+
 TEST(Predator, AttackWithinTheSpacingWaitsForIt) {
   // Spacing 0.2 s of game time = 20 ticks of 0.01 s.
   Chameleon_Enemy predator;

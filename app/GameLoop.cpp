@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/ui/Canvas.h"
@@ -59,6 +61,9 @@ void GameLoop::PumpEvents() {
           runtime_.SetApplicationPaused(false);
         }
         break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshotWanted_ = true;
+        break;
       case SDL_AUDIODEVICEADDED:
       case SDL_AUDIODEVICEREMOVED:
         engine::AudioOutput::HandleDeviceListChanged();
@@ -97,6 +102,13 @@ void GameLoop::RunWindowed() {
     float dt = static_cast<float>(std::min(0.1, static_cast<double>(now - last) / frequency));
     last = now;
     Frame(dt);
+    if (screenshotWanted_) {
+      // Read before presenting: the back buffer is undefined afterwards.
+      screenshotWanted_ = false;
+      std::string name = "slugrace-" + std::to_string(++screenshots_) + ".png", error;
+      if (renderer_.SavePNG(name, &error)) engine::Log::Info("SCREENSHOT " + name);
+      else engine::Log::Warning(error);
+    }
     renderer_.Present();
     int fps = engine::Application::targetFrameRate();
     if (fps > 0) {

@@ -20,7 +20,7 @@ class GameLoop {
 
   engine::Runtime& runtime() { return runtime_; }
 
-  // Runs until the window closes or the game quits.
+  // Runs until the window closes or the game quits. F12 saves the frame as slugrace-N.png.
   void RunWindowed();
   // Runs `frames` frames of `dt` with no display; `beforeFrame(i)` may script input.
   void RunHeadless(int frames, float dt, const std::function<void(int frame)>& beforeFrame = {});
@@ -36,6 +36,8 @@ class GameLoop {
   engine::FrameInputHook inputHook_;
   bool textInputOn_ = false;
   bool screenKeptAwake_ = false;
+  bool screenshotWanted_ = false;  // F12 in the window
+  int screenshots_ = 0;
 };
 
 }  // namespace slugrace

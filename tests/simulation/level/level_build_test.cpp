@@ -9,6 +9,7 @@
 #include "engine/math/Random.h"
 #include "simulation/SimLayers.h"
 #include "simulation/level/LevelManager.h"
+#include "simulation/level/PathIntersection.h"
 
 namespace slugrace {
 namespace {
@@ -413,6 +414,33 @@ TEST(MovingObstacle, YoyoGoesOutWaitsAndComesBack) {
   EXPECT_FLOAT_EQ(m.Update(0.4f).y, 2.0f);   // waiting
   EXPECT_FLOAT_EQ(m.Update(0.6f).y, 0.0f);   // back
   EXPECT_FALSE(m.Moving());
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(PathIntersection, CrossingsButNotTouches) {
+  struct Case {
+    Vector2 a, b, c, d;
+    bool crosses;
+    Vector2 point;
+  };
+  for (const Case& c : {Case{{0, 0}, {2, 2}, {0, 2}, {2, 0}, true, {1, 1}},
+                        Case{{0, 0}, {1, 1}, {1, 1}, {2, 0}, false, {0, 0}},     // meeting at an end point
+                        Case{{0, 0}, {2, 0}, {1, 0}, {3, 0}, false, {0, 0}},     // collinear
+                        Case{{0, 0}, {1, 0}, {2, -1}, {2, 1}, false, {0, 0}}}) { // apart
+    Vector2 p{9, 9};
+    EXPECT_EQ(PathIntersection::LineSegmentIntersection(c.a, c.b, c.c, c.d, p), c.crosses);
+    EXPECT_EQ(p, c.point);
+  }
+  const auto hits = PathIntersection::CheckIntersections(engine::Affine2::Translation({10, 0}), Square({0, 0}, 1.0f),
+                                                         {8, 0}, {12, 0});
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0], Vector2(9, 0));  // the edge from the last point to the first comes first
+  EXPECT_EQ(hits[1], Vector2(11, 0));
 }
 
 }  // namespace

@@ -171,6 +171,7 @@ void Renderer::Clear(Color color) {
 }
 
 void Renderer::FillScreenRect(const Rect& screenRect, Color color) {
+  if (clipEmpty_) return;
   SDL_Color c = ToSdl(color);
   SDL_FRect r{screenRect.x, RowY(screenRect.yMax(), height_), screenRect.width, screenRect.height};
   SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -180,6 +181,7 @@ void Renderer::FillScreenRect(const Rect& screenRect, Color color) {
 }
 
 void Renderer::SetClip(const Rect* screenRect) {
+  clipEmpty_ = false;
   if (!screenRect) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
@@ -188,7 +190,16 @@ void Renderer::SetClip(const Rect* screenRect) {
   int x1 = static_cast<int>(std::ceil(screenRect->xMax()));
   int y0 = static_cast<int>(std::floor(RowY(screenRect->yMax(), height_)));
   int y1 = static_cast<int>(std::ceil(RowY(screenRect->y, height_)));
-  SDL_Rect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  if (x1 <= x0 || y1 <= y0) {
+    // SDL reads an empty clip rectangle as no clipping at all; here it means nothing shows.
+    clipEmpty_ = true;
+    return;
+  }
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
   SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -201,7 +212,7 @@ void Renderer::Present() {
 void Renderer::DrawQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
                         Color tint, bool flipX, bool flipY) {
   if (!texture) texture = WhiteTexture().get();
-  if (!texture || !texture->sdl() || tint.a <= 0.0f) return;
+  if (clipEmpty_ || !texture || !texture->sdl() || tint.a <= 0.0f) return;
   if (texture == white_.get() && toScreen.b == 0.0f && toScreen.c == 0.0f) {
     // A plain colour box: a filled rectangle is far cheaper than a stretched picture.
     FillScreenRect(TransformBounds(local, toScreen), tint);
@@ -273,7 +284,7 @@ void Renderer::FillRect(const Rect& local, const Affine2& toScreen, Color color)
 
 void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture* texture, Color tint) {
   std::size_t n = mesh.vertices.size();
-  if (n < 3) return;
+  if (n < 3 || clipEmpty_) return;
   scratchXY_.resize(n * 2);
   scratchUV_.resize(n * 2);
   scratchColor_.resize(n * 4);

@@ -111,6 +111,7 @@ class Renderer {
   int width_ = 0;
   int height_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by the textures
+  bool clipEmpty_ = false;  // the clip shows nothing
   bool videoInit_ = false;
   bool ttfInit_ = false;
 

@@ -108,6 +108,20 @@ TEST_F(HeadlessFrame, SortingLayerThenOrderThenSubmissionDecideWhichSpriteShows)
   }
 }
 
+TEST_F(HeadlessFrame, ClipLimitsDrawingAndAnEmptyClipShowsNothing) {
+  renderer->Clear(kBackground);
+  Rect left{0, 0, 50, 100};
+  renderer->SetClip(&left);
+  renderer->FillRect({0, 0, 100, 100}, Affine2::Identity(), kRed);
+  Rect none{30, 30, 0, 40};
+  renderer->SetClip(&none);
+  renderer->FillRect({0, 0, 100, 100}, Affine2::Identity(), kBlue);
+  renderer->DrawSprite(SolidSprite(kBlue), Affine2::Translation({50, 50}) * Affine2::Scale({50, 50}), Color::white());
+  renderer->SetClip(nullptr);
+  EXPECT_TRUE(Near(renderer->ReadPixel(20, 50), kRed));
+  EXPECT_TRUE(Near(renderer->ReadPixel(80, 50), kBackground));
+}
+
 TEST_F(HeadlessFrame, CullingMaskHidesObjectLayers) {
   list.AddSprite(SolidSprite(kRed), Affine2::Identity(), Color::white(), {0, 0, 5});
   camera.cullingMask = ~(1u << 5);

@@ -150,6 +150,14 @@ TEST(UiDrawing, PreservedAspectAndMasksKeepPicturesInShape) {
   EXPECT_GT(inMask.r, 0.9f);
   EXPECT_LT(inMask.g, 0.1f);
   EXPECT_LT(beyond.r, 0.1f);  // clipped by the mask
+  // A mask with no area hides everything under it (not nothing).
+  mask->rect.sizeDelta = {0, 20};
+  renderer->Clear(Color::black());
+  canvas.Render(*renderer);
+  EXPECT_LT(renderer->ReadPixel(10, 10).r, 0.1f);
+  EXPECT_LT(renderer->ReadPixel(20, 80).r, 0.1f);
+  EXPECT_GT(renderer->ReadPixel(100, 50).g, 0.9f);  // what is outside the mask still draws
+  mask->rect.sizeDelta = {20, 20};
   // Presses outside the mask do not reach what it hides.
   canvas.Layout();
   EXPECT_EQ(canvas.Raycast({10, 10}), big);

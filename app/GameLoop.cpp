@@ -10,9 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Device.h"
-#include "engine/render/SceneRendering.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/DebugOverlay.h"
+#include "engine/ui/FrameDraw.h"
 
 namespace slugrace {
 
@@ -28,11 +27,7 @@ void GameLoop::Frame(float dt) {
   Draw();
 }
 
-void GameLoop::Draw() {
-  engine::SceneRendering::RenderCameras(renderer_);
-  UIEventSystem::Main().Render(renderer_);
-  engine::DebugOverlay::Render(renderer_);
-}
+void GameLoop::Draw() { engine::DrawFrame(renderer_); }
 
 void GameLoop::RunHeadless(int frames, float dt, const std::function<void(int)>& beforeFrame) {
   for (int i = 0; i < frames && !runtime_.quitRequested(); ++i) {

@@ -11,7 +11,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasComponent.h"
 #include "engine/ui/DebugOverlay.h"
+#include "engine/ui/FrameDraw.h"
 #include "engine/ui/FrameInput.h"
+#include "engine/render/SceneRendering.h"
 #include "engine/ui/Widgets.h"
 
 using namespace engine;
@@ -116,6 +118,33 @@ TEST(DebugOverlay, LabelsPlacedDuringAPassAreDrawnFromTheTopLeftOnce) {
   renderer->Clear(Color::black());
   EXPECT_EQ(DebugOverlay::Render(*renderer), 0);  // nothing carried over
   EXPECT_LT(renderer->ReadPixel(100, 45).b, 0.1f);
+}
+
+TEST(FrameDraw, SceneThenInterfaceThenOverlay) {
+  Runtime runtime;
+  auto renderer = Renderer::CreateHeadless(100, 100);
+  ASSERT_NE(renderer, nullptr);
+  GameObject* camObject = GameObject::Create("cam");
+  auto* cam = camObject->AddComponent<CameraComponent>();
+  cam->camera.backgroundColor = {0, 1, 0, 1};
+  Canvas canvas;
+  canvas.referenceResolution = {100, 100};
+  Image* half = canvas.Add<Image>("half");
+  half->rect.anchorMin = {0, 0};
+  half->rect.anchorMax = {0.5f, 1};
+  half->rect.sizeDelta = {0, 0};
+  half->color = {0, 0, 1, 1};
+  UIEventSystem::Main().Add(&canvas);
+  OverlayStyle red;
+  red.boxColor = {1, 0, 0, 1};
+  auto handle = DebugOverlay::onGUI().Add([&] { DebugOverlay::Label({0, 0, 100, 20}, "", red); });
+  runtime.Frame(1 / 60.0f);
+  DrawFrame(*renderer);
+  EXPECT_GT(renderer->ReadPixel(80, 50).g, 0.9f);  // the camera's background
+  EXPECT_GT(renderer->ReadPixel(20, 50).b, 0.9f);  // the canvas over it
+  EXPECT_GT(renderer->ReadPixel(20, 95).r, 0.9f);  // the overlay over both
+  DebugOverlay::onGUI().Remove(handle);
+  UIEventSystem::Main().Remove(&canvas);
 }
 
 }  // namespace

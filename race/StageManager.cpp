@@ -528,6 +528,10 @@ void StageManager::OnSlugCollectedCoin(int /*id*/, int coinId) {
 }
 
 void StageManager::OnSlugArrivalReplay(const PlayerDataRef& player) {
+  // The photo is taken where the first slug crosses the line.
+  if (stageUI && stageUI->showingReplay && !stageUI->showingPhotoFinish && player)
+    if (SlugControllerRace* slug = SlugOf(player->id_client))
+      stageUI->PlacePhotoBord(Vector3(slug->SlugTargetPosition()), 0.0f);
   if (stageUI) stageUI->SlugArrivalReplay(player, raceCamera);
   if (!photofinishTimer) photofinishTimer = settings_.photofinishTime;
 }

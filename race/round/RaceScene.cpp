@@ -2,11 +2,36 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/SceneRendering.h"
 #include "model/GameData.h"
+#include "race/RaceCamera.h"
+#include "race/RhythmManager.h"
+#include "race/StageManager.h"
 #include "race/round/InputManager.h"
 #include "race/round/RaceManager.h"
+#include "shell/GameManager.h"
 
 namespace slugrace {
+
+namespace {
+
+// The stage's playback as the round's playback step.
+void ConnectStage(RaceManager& race, StageManager& stage) {
+  engine::Ref<StageManager> stageRef(&stage);
+  race.hooks.reproduceRace = [stageRef, &race](const std::vector<PlayerDataRef>& players, const SimulationData& data,
+                                               bool& allSlugsDied) -> engine::Routine {
+    StageManager* s = stageRef.get();
+    if (!s) co_return;
+    s->levelManager = race.Level();
+    engine::Routine show = s->ShowRace(players, race.Level()->GetEnemies(), race.slugsContainer, data,
+                                       race.MatchToPlay()->matchType);
+    engine::RoutineHandle playback = s->StartCoroutine(std::move(show));
+    co_await playback;
+    if (StageManager* after = stageRef.get()) after->GetRaceResult(allSlugsDied);
+  };
+}
+
+}  // namespace
 
 void RegisterRaceScene(RaceSceneOptions options) {
   engine::SceneManager::Register("Race", [options](engine::Scene) {
@@ -15,7 +40,41 @@ void RegisterRaceScene(RaceSceneOptions options) {
     input->screenToWorld = options.screenToWorld;
     auto* race = root->AddComponent<RaceManager>(GameData::Settings(), GameData::mData());
     race->input = input;
-    race->slugsContainer = engine::GameObject::Create("Slugs", root->transform())->transform();
+    race->slugsContainer = engine::GameObject::Create("Slugs")->transform();
+
+    if (RhythmManager* rhythm = RhythmManager::Instance()) {
+      engine::Ref<RhythmManager> music(rhythm);
+      race->hooks.silenceMusic = [music] {
+        if (RhythmManager* r = music.get()) r->Silence();
+      };
+      race->hooks.playDrawMusic = [music](bool on) {
+        if (RhythmManager* r = music.get()) r->PlayDrawMusic(on);
+      };
+    }
+
+    if (options.withStage) {
+      engine::GameObject* cameraObject = engine::GameObject::Create("RaceCamera");
+      cameraObject->SetTag("MainCamera");
+      cameraObject->AddComponent<engine::CameraComponent>();
+      auto* raceCamera = cameraObject->AddComponent<RaceCamera>();
+      auto* ui = cameraObject->AddComponent<StageUI>();
+      ui->camera = raceCamera;
+      ui->backToMainMode = [] {
+        if (GameManager* gm = GameManager::Instance()) gm->ChangeSceneToMainMode();
+      };
+      static SlugTemplate slugTemplate;
+      auto* stage = engine::GameObject::Create("Stage")->AddComponent<StageManager>(GameData::Settings(), slugTemplate,
+                                                                                  options.atlas);
+      stage->stageUI = ui;
+      stage->raceCamera = raceCamera;
+      stage->startTransition = [] {
+        if (GameManager* gm = GameManager::Instance()) gm->StartTransition([] {});
+      };
+      stage->endTransition = [](float delay) {
+        if (GameManager* gm = GameManager::Instance()) gm->EndTransition(nullptr, delay);
+      };
+      ConnectStage(*race, *stage);
+    }
     if (options.configure) options.configure(*race, *input);
   });
 }

@@ -1,13 +1,19 @@
 #pragma once
-// The scene "Race": the round controller with its drawing input. Other pieces add their parts
-// (stage, camera, overlays) through `configure`, which runs while the scene is built.
+// The scene "Race": the round controller with its drawing input, the race camera and the
+// stage that plays the computed race back. Other pieces add their parts (overlays, views)
+// through `configure`, which runs while the scene is built.
 #include <functional>
 
 #include "engine/math/Vector.h"
 
+namespace engine {
+class SpriteAtlas;
+}
+
 namespace slugrace {
 
 class RaceManager;
+class StageManager;
 namespace drawing {
 class InputManager;
 }
@@ -16,6 +22,9 @@ struct RaceSceneOptions {
   // Screen points to world points; none uses the main camera.
   std::function<engine::Vector2(engine::Vector2)> screenToWorld;
   std::function<void(RaceManager&, drawing::InputManager&)> configure;
+  // The pictures of the slugs on the stage (none: drawn without pictures).
+  const engine::SpriteAtlas* atlas = nullptr;
+  bool withStage = true;
 };
 
 void RegisterRaceScene(RaceSceneOptions options);

@@ -16,6 +16,9 @@
 #include "engine/math/Random.h"
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
+#include "engine/core/Time.h"
+#include "engine/render/Screen.h"
+#include "race/StageManager.h"
 #include "race/round/InputManager.h"
 #include "race/round/RaceManager.h"
 #include "race/round/RaceScene.h"
@@ -47,6 +50,7 @@ struct LocalMatch : ::testing::Test {
   void SetUp() override {
     engine::Input::Main().Reset();
     engine::Random::InitState(20261226);  // the random slugs and seeds of the match
+    engine::Screen::SetSize(720, 1280);
     RegisterRaceScene({[](Vector2 p) { return p; },
                        [this](RaceManager& race, drawing::InputManager&) {
                          if (!withPlayback) return;
@@ -159,6 +163,49 @@ TEST_F(LocalMatch, TwoPlayersDrawThenTheRaceIsComputedLiveAndTheRoundEnds) {
   race->UI_Event_Continue();
   runtime.RunFrames(60, kDt);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "WorldMap") << "after the last round";
+}
+
+// The whole round on the real stage: drawing, the computed race, the playback, the slow replay
+// and the photo finish, then the end of the round.
+TEST_F(LocalMatch, EndToEndThroughPlaybackReplayAndPhotoFinish) {
+  Start(102, 3);
+  const auto route = Route("garden_2");
+  ASSERT_TRUE(WaitForDrawing(1));
+  Draw(route, 2.2f);
+  ASSERT_TRUE(WaitForDrawing(2));
+  Draw(route, 2.3f);
+  RaceManager* race = Race();
+  ASSERT_TRUE(runtime.RunUntil([&] { return race->GetRaceState() == RaceState::Playing; }, kDt, 3000));
+  StageManager* stage = engine::FindObjectOfType<StageManager>();
+  ASSERT_NE(stage, nullptr);
+  EXPECT_FALSE(race->WaitingUIShown());
+
+  bool sawRaceStart = false, sawReplay = false, sawPhoto = false;
+  float replayScale = -1, photoScale = -1;
+  ASSERT_TRUE(runtime.RunUntil(
+      [&] {
+        sawRaceStart |= stage->raceStarted;
+        if (stage->showingReplay && !sawReplay) {
+          sawReplay = true;
+          replayScale = engine::Time::timeScale();
+        }
+        if (stage->stageUI->showingPhotoFinish && !sawPhoto) {
+          sawPhoto = true;
+          photoScale = engine::Time::timeScale();
+        }
+        return race->RoundEnded();
+      },
+      kDt, 20000));
+  EXPECT_TRUE(sawRaceStart);
+  EXPECT_TRUE(sawReplay);
+  EXPECT_FLOAT_EQ(replayScale, 0.3f);
+  EXPECT_TRUE(sawPhoto);
+  EXPECT_EQ(photoScale, 0.0f);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the round restores the time scale after the playback";
+  EXPECT_EQ(stage->raceSlugs.size(), 2u);
+  const auto& rows = match->GetCurrentRoundResults()->playerRoundResult;
+  EXPECT_FALSE(rows.empty());
+  EXPECT_TRUE(race->EndScreenShown());
 }
 
 TEST_F(LocalMatch, EveryPlayerOutOfAttemptsCancelsTheRoundWithoutASimulation) {

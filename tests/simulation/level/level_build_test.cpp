@@ -10,6 +10,7 @@
 #include "simulation/SimLayers.h"
 #include "simulation/level/LevelManager.h"
 #include "simulation/level/PathIntersection.h"
+#include "simulation/level/Decorations.h"
 
 namespace slugrace {
 namespace {
@@ -441,6 +442,47 @@ TEST(PathIntersection, CrossingsButNotTouches) {
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[0], Vector2(9, 0));  // the edge from the last point to the first comes first
   EXPECT_EQ(hits[1], Vector2(11, 0));
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(Decorations, PigeonWandersToTargetsDrawnYThenX) {
+  const engine::Bounds2 screen{{-5.0f, -9.0f}, {5.0f, 9.0f}};
+  PigeonTest pigeon([&] { return screen; });
+  engine::Random::InitState(4);
+  pigeon.Start();
+  engine::XorShift128 expected(4);
+  const float y = expected.Range(-9.0f, 9.0f);
+  const float x = expected.Range(-5.0f, 5.0f);
+  EXPECT_EQ(pigeon.targetPosition, Vector2(x, y));
+  const float seconds = Vector2(x, y).magnitude() / pigeon.speed;
+  for (float t = 0; t < seconds - 0.05f; t += 0.01f) pigeon.Update(0.01f);
+  EXPECT_LT((pigeon.Position() - Vector2(x, y)).magnitude(), 0.05f);
+  pigeon.Update(0.1f);
+  EXPECT_NE(pigeon.targetPosition, Vector2(x, y));  // a new target once there
+}
+
+TEST(Decorations, PatternStepsOnlyWithoutTheBeatMode) {
+  PatternAnimation beat;
+  beat.Start();
+  beat.Update(1.0f);
+  EXPECT_EQ(beat.warpTiling, 0.0f);
+  PatternAnimation timed;
+  timed.useBPM = false;
+  timed.Start();
+  std::vector<float> seen;
+  for (int i = 0; i < 5; ++i) {
+    timed.Update(0.1f);
+    seen.push_back(timed.warpTiling);
+  }
+  EXPECT_EQ(seen, (std::vector<float>{0.004f, 0.008f, 0.004f, 0.0f, 0.004f}));
+  const OutlineMesh mesh = DrawCollider(Square({0, 0}, 1.0f));
+  EXPECT_EQ(mesh.vertices.size(), 4u);
+  EXPECT_EQ(mesh.triangles.size(), 6u);
 }
 
 }  // namespace

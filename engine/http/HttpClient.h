@@ -29,6 +29,9 @@ struct HttpRequest {
   int timeoutSeconds = 30;
   // Logs the transfer (header lines without cookies or authorization, never bodies).
   bool debug = false;
+  // Certificate authorities to trust in place of the system's (a player's own service, tests);
+  // empty for the system's. Verification itself is never turned off.
+  std::string caFile;
 };
 
 struct HttpResponse {

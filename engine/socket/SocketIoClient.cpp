@@ -178,6 +178,11 @@ struct SocketIoClient::Impl : LinkOwner {
         reconnectTimer(ioc), rng(std::random_device{}()) {
     tls.set_default_verify_paths();
     tls.set_verify_mode(asio::ssl::verify_peer);
+    if (!options.caFile.empty()) {
+      beast::error_code ec;
+      tls.load_verify_file(options.caFile, ec);
+      if (ec) Log::Warning("Socket.IO: cannot read the certificate authority file");
+    }
   }
   ~Impl() override { Drop(); }
 

@@ -21,6 +21,9 @@ struct SocketIoOptions {
   double reconnectDelayMin = 1.0;  // seconds; doubles per failed try up to the max, ±50 % jitter
   double reconnectDelayMax = 5.0;
   double connectTimeout = 20.0;    // seconds for one connection attempt, handshakes included
+  // A certificate authority file trusted besides the system's (a player's own service, tests).
+  // Certificates and host names are always verified.
+  std::string caFile;
 };
 
 class SocketIoClient {

@@ -119,6 +119,29 @@ class StandInService {
     }
   }
 
+  // A throwaway self-signed certificate for 127.0.0.1 in `dir` (cert.pem, key.pem), made with the
+  // openssl tool; empty on success, else why not.
+  static std::string MakeSelfSignedCertificate(const std::string& dir) {
+    std::vector<std::string> args = {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                                     "-keyout", dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "2",
+                                     "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "the openssl tool is not installed";
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "openssl could not make a certificate";
+    return {};
+  }
+
   int port() const { return port_; }
   std::string root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string api() const { return root() + "api/1.0/"; }
@@ -196,5 +219,44 @@ bool PollUntil(Poll poll, Done done, double seconds = 10.0) {
   }
   return false;
 }
+
+}  // namespace slugrace::testing
+
+namespace slugrace::testing {
+
+// A temporary folder removed with its contents at the end of its scope.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "slugrace-XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The stand-in over TLS with a fresh self-signed certificate for 127.0.0.1.
+struct TlsStandIn {
+  TempDir dir;
+  StandInService service;
+  std::string cert() const { return dir.path() + "/cert.pem"; }
+  std::string https() const { return "https://127.0.0.1:" + std::to_string(service.port()) + "/"; }
+  std::string wss() const { return "wss://127.0.0.1:" + std::to_string(service.port()) + "/"; }
+  // Empty on success; "node is not installed" when the service cannot run at all.
+  std::string Start() {
+    if (dir.path().empty()) return "no temporary folder";
+    if (StandInService::FindNode().empty()) return "node is not installed";
+    if (auto why = StandInService::MakeSelfSignedCertificate(dir.path()); !why.empty()) return why;
+    return service.Start({"--tls-cert", cert(), "--tls-key", dir.path() + "/key.pem"});
+  }
+};
 
 }  // namespace slugrace::testing

@@ -2,6 +2,7 @@
 // Local stand-in of the game service for the online tests. Listens on 127.0.0.1 only.
 //
 //   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
+//                                [--tls-cert file --tls-key file]
 //
 // Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
 // answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
@@ -14,7 +15,9 @@
 //   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
 //   /control/sockets   (GET) the connected sockets' handshake queries
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
+const fs = require('fs');
 const http = require('http');
+const https = require('https');
 const { Server } = require('socket.io');
 
 function arg(name, fallback) {
@@ -59,7 +62,7 @@ function defaultPayload(path, fields, req) {
   switch (path) {
     case 'app_id/login':
       return { id: 7, email_verified: false, profile: profile(7),
-        socket_server: `ws://127.0.0.1:${server.address().port}/`,
+        socket_server: `${tlsCert ? 'wss' : 'ws'}://127.0.0.1:${server.address().port}/`,
         game_stats: [{ stat_name: 'game_version', stat_value: '1.0.0' }], admin: false };
     case 'profile':
       return { profile: Object.assign(profile(7), { room_name: req.headers.cookie || '' }) };
@@ -176,7 +179,9 @@ function answerControl(req, res, path, body) {
   }
 }
 
-const server = http.createServer((req, res) => {
+const tlsCert = arg('--tls-cert', '');
+const tlsKey = arg('--tls-key', '');
+const handler = (req, res) => {
   let body = '';
   req.setEncoding('utf8');
   req.on('data', (chunk) => { body += chunk; });
@@ -187,7 +192,11 @@ const server = http.createServer((req, res) => {
     res.writeHead(404);
     res.end();
   });
-});
+};
+// With a certificate the same routes are served over TLS (https and wss).
+const server = tlsCert
+  ? https.createServer({ cert: fs.readFileSync(tlsCert), key: fs.readFileSync(tlsKey) }, handler)
+  : http.createServer(handler);
 
 io = new Server(server, { pingInterval, pingTimeout, transports: ['websocket'] });
 io.on('connection', () => {});

@@ -153,6 +153,40 @@ TEST_F(HttpClientTest, DebugLoggingLeavesOutCookiesAndBodies) {
   EXPECT_TRUE(sawHeaders);
 }
 
+TEST(HttpClientTls, CertificatesAreVerifiedAndAnOwnAuthorityCanBeTrusted) {
+  slugrace::testing::TlsStandIn tls;
+  const std::string why = tls.Start();
+  if (why == "node is not installed") GTEST_SKIP() << why << ": the stand-in service cannot run";
+  ASSERT_TRUE(why.empty()) << why;
+  HttpClient client;
+  auto run = [&](const std::string& caFile) {
+    Outcome o;
+    HttpRequest r;
+    r.url = tls.https() + "api/1.0/news/get";
+    r.caFile = caFile;
+    client.Send(
+        r,
+        [&o](const engine::HttpResponse& resp) {
+          o.reply = resp;
+          o.done = true;
+        },
+        [&o](const std::string& text) {
+          o.failure = text;
+          o.done = true;
+        });
+    PollUntil([&] { client.Poll(); }, [&] { return o.done; });
+    return o;
+  };
+  // A certificate nobody vouches for is refused.
+  Outcome untrusted = run("");
+  ASSERT_TRUE(untrusted.done);
+  EXPECT_FALSE(untrusted.reply);
+  EXPECT_FALSE(untrusted.failure.empty());
+  Outcome trusted = run(tls.cert());
+  ASSERT_TRUE(trusted.reply) << trusted.failure;
+  EXPECT_EQ(trusted.reply->status, 200);
+}
+
 // Needs no service: a port nobody listens on.
 TEST(HttpClientNoService, ARefusedConnectionIsReportedAsCannotConnect) {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -198,6 +198,30 @@ TEST_F(SocketIoTest, ClosingRaisesNothingAndStaysClosed) {
   }));
 }
 
+TEST(SocketIoTls, TheServerCertificateIsVerified) {
+  slugrace::testing::TlsStandIn tls;
+  const std::string why = tls.Start();
+  if (why == "node is not installed") GTEST_SKIP() << why << ": the stand-in service cannot run";
+  ASSERT_TRUE(why.empty()) << why;
+  for (bool trust : {false, true}) {
+    SCOPED_TRACE(trust ? "trusted" : "untrusted");
+    engine::SocketIoOptions options;
+    if (trust) options.caFile = tls.cert();
+    SocketIoClient client(tls.wss() + "?userId=3", options);
+    int connects = 0;
+    client.On("connect", [&](const std::string&) { ++connects; });
+    client.Connect();
+    if (trust) {
+      EXPECT_TRUE(PollUntil([&] { client.Poll(); }, [&] { return connects == 1; }));
+      EXPECT_EQ(client.status(), SocketIoClient::Status::Connected);
+    } else {
+      EXPECT_TRUE(PollUntil([&] { client.Poll(); },
+                            [&] { return client.status() == SocketIoClient::Status::Reconnecting; }));
+      EXPECT_EQ(connects, 0);
+    }
+  }
+}
+
 TEST(SocketIoNoService, ARefusedConnectionKeepsTryingAsReconnecting) {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -78,8 +78,8 @@ struct LevelTrackAreas {
 
 class LevelManager {
  public:
-  // Colliders go into world (configure its layer matrix with SimLayers::ConfigureRaceWorld);
-  // the dirt and puddle catalogues come from content.
+  // Colliders go into world (configure its layer matrix with SimLayers::ConfigureRaceWorld),
+  // which must outlive the manager; the dirt and puddle catalogues come from content.
   LevelManager(engine::PhysicsWorld2D& world, const GameSettings& settings, const MData& content);
   ~LevelManager();
   LevelManager(const LevelManager&) = delete;

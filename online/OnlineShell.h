@@ -9,8 +9,11 @@
 
 namespace slugrace {
 
-// The game's connection to its service, as the shell shows it.
-enum class ConnectionState { NotConnected = 0, Reconnecting = 1, Connected = 2 };
+// The game's connection to its service, as the shell shows it. The game-flow object defines it
+// (NotConnected 0, Reconnecting 1, Connected 2); the online layer names the values it sets.
+enum class ConnectionState : int;
+inline constexpr ConnectionState kConnectionNotConnected = static_cast<ConnectionState>(0);
+inline constexpr ConnectionState kConnectionConnected = static_cast<ConnectionState>(2);
 
 // One button of a global message box: caption and what a press does (may be empty).
 struct OnlineBoxButton {

@@ -281,7 +281,7 @@ void Server::OnReply(const std::shared_ptr<Call>& call, const engine::HttpRespon
   const auto envelope = json_io::FromJson<ServerMessage<Json>>(*body);
   const std::string name = RequestName(call->kind);
   IOnlineShell& shell = ShellOr(shell_);
-  shell.SetConnectionLost(ConnectionState::Connected);
+  shell.SetConnectionLost(kConnectionConnected);
   retryLastFailedRequest_ = nullptr;
   engine::Log::Info(name + " STATUS :" + envelope.status);
 
@@ -341,7 +341,7 @@ void Server::OnFailure(const std::shared_ptr<Call>& call, const std::string& tex
   const std::string name = RequestName(call->kind);
   OnServerError("SERVER ERROR");
   if (Contains(text, "Cannot resolve destination host")) {
-    ShellOr(shell_).SetConnectionLost(ConnectionState::NotConnected);
+    ShellOr(shell_).SetConnectionLost(kConnectionNotConnected);
     call->type = ServerErrorType::Disconnected;
     call->fatal = false;
   } else if (Contains(text, "403") || Contains(text, "Forbidden")) {

@@ -174,7 +174,7 @@ TEST_F(ServerOperationsTest, TheLoginAnswerArrivesTypedAndItsSessionCarriesOn) {
   ASSERT_TRUE(RunUntil([&] { return profile.has_value(); }));
   // The stand-in echoes the cookie it got into room_name.
   EXPECT_EQ(profile->profile.room_name, "session=s1");
-  EXPECT_EQ(shell.connection.back(), ConnectionState::Connected);
+  EXPECT_EQ(shell.connection.back(), kConnectionConnected);
 }
 
 TEST_F(ServerOperationsTest, ARefusalReachesTheCallerWithItsCodeAndThenTheAbortNotice) {

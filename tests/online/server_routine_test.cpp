@@ -66,7 +66,7 @@ TEST_F(ServerRoutineTest, OkDeliversThePayloadOnceAndHidesTheOverlay) {
   EXPECT_TRUE(failures.empty());
   EXPECT_FALSE(server->IsRequestActive(RequestEnum::SentTrace));
   EXPECT_EQ(shell.overlay, (std::vector<std::string>{"show:", "hide", "hide"}));
-  EXPECT_EQ(shell.connection, std::vector{slugrace::ConnectionState::Connected});
+  EXPECT_EQ(shell.connection, std::vector{slugrace::kConnectionConnected});
   EXPECT_TRUE(log.Contains("REQUEST STARTED: SENTTRACE"));
   EXPECT_TRUE(log.Contains("SENTTRACE STATUS :OK"));
   EXPECT_TRUE(shell.boxes.empty());
@@ -216,7 +216,7 @@ TEST_F(ServerRoutineTest, TransportFailuresAreClassifiedByTheirText) {
       EXPECT_EQ(shell.boxes[0].message, row.boxMessage);
     }
     EXPECT_EQ(shell.errors, row.shownErrors);
-    EXPECT_EQ(!shell.connection.empty() && shell.connection.back() == slugrace::ConnectionState::NotConnected,
+    EXPECT_EQ(!shell.connection.empty() && shell.connection.back() == slugrace::kConnectionNotConnected,
               row.connectionLost);
     EXPECT_TRUE(completions.empty());
     EXPECT_FALSE(server->IsRequestActive(RequestEnum::SentTrace));

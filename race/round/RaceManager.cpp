@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/tween/TweenManager.h"
 #include "model/GameData.h"
+#include "race/RaceCamera.h"
 #include "shell/GameManager.h"
 #include "simulation/SimLayers.h"
 
@@ -40,6 +41,10 @@ void RaceManager::Start() {
     gm->EndTransition(nullptr, 0.0f);
   }
   if (hooks.silenceMusic) hooks.silenceMusic();
+  if (raceCamera) {
+    raceCamera->ShowUIOnly(false);
+    raceCamera->TraceViewInscreaseZoomOnProblematicRatios();
+  }
   if (!LoadMatchAndLevel()) return;
   if (input) {
     input->world = &levelWorld;
@@ -269,6 +274,7 @@ engine::Routine RaceManager::RunSimulation() {
   SetRaceState(RaceState::Simulating);
   RaceMatch& match = *matchToPlay;
   levelManager->StartSimulation();
+  if (raceCamera) raceCamera->ShowUIOnly(!settings_.DEBUG_showSimulation);
   waitingUIShown = true;
   Round* round = match.GetCurrentRound();
   const bool online = match.matchType == MatchType::Online;
@@ -287,8 +293,10 @@ engine::Routine RaceManager::RunSimulation() {
 
 engine::Routine RaceManager::ReproduceRace(std::vector<PlayerDataRef> partecipatingPlayers,
                                            const SimulationData& simData) {
+  if (raceCamera) raceCamera->RaceViewRestoreOriginalMaxZoom();
   levelManager->ShowObstaclePattern(false);
   if (spawnCoins) levelManager->ShowCoins();
+  if (raceCamera) raceCamera->ShowUIOnly(false);
   levelManager->StartRace();
   SetRaceState(RaceState::Playing);
   bool allSlugsDied = false;

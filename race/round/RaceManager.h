@@ -33,6 +33,7 @@ namespace slugrace {
 enum class TrackResultType : int { WinByForfait = 0, RaceCancelled = 1, TryFaster = 2 };
 
 class RaceManager;
+class RaceCamera;
 
 // The online round, filled by the online piece.
 class IOnlineRound {
@@ -77,6 +78,7 @@ class RaceManager : public engine::Component {
 
   RoundHooks hooks;
   drawing::InputManager* input = nullptr;
+  RaceCamera* raceCamera = nullptr;
   engine::Transform* slugsContainer = nullptr;
   // Ticks computed per real frame while the race is simulated.
   int simulationTicksPerFrame = 600;

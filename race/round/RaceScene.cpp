@@ -67,6 +67,7 @@ void RegisterRaceScene(RaceSceneOptions options) {
                                                                                   options.atlas);
       stage->stageUI = ui;
       stage->raceCamera = raceCamera;
+      race->raceCamera = raceCamera;
       stage->startTransition = [] {
         if (GameManager* gm = GameManager::Instance()) gm->StartTransition([] {});
       };

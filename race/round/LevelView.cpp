@@ -1,0 +1,94 @@
+#include "race/round/LevelView.h"
+
+#include <cmath>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/SceneRendering.h"
+#include "engine/render/SpriteAtlas.h"
+#include "race/round/RaceManager.h"
+
+namespace slugrace {
+
+namespace {
+void Place(engine::Transform* t, const engine::Affine2& m, float z) {
+  const float sx = std::sqrt(m.a * m.a + m.c * m.c);
+  const float sy = std::sqrt(m.b * m.b + m.d * m.d);
+  const float degrees = std::atan2(m.c, m.a) * 57.29578f;
+  t->SetLocalPosition({m.tx, m.ty, z});
+  t->SetLocalEulerAngles({0, 0, degrees});
+  t->SetLocalScale({sx, sy, 1});
+}
+}  // namespace
+
+void LevelView::Build() {
+  if (built_ || !race || !race->Level() || !race->CurrentLevel()) return;
+  built_ = true;
+  const MLevel& level = *race->CurrentLevel();
+  engine::Transform* root = transform();
+
+  if (atlas && !level.trackFrame1.empty()) {
+    engine::Sprite picture = atlas->Get(level.trackFrame1);
+    if (picture.valid()) {
+      auto* go = engine::GameObject::Create("TrackPicture", root);
+      auto* sr = go->AddComponent<engine::SpriteRenderer>();
+      sr->sprite = picture;
+      sr->sortingOrder = -100;
+      const engine::Vector2 size = picture.size();
+      go->transform()->SetLocalPosition({level.trackPictureCenter.x, level.trackPictureCenter.y, 0});
+      go->transform()->SetLocalScale({level.trackPictureSize.x / size.x, level.trackPictureSize.y / size.y, 1});
+    }
+  }
+
+  const LevelManager& lm = *race->Level();
+  auto targetOf = [&](int object) -> const drawing::MClickable* {
+    const drawing::TrackData& t = race->Track();
+    for (const auto* list : {&t.startAreas, &t.endAreas, &t.checkPoints})
+      for (const drawing::MClickable* c : *list)
+        if (c->levelObject == object) return c;
+    return nullptr;
+  };
+  for (std::size_t i = 0; i < lm.objects.size(); ++i) {
+    const LevelObject& o = lm.objects[i];
+    if (o.destroyed || !o.activeSelf || o.sprite.empty() || !atlas) continue;
+    if (o.kind == LevelObject::Kind::Coin || o.kind == LevelObject::Kind::Enemy) continue;
+    engine::Sprite sprite = atlas->Get(o.sprite);
+    if (!sprite.valid()) continue;
+    auto* go = engine::GameObject::Create(o.name, root);
+    Place(go->transform(), o.world, 0.0f);
+    auto* sr = go->AddComponent<engine::SpriteRenderer>();
+    sr->sprite = sprite;
+    sr->SetSortingLayerName(o.sortingLayer);
+    sr->sortingOrder = o.sortingOrder;
+    if (const drawing::MClickable* c = targetOf(static_cast<int>(i)))
+      targets_.push_back({c, sr, go->transform()->localScale()});
+  }
+
+  auto* strokeObject = engine::GameObject::Create("Stroke", root);
+  stroke_ = strokeObject->AddComponent<engine::MeshRenderer>();
+  stroke_->SetSortingLayerName("OverSlugs");
+  stroke_->sortingOrder = 50;
+}
+
+void LevelView::LateUpdate() {
+  Build();
+  if (!race) return;
+  for (const TargetView& v : targets_) {
+    const auto* c = static_cast<const drawing::MClickable*>(v.clickable);
+    // Unlit targets show their own picture; lit ones take the slug's colour.
+    v.renderer->color = c->activatedFeedback ? c->spriteColor : engine::Color::white();
+    v.renderer->transform()->SetLocalScale({v.baseScale.x * c->spriteScale.x, v.baseScale.y * c->spriteScale.y, 1});
+  }
+  if (!stroke_) return;
+  drawing::InputManager* input = race->input;
+  stroke_->mesh = {};
+  if (input && input->inputState == drawing::InputState::DrawingPath && !input->playerInputPath.empty()) {
+    std::vector<engine::Vector2> points = input->playerInputPath;
+    points.push_back(input->trailPosition);
+    engine::RibbonStyle style;
+    style.startWidth = style.endWidth = 0.12f;
+    style.startColor = style.endColor = input->slugColor;
+    engine::BuildRibbon(points, style, stroke_->mesh);
+  }
+}
+
+}  // namespace slugrace

@@ -1,0 +1,40 @@
+#pragma once
+// What the race scene draws of the level while the players draw: the track picture, the
+// level's pictures (areas, obstacles, decorations) with the targets lit as the stroke touches
+// them, and the finger's stroke as a ribbon in the slug's colour.
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+class SpriteAtlas;
+class SpriteRenderer;
+class MeshRenderer;
+}  // namespace engine
+
+namespace slugrace {
+
+class RaceManager;
+
+class LevelView : public engine::Component {
+ public:
+  const engine::SpriteAtlas* atlas = nullptr;
+  RaceManager* race = nullptr;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  void Build();
+
+  bool built_ = false;
+  engine::MeshRenderer* stroke_ = nullptr;
+  struct TargetView {
+    const void* clickable;
+    engine::SpriteRenderer* renderer;
+    engine::Vector3 baseScale;
+  };
+  std::vector<TargetView> targets_;
+};
+
+}  // namespace slugrace

@@ -1,0 +1,129 @@
+#include "race/round/RaceScreenUI.h"
+
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+#include "race/round/RaceManager.h"
+
+namespace slugrace {
+
+namespace {
+engine::Text* AddText(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
+                      engine::Vector2 size, float fontSize) {
+  auto* t = parent.Add<engine::Text>(name);
+  t->rect.AnchorAt(anchor, pos, size);
+  t->style.fontSize = fontSize;
+  t->style.bold = true;
+  t->style.shadow = true;
+  return t;
+}
+
+engine::Button* AddButton(engine::Widget& parent, const char* name, const char* caption, engine::Vector2 anchor,
+                          engine::Vector2 pos, engine::Vector2 size) {
+  auto* b = parent.Add<engine::Button>(name);
+  b->rect.AnchorAt(anchor, pos, size);
+  b->color = {0.93f, 0.55f, 0.2f, 1};
+  auto* c = b->Add<engine::Text>("Caption");
+  c->rect.Stretch(6);
+  c->text = caption;
+  c->style.fontSize = 36;
+  c->style.bold = true;
+  return b;
+}
+
+const char* ResultName(TrackResultType t) {
+  switch (t) {
+    case TrackResultType::WinByForfait: return "WIN BY FORFAIT";
+    case TrackResultType::RaceCancelled: return "RACE CANCELLED";
+    case TrackResultType::TryFaster: return "TRY FASTER";
+  }
+  return "";
+}
+}  // namespace
+
+RaceScreenUI::RaceScreenUI() : canvas_(std::make_unique<engine::Canvas>("RaceScreen")) {}
+RaceScreenUI::~RaceScreenUI() = default;
+
+const std::string& RaceScreenUI::statusText() const { return status_->text; }
+
+void RaceScreenUI::Awake() {
+  canvas_->sortingOrder = 10;
+  turn_ = AddText(*canvas_, "Turn", {0.5f, 1}, {0, -60}, {700, 60}, 40);
+  status_ = AddText(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
+  timeBar_ = canvas_->Add<engine::Image>("TimeBar");
+  timeBar_->rect.AnchorAt({0, 1}, {237.5f, -120}, {245, 24});
+  timeBar_->raycast = false;
+  results_ = AddText(*canvas_, "Results", {0.5f, 0.5f}, {0, 120}, {680, 520}, 34);
+  continue_ = AddButton(*canvas_, "Continue", "CONTINUE", {0.5f, 0}, {0, 160}, {360, 110});
+  continue_->onClick.Add([this] {
+    if (race) race->UI_Event_Continue();
+  });
+  back_ = AddButton(*canvas_, "Back", "BACK", {1, 1}, {-90, -60}, {150, 70});
+  back_->onClick.Add([this] {
+    if (race) race->UI_Event_BackButton();
+  });
+}
+
+void RaceScreenUI::OnEnable() { engine::UIEventSystem::Main().Add(canvas_.get()); }
+void RaceScreenUI::OnDisable() { engine::UIEventSystem::Main().Remove(canvas_.get()); }
+
+void RaceScreenUI::LateUpdate() {
+  canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
+  if (!race) return;
+  const drawing::InputManager* input = race->input;
+  const PlayerDataRef drawing = race->DrawingPlayer();
+  const bool drawingNow = drawing && input && input->inputUI.canvasEnabled;
+  turn_->SetActive(drawingNow);
+  timeBar_->SetActive(drawingNow);
+  if (drawingNow) {
+    std::string attempts;
+    if (input->drawingAttempts)
+      attempts = "  (" + std::to_string(input->inputUI.attemptsShown) + " LEFT)";
+    turn_->text = drawing->playerName + ": DRAW YOUR TRACE" + attempts;
+    turn_->style.color = input->slugColor;
+    timeBar_->rect.sizeDelta.x = input->timeBarWidth;
+    timeBar_->rect.anchoredPosition.x = 20 + input->timeBarWidth / 2;
+    timeBar_->color = input->timeBarColor;
+  }
+
+  std::string status;
+  if (input && input->inputUI.playerResultShown && input->inputUI.playerResult) {
+    switch (*input->inputUI.playerResult) {
+      case drawing::PlayerResultType::Slow: status = "SLOW"; break;
+      case drawing::PlayerResultType::WellDone: status = "WELL DONE"; break;
+      case drawing::PlayerResultType::Wow: status = "WOW!"; break;
+      case drawing::PlayerResultType::YoureOut: status = "YOU'RE OUT"; break;
+    }
+  } else if (race->WaitingUIShown()) {
+    status = "WAITING FOR THE SIMULATION";
+  } else if (race->ShownResult()) {
+    status = ResultName(*race->ShownResult());
+    if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();
+  }
+  status_->text = status;
+
+  const bool end = race->EndScreenShown();
+  results_->SetActive(end);
+  continue_->SetActive(end);
+  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing);
+  if (end && race->MatchToPlay()) {
+    const RaceMatch& m = *race->MatchToPlay();
+    std::string text = "ROUND " + std::to_string(m.currentRoundIndex + 1) + " OF " + std::to_string(m.roundsCount);
+    const RoundResultData* r = const_cast<RaceMatch&>(m).GetCurrentRoundResults();
+    int rank = 1;
+    if (r && !r->playerRoundResult.empty()) {
+      for (const BRoundMetaData& row : r->playerRoundResult) {
+        std::string name = "PLAYER " + std::to_string(row.player_id);
+        for (const PlayerDataRef& p : m.players)
+          if (p->racePlayerID == row.player_id) name = p->playerName;
+        text += "\n" + std::to_string(rank++) + ". " + name + "   " + std::to_string(row.score) + " PTS (" +
+                std::to_string(row.score_total) + ")";
+      }
+    } else {
+      text += "\nNO ONE FINISHED";
+    }
+    results_->text = text;
+  }
+}
+
+}  // namespace slugrace

@@ -1,0 +1,45 @@
+#pragma once
+// The race scene's own overlay: whose turn it is to draw, the drawing's attempts and time
+// bar, "WAITING FOR THE SIMULATION" while the race is computed, the round's banners, and the
+// end screen that stands in for the results screen until that exists.
+#include <memory>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+class Canvas;
+class Text;
+class Button;
+class Image;
+}  // namespace engine
+
+namespace slugrace {
+
+class RaceManager;
+
+class RaceScreenUI : public engine::Component {
+ public:
+  RaceScreenUI();
+  ~RaceScreenUI() override;
+  RaceManager* race = nullptr;
+
+  engine::Canvas* canvas() const { return canvas_.get(); }
+  const std::string& statusText() const;
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void LateUpdate() override;
+
+ private:
+  std::unique_ptr<engine::Canvas> canvas_;
+  engine::Text* turn_ = nullptr;
+  engine::Text* status_ = nullptr;
+  engine::Image* timeBar_ = nullptr;
+  engine::Text* results_ = nullptr;
+  engine::Button* continue_ = nullptr;
+  engine::Button* back_ = nullptr;
+};
+
+}  // namespace slugrace

@@ -352,3 +352,33 @@ TEST_F(ServerRoutineTest, TheLoginTokenNeverReachesTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServerRoutineTest, ADiscreteRequestFailsUnseenAndReportsNothing) {
+  int calls = 0;
+  server->POST_SendEventData(5, 10, 20, std::nullopt, true, [&](const slugrace::BSendEventDataResponse&) { ++calls; },
+                             [&](const HandledError<>&) { ++calls; });
+  transport.Fail("500 Internal Server Error");
+  Frames(12);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(shell.boxes.empty());
+  EXPECT_TRUE(shell.errors.empty());
+  EXPECT_EQ(std::count(shell.overlay.begin(), shell.overlay.end(), "show:"), 0);
+  EXPECT_EQ(std::count(shell.overlay.begin(), shell.overlay.end(), "fail-feedback"), 0);
+  EXPECT_FALSE(server->IsRequestActive(RequestEnum::SendEventData));
+}
+
+TEST_F(ServerRoutineTest, TheFirstClientStaysTheInstanceAndACopyRemovesItself) {
+  EXPECT_EQ(Server::Instance(), server);
+  engine::Ref<engine::GameObject> copy = engine::GameObject::Create("Server copy");
+  copy->AddComponent<Server>();
+  Frames(1);
+  EXPECT_FALSE(copy);  // freed at the end of the frame
+  EXPECT_EQ(Server::Instance(), server);
+  engine::Destroy(object);
+  Frames(1);
+  EXPECT_EQ(Server::Instance(), nullptr);
+}
+
+}  // namespace

@@ -141,6 +141,23 @@ void FramesAnimator::SetColor(engine::Color color) {
   if (spriteRenderer) spriteRenderer->color = color;
 }
 
+// ---- skin sheets ----
+
+void LoadHeadFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& skin) {
+  for (int i = 0; i < 4; ++i) {
+    skin.headRunning[static_cast<std::size_t>(i)] = engine::Sprite::FromBottomLeftCell(picture, i * 64, 64, 64, 64);
+    skin.headScreaming[static_cast<std::size_t>(i)] = engine::Sprite::FromBottomLeftCell(picture, i * 64, 0, 64, 64);
+  }
+}
+
+void LoadBodyFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& skin) {
+  for (int i = 0; i < 4; ++i) {
+    skin.torso[static_cast<std::size_t>(i)] = engine::Sprite::FromBottomLeftCell(picture, i * 68, 136, 68, 68);
+    skin.hip[static_cast<std::size_t>(i)] = engine::Sprite::FromBottomLeftCell(picture, i * 68, 68, 68, 68);
+    skin.tail[static_cast<std::size_t>(i)] = engine::Sprite::FromBottomLeftCell(picture, i * 68, 0, 68, 68);
+  }
+}
+
 // ---- FourFrameSlugAnimator ----
 
 void FourFrameSlugAnimator::Awake() {

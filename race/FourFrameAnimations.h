@@ -113,6 +113,12 @@ struct SlugSkinSprites {
   std::array<engine::Sprite, 4> headRunning, headScreaming, torso, hip, tail;
 };
 
+// Cuts a skin from its sheets (origin at the picture's bottom-left, 100 pixels per unit): head
+// 256 x 128 in 64-pixel cells, running 1..4 on the upper row and screaming 1..4 on the lower;
+// body 272 x 204 in 68-pixel cells, torso, hip and tail rows from the top.
+void LoadHeadFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& skin);
+void LoadBodyFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& skin);
+
 // The slug's body animator: its own timers scaled by the slug's speed for the body, a fixed
 // one for the effects (dirt, puddle, sweat).
 class FourFrameSlugAnimator : public engine::Component {

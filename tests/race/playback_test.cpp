@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "PlaybackFixture.h"
 
 namespace slugrace {
@@ -350,6 +351,104 @@ TEST(Playback, AParticipantWhoseSlugIsUnknownRunsWhiteWithoutHeadOrScream) {
   EXPECT_EQ(view->scream().clip(), nullptr);
   ASSERT_TRUE(st.RunUntil([&] { return st.stage->reproductionEnded; }));
   EXPECT_FALSE(st.stage->PlaybackError().has_value());
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// Remembers how the stage drives an enemy's playback face.
+struct RecordingEnemy : BaseEnemy {
+  std::vector<int>* order = nullptr;  // shared with the slug listener: who heard each tick
+  std::vector<int> seeds;
+  std::vector<float> converters;
+  std::vector<int> ticks;
+  int saves = 0, replays = 0;
+  bool gotData = false;
+  void InitEnemy(int seed) override { seeds.push_back(seed); }
+  void StartRace(float delay, float converter) override {
+    EXPECT_EQ(delay, 0.0f);
+    converters.push_back(converter);
+  }
+  void Sim_OnSimulationUpdate(int, bool) override {}
+  void OnRaceUpdateTick(int tick) override {
+    ticks.push_back(tick);
+    if (order) order->push_back(ID());
+  }
+  void SaveReplayState() override { ++saves; }
+  void ShowReplay() override { ++replays; }
+  void Stage_SetEnemyRaceData(const ProcessedEnemyRaceData& data) override {
+    gotData = true;
+    BaseEnemy::Stage_SetEnemyRaceData(data);
+  }
+};
+
+TEST(Playback, EnemiesAreSeededInOrderAndHearEveryTickAfterTheSlugs) {
+  RecordedRace r(false);
+  ASSERT_TRUE(r.Run());
+  SimulationData data = r.Data();
+  data.enemiesRandSeed = 1234;
+  // The second enemy has recorded events, the first none.
+  data.recordedPoints.push_back(SimulationRecord(101, 0, std::nullopt, BaseEnemy::kStartEventId, std::nullopt));
+  data.recordedPoints.push_back(SimulationRecord(101, 50, std::nullopt, 1, std::nullopt));
+  RecordingEnemy a, b;
+  a.AssignID(100);
+  b.AssignID(101);
+  std::vector<int> order;
+  a.order = b.order = &order;
+
+  Stage st(r.race.settings);
+  st.Play({r.red, r.blue}, data, {&a, &b});
+  engine::SystemRandom expected(1234);
+  const int first = expected.Next();
+  const int second = expected.Next();
+  EXPECT_EQ(a.seeds, (std::vector<int>{first}));
+  EXPECT_EQ(b.seeds, (std::vector<int>{second}));
+  EXPECT_EQ(a.converters, (std::vector<float>{data.unscaledtimeToTicksConverter}));
+  EXPECT_FALSE(a.gotData);
+  EXPECT_TRUE(b.gotData);
+  // Each tick reaches the slugs in participant order (their stamina estimate), then the
+  // enemies in spawn order.
+  for (int id : {1, 2})
+    st.stage->SlugOf(id)->OnStaminaUpdate.Add([&order, id](float, StaminaConsumptionLevel) { order.push_back(-id); });
+  ASSERT_TRUE(st.RunUntil([&] { return st.stage->reproductionEnded; }));
+  ASSERT_FALSE(a.ticks.empty());
+  EXPECT_EQ(a.ticks, b.ticks);
+  ASSERT_EQ(order.size(), 4 * a.ticks.size());
+  for (std::size_t i = 0; i + 3 < order.size(); i += 4)
+    EXPECT_EQ((std::vector<int>(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(i) + 4)),
+              (std::vector<int>{-1, -2, 100, 101}));
+  EXPECT_EQ(a.saves, 1);
+  EXPECT_EQ(b.replays, 1);
+}
+
+TEST(Playback, TheSignedInPlayersSlugDrivesTheGaugesOnlineOnly) {
+  for (MatchType type : {MatchType::Online, MatchType::Local}) {
+    RecordedRace r(false);
+    ASSERT_TRUE(r.Run());
+    LocalProfile& profile = CurrentLocalProfile();
+    const LocalProfile saved = profile;
+    profile.participant = r.blue;
+    Stage st(r.race.settings);
+    st.Play({r.red, r.blue}, r.Data(), {}, type);
+    SlugStatsUI* hud = st.ui->slugStatsUI;
+    ASSERT_NE(hud, nullptr);
+    const bool online = type == MatchType::Online;
+    EXPECT_EQ(hud->visible, online);
+    EXPECT_EQ(st.stage->SlugOf(2)->IsOwn(), online);
+    ASSERT_TRUE(st.RunUntil([&] { return st.stage->raceTime > 0.5f; }));
+    if (online) {
+      EXPECT_EQ(hud->maxStamina, st.stage->SlugOf(2)->MaxStamina());
+      EXPECT_EQ(hud->staminaFillColor, hud->staminaLowConsumeColor);  // on track: low use
+      EXPECT_FLOAT_EQ(hud->staminaNeedleAngle, 85.0f);
+      EXPECT_NE(hud->slugSpeed, "0");
+    } else {
+      EXPECT_EQ(hud->slugSpeed, "0");
+    }
+    profile = saved;
+  }
 }
 
 }  // namespace

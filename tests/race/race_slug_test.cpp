@@ -272,3 +272,35 @@ TEST(RaceSlug, AHiddenDeadSlugIsReportedAndShownAgainForTheReplay) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(RaceSlug, ACollectedCoinIsPassedOnAndLoggedForTheSignedInPlayer) {
+  struct Case {
+    int signedInClient;  // 0: nobody signed in
+    std::string log;
+  };
+  for (const Case& c : {Case{0, "User can not collect coin, login not done"}, Case{1, "CoinCollected"}, Case{7, ""}}) {
+    LocalProfile& profile = CurrentLocalProfile();
+    const LocalProfile saved = profile;
+    profile.participant = c.signedInClient ? std::make_shared<PlayerData>(c.signedInClient, 0, "ME", 0, 0, false) : nullptr;
+    SlugFixture f(1, true);
+    f.slug->StartRace(Segments({1, 1}, {{0.5f, RaceEvent::CoinColleted, 42}}));
+    std::vector<std::pair<int, int>> coins;
+    f.slug->OnSlugCollectedCoin.Add([&](int id, int coin) { coins.push_back({id, coin}); });
+    engine::LogCapture capture;
+    f.slug->StageManager_OnRaceUpdate(0.75f);
+    EXPECT_EQ(coins, (std::vector<std::pair<int, int>>{{1, 42}}));
+    if (!c.log.empty()) {
+      EXPECT_TRUE(capture.Contains(c.log)) << c.signedInClient;
+    } else {
+      EXPECT_FALSE(capture.Contains("CoinCollected"));
+      EXPECT_FALSE(capture.Contains("User can not collect coin, login not done"));
+    }
+    profile = saved;
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/platform/Content.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/RaceManager.h"
@@ -10,6 +12,18 @@
 namespace slugrace {
 
 namespace {
+// Content names pictures by their path under the assets ("art/track/start.png", with
+// "#frame" for a frame of a sheet); the atlas knows them by their path under "art/".
+engine::Sprite Picture(const engine::SpriteAtlas& atlas, const std::string& ref) {
+  std::string file = ref, frame;
+  if (auto hash = file.find('#'); hash != std::string::npos) {
+    frame = file.substr(hash + 1);
+    file.resize(hash);
+  }
+  if (file.rfind("art/", 0) == 0) file = file.substr(4);
+  return atlas.Get(file, frame);
+}
+
 void Place(engine::Transform* t, const engine::Affine2& m, float z) {
   const float sx = std::sqrt(m.a * m.a + m.c * m.c);
   const float sy = std::sqrt(m.b * m.b + m.d * m.d);
@@ -26,8 +40,12 @@ void LevelView::Build() {
   const MLevel& level = *race->CurrentLevel();
   engine::Transform* root = transform();
 
-  if (atlas && !level.trackFrame1.empty()) {
-    engine::Sprite picture = atlas->Get(level.trackFrame1);
+  if (!level.trackFrame1.empty()) {
+    engine::Sprite picture;
+    if (atlas) picture = Picture(*atlas, level.trackFrame1);
+    if (!picture.valid() && renderer)
+      if (engine::TexturePtr t = renderer->LoadTexture(engine::AssetsDir() / level.trackFrame1))
+        picture = engine::Sprite::FromTexture(t);
     if (picture.valid()) {
       auto* go = engine::GameObject::Create("TrackPicture", root);
       auto* sr = go->AddComponent<engine::SpriteRenderer>();
@@ -51,7 +69,7 @@ void LevelView::Build() {
     const LevelObject& o = lm.objects[i];
     if (o.destroyed || !o.activeSelf || o.sprite.empty() || !atlas) continue;
     if (o.kind == LevelObject::Kind::Coin || o.kind == LevelObject::Kind::Enemy) continue;
-    engine::Sprite sprite = atlas->Get(o.sprite);
+    engine::Sprite sprite = Picture(*atlas, o.sprite);
     if (!sprite.valid()) continue;
     auto* go = engine::GameObject::Create(o.name, root);
     Place(go->transform(), o.world, 0.0f);

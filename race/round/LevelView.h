@@ -8,6 +8,7 @@
 
 namespace engine {
 class SpriteAtlas;
+class Renderer;
 class SpriteRenderer;
 class MeshRenderer;
 }  // namespace engine
@@ -19,6 +20,8 @@ class RaceManager;
 class LevelView : public engine::Component {
  public:
   const engine::SpriteAtlas* atlas = nullptr;
+  // Loads the pictures the atlas does not list (the track pictures).
+  engine::Renderer* renderer = nullptr;
   RaceManager* race = nullptr;
 
  protected:

@@ -88,7 +88,8 @@ std::optional<int> MapIdOf(int world, int track) {
   return std::nullopt;
 }
 
-bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas* atlas, std::string* error) {
+bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas* atlas, engine::Renderer* renderer,
+                     std::string* error) {
   if (!GameData::IsLoaded()) {
     if (error) *error = "the game data could not be loaded";
     return false;
@@ -112,9 +113,10 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
 
   RaceSceneOptions scene;
   scene.atlas = atlas;
-  scene.configure = [atlas](RaceManager& race, drawing::InputManager&) {
+  scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
     auto* view = race.gameObject()->AddComponent<LevelView>();
     view->atlas = atlas;
+    view->renderer = renderer;
     view->race = &race;
     auto* ui = race.gameObject()->AddComponent<RaceScreenUI>();
     ui->race = &race;

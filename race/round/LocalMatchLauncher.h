@@ -9,6 +9,7 @@
 
 namespace engine {
 class SpriteAtlas;
+class Renderer;
 }
 
 namespace slugrace {
@@ -31,6 +32,7 @@ std::optional<int> MapIdOf(int world, int track);
 
 // Makes the game-flow object, registers the scenes and loads the race. False with a reason
 // when the content is not there or the track does not exist.
-bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas* atlas, std::string* error);
+bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas* atlas, engine::Renderer* renderer,
+                     std::string* error);
 
 }  // namespace slugrace

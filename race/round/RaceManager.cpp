@@ -1,6 +1,9 @@
 #include "race/round/RaceManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Scene.h"
+#include "engine/render/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/tween/TweenManager.h"
@@ -41,11 +44,15 @@ void RaceManager::Start() {
     gm->EndTransition(nullptr, 0.0f);
   }
   if (hooks.silenceMusic) hooks.silenceMusic();
+  if (!LoadMatchAndLevel()) return;
   if (raceCamera) {
+    // The drawing needs the whole track in view: the zoom limit grows to fit its picture.
+    const float aspect = std::max(0.1f, engine::Screen::aspect());
+    const float fit = std::max(level->trackPictureSize.y * 0.5f, level->trackPictureSize.x * 0.5f / aspect);
+    if (fit > raceCamera->maxZoom) raceCamera->maxZoom = fit;
     raceCamera->ShowUIOnly(false);
     raceCamera->TraceViewInscreaseZoomOnProblematicRatios();
   }
-  if (!LoadMatchAndLevel()) return;
   if (input) {
     input->world = &levelWorld;
     if (hooks.playDrawMusic) input->playDrawMusic = hooks.playDrawMusic;

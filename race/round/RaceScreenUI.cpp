@@ -48,10 +48,10 @@ const std::string& RaceScreenUI::statusText() const { return status_->text; }
 
 void RaceScreenUI::Awake() {
   canvas_->sortingOrder = 10;
-  turn_ = AddText(*canvas_, "Turn", {0.5f, 1}, {0, -60}, {700, 60}, 40);
+  turn_ = AddText(*canvas_, "Turn", {0.5f, 1}, {-80, -60}, {540, 90}, 30);
   status_ = AddText(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
   timeBar_ = canvas_->Add<engine::Image>("TimeBar");
-  timeBar_->rect.AnchorAt({0, 1}, {237.5f, -120}, {245, 24});
+  timeBar_->rect.AnchorAt({0, 1}, {142.5f, -150}, {245, 20});
   timeBar_->raycast = false;
   results_ = AddText(*canvas_, "Results", {0.5f, 0.5f}, {0, 120}, {680, 520}, 34);
   continue_ = AddButton(*canvas_, "Continue", "CONTINUE", {0.5f, 0}, {0, 160}, {360, 110});
@@ -78,8 +78,8 @@ void RaceScreenUI::LateUpdate() {
   if (drawingNow) {
     std::string attempts;
     if (input->drawingAttempts)
-      attempts = "  (" + std::to_string(input->inputUI.attemptsShown) + " LEFT)";
-    turn_->text = drawing->playerName + ": DRAW YOUR TRACE" + attempts;
+      attempts = "\n" + std::to_string(input->inputUI.attemptsShown) + " ATTEMPTS LEFT";
+    turn_->text = drawing->playerName + ": DRAW!" + attempts;
     turn_->style.color = input->slugColor;
     timeBar_->rect.sizeDelta.x = input->timeBarWidth;
     timeBar_->rect.anchoredPosition.x = 20 + input->timeBarWidth / 2;

@@ -48,13 +48,13 @@ TEST(LocalMatchStart, LoadsTheRaceOfTheChosenTrack) {
   std::string error;
   LocalMatchOptions bad;
   bad.world = 42;
-  EXPECT_FALSE(StartLocalMatch(bad, nullptr, &error));
+  EXPECT_FALSE(StartLocalMatch(bad, nullptr, nullptr, &error));
   EXPECT_EQ(error, "world 42 has no track 1");
 
   LocalMatchOptions o;
   o.players = 3;
   o.track = 2;
-  ASSERT_TRUE(StartLocalMatch(o, nullptr, &error)) << error;
+  ASSERT_TRUE(StartLocalMatch(o, nullptr, nullptr, &error)) << error;
   runtime.Frame(1.0f / 60.0f);
   EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Race");
   auto match = GameManager::Instance()->GetSubscribedMatch();

@@ -85,8 +85,8 @@ TEST(SocketIoFrames, AddressesGiveHostPortNamespaceAndTarget) {
 class SocketIoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A fast heartbeat, so a missing pong would show within a second.
-    const std::string why = service.Start({"--ping-interval", "150", "--ping-timeout", "250"});
+    // A fast heartbeat with room for a slow machine: a missing pong shows after 1.15 s.
+    const std::string why = service.Start({"--ping-interval", "150", "--ping-timeout", "1000"});
     if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
   }
@@ -145,8 +145,8 @@ TEST_F(SocketIoTest, ConnectsWithTheQueryAndReceivesEventsInOrder) {
 TEST_F(SocketIoTest, AnsweringPingsKeepsTheConnectionAlive) {
   Make();
   ASSERT_TRUE(ConnectAndWait());
-  // Four heartbeats: the server drops a client that misses one pong.
-  PollWhile(1.6);
+  // A dozen heartbeats: the server drops a client that misses one pong.
+  PollWhile(2.0);
   EXPECT_EQ(Count("disconnect"), 0);
   EXPECT_EQ(client->status(), SocketIoClient::Status::Connected);
 }

@@ -4,17 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GameLoop.h"
 #include "app/TestScene.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/render/SpriteAtlas.h"
+#include "race/round/LocalMatchLauncher.h"
 
 namespace {
 
 struct Options {
+  std::optional<slugrace::LocalMatchOptions> local;  // straight into a local match
   int headlessFrames = -1;  // -1: a real window
   std::string screenshot;
   bool help = false;
@@ -23,14 +28,18 @@ struct Options {
 
 Options Parse(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
+  std::vector<std::string> all(argv + 1, argv + argc), rest;
+  o.local = slugrace::ParseLocalMatchArgs(all, rest, &o.error);
+  if (!o.error.empty()) return o;
+  const int count = static_cast<int>(rest.size());
+  for (int i = 0; i < count; ++i) {
+    std::string a = rest[static_cast<std::size_t>(i)];
     auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
+      if (i + 1 >= count) {
         o.error = a + " needs " + what;
         return nullptr;
       }
-      return argv[++i];
+      return rest[static_cast<std::size_t>(++i)].c_str();
     };
     if (a == "--headless-frames") {
       const char* v = value("a frame count");
@@ -58,7 +67,10 @@ Options Parse(int argc, char** argv) {
 }
 
 constexpr const char* kUsage =
-    "usage: slugrace [--headless-frames N [--screenshot out.png]]\n"
+    "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
+    "                [--headless-frames N [--screenshot out.png]]\n"
+    "  --local               start straight into a local match on one device (players 1-4,\n"
+    "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n";
 
@@ -71,7 +83,20 @@ int RunHeadless(const Options& o) {
   }
   engine::AudioOutput::Open(engine::AudioBackend::Null);
   int presses = 0;
-  {
+  if (o.local) {
+    // The atlas outlives the loop, whose objects point at its pictures.
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+    slugrace::GameLoop loop(*renderer);
+    if (!slugrace::StartLocalMatch(*o.local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
+      std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+      return 1;
+    }
+    loop.RunHeadless(o.headlessFrames, 1.0f / 60.0f);
+    if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
+      std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
     slugrace::GameLoop loop(*renderer);
     slugrace::TestScene scene(*renderer, true);
     // A tap on the button and a stroke across the grass, through the same input as a finger.
@@ -94,7 +119,7 @@ int RunHeadless(const Options& o) {
   return 0;
 }
 
-int RunWindowed() {
+int RunWindowed(const Options& o) {
   std::string error;
   engine::WindowOptions window;
   window.title = "Slugrace";
@@ -104,7 +129,17 @@ int RunWindowed() {
     return 1;
   }
   engine::AudioOutput::Open(engine::AudioBackend::Auto);
-  {
+  if (o.local) {
+    // The atlas outlives the loop, whose objects point at its pictures.
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+    slugrace::GameLoop loop(*renderer);
+    if (!slugrace::StartLocalMatch(*o.local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
+      std::fprintf(stderr, "slugrace: %s\n", error.c_str());
+      engine::AudioOutput::Close();
+      return 1;
+    }
+    loop.RunWindowed();
+  } else {
     slugrace::GameLoop loop(*renderer);
     slugrace::TestScene scene(*renderer, true);
     loop.RunWindowed();
@@ -125,5 +160,5 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return 0;
   }
-  return o.headlessFrames > 0 ? RunHeadless(o) : RunWindowed();
+  return o.headlessFrames > 0 ? RunHeadless(o) : RunWindowed(o);
 }

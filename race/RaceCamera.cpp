@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/CanvasComponent.h"
 
 namespace slugrace {
 
@@ -199,6 +200,8 @@ void CameraCrop::Awake() {
   auto* own = GetComponent<engine::CameraComponent>();
   if (r < forceAspectRationUnderAspectValue) {
     if (own) own->camera.viewport = CameraCropViewport(r, targetAspect.x / targetAspect.y);
+    for (engine::CanvasComponent* c : engine::FindObjectsOfType<engine::CanvasComponent>(true))
+      c->canvas.matchWidthOrHeight = targetMatchCanvasWidthHeight;
     return;
   }
   for (engine::CameraComponent* c : engine::SceneRendering::Cameras())

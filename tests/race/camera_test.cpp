@@ -150,3 +150,30 @@ TEST(CameraCrop, LetterboxesToTheTargetAspect) {
 
 }  // namespace
 }  // namespace slugrace
+
+#include "engine/ui/CanvasComponent.h"
+
+namespace slugrace {
+namespace {
+
+TEST(CameraCrop, NarrowScreensAreLetterboxedAndWideOnesDropTheFillCameras) {
+  {
+    CameraFixture f(720, 1600);  // 0.45: narrower than 1.63
+    auto* canvas = engine::GameObject::Create("UI")->AddComponent<engine::CanvasComponent>();
+    engine::GameObject* o = engine::GameObject::Create("Crop");
+    auto* cam = o->AddComponent<engine::CameraComponent>();
+    auto* crop = o->AddComponent<CameraCrop>();
+    (void)crop;
+    EXPECT_NEAR(cam->camera.viewport.height, 0.45f / (9.0f / 16.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(canvas->canvas.matchWidthOrHeight, 0.5f);
+  }
+  {
+    CameraFixture f(1920, 1080);
+    f.camera->camera.depth = -100;
+    engine::GameObject::Create("Crop")->AddComponent<CameraCrop>();
+    EXPECT_FALSE(f.camera->camera.enabled);
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -453,3 +453,63 @@ TEST(Playback, TheSignedInPlayersSlugDrivesTheGaugesOnlineOnly) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// Eats a slug through the stage's hooks at a tick, as the chameleon does.
+struct EatingEnemy : BaseEnemy {
+  int victim = 0;
+  int atTick = 0;
+  bool done = false;
+  void Sim_OnSimulationUpdate(int, bool) override {}
+  void OnRaceUpdateTick(int tick) override {
+    if (done || tick < atTick) return;
+    done = true;
+    SlugControllerBase* slug = stage_.findSlug(victim);
+    ASSERT_NE(slug, nullptr);
+    slug->OnDeath(ID(), true);
+    stage_.setOnTopOfOthersSlugs(*slug);
+    stage_.stopTrail(*slug);
+    stage_.hideDeadSlug(*slug);
+  }
+};
+
+TEST(Playback, ASlugEatenAfterTheSnapshotComesBackForTheReplayOnly) {
+  for (const bool afterSnapshot : {false, true}) {
+    RecordedRace r(false);
+    ASSERT_TRUE(r.Run());
+    const SimulationData data = r.Data();
+    Stage st(r.race.settings);
+    EatingEnemy chameleon;
+    chameleon.AssignID(100);
+    chameleon.victim = 2;
+    const float replayStart = data.simulationUnscaledTime * r.race.settings.raceSpeedDivisor - 2.0f;
+    const float eatAt = afterSnapshot ? replayStart + 0.3f : replayStart * 0.25f;
+    chameleon.atTick = static_cast<int>(eatAt * (r.race.settings.raceSpeedMultiplier / data.unscaledtimeToTicksConverter));
+    st.Play({r.red, r.blue}, data, {&chameleon});
+    SlugControllerRace* blue = st.stage->SlugOf(2);
+    ASSERT_TRUE(st.RunUntil([&] { return chameleon.done; }));
+    EXPECT_EQ(st.stage->GetRaceSlugs(), (std::vector<SlugControllerRace*>{st.stage->SlugOf(1)}));
+    EXPECT_EQ(st.raceCamera->targets.size(), 1u);
+    EXPECT_FALSE(st.stage->ViewOf(blue)->bodyShown());
+    EXPECT_EQ(st.stage->deadSlugs.size(), afterSnapshot ? 1u : 0u);
+
+    ASSERT_TRUE(st.RunUntil([&] { return st.stage->showingReplay; }));
+    const auto slugs = st.stage->GetRaceSlugs();
+    const bool back = std::find(slugs.begin(), slugs.end(), blue) != slugs.end();
+    EXPECT_EQ(back, afterSnapshot);
+    EXPECT_EQ(st.stage->ViewOf(blue)->bodyShown(), afterSnapshot);
+    if (afterSnapshot) {
+      // Alive again from its saved place, running on in the replay.
+      EXPECT_FALSE(blue->isDead);
+      const float x = blue->SlugTargetPosition().x;
+      st.runtime.RunFrames(30, kDt);
+      EXPECT_GT(blue->SlugTargetPosition().x, x);
+    }
+    ASSERT_TRUE(st.RunUntil([&] { return st.stage->reproductionEnded; }));
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -72,7 +72,10 @@ void RaceScreenUI::LateUpdate() {
   if (!race) return;
   const drawing::InputManager* input = race->input;
   const PlayerDataRef drawing = race->DrawingPlayer();
-  const bool drawingNow = drawing && input && input->inputUI.canvasEnabled;
+  // Once the stroke is graded the turn is over, whatever the overlay still shows.
+  const bool drawingNow = drawing && input && input->inputUI.canvasEnabled &&
+                          input->inputState != drawing::InputState::Completed &&
+                          input->inputState != drawing::InputState::Failed;
   turn_->SetActive(drawingNow);
   timeBar_->SetActive(drawingNow);
   if (drawingNow) {

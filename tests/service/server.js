@@ -15,6 +15,14 @@
 //   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
 //   /control/sockets   (GET) the connected sockets' handshake queries
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
+//
+// Matches are played for real once created: each login is a new user (ids from 7 up) kept by
+// its session cookie; "match/create" and "match/join" make a match whose rounds run through
+// "round/start_next", "round/send_trace", "round/compute", "round/send_computed",
+// "round/get_computed", "round/viewed" and "match/leave", and the match's players' sockets
+// (by their userId query) hear "PlayerJoinMatch", "PlayerLeaveMatch", "MatchStatusChange",
+// "NewTraceAdded" and "RoundViewed" as {room: "<match id>", data}. Operations on a match id
+// the service does not know answer with fixed records.
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
@@ -32,6 +40,102 @@ const pingTimeout = Number(arg('--ping-timeout', '20000'));
 const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
 const scripts = new Map(); // path -> [{...}, ...]
 let sessionCounter = 0;
+const sessions = new Map(); // session cookie value -> user id
+let nextUserId = 7;
+const matches = new Map();  // match id -> match state
+let nextMatchId = 55;
+
+function sessionUser(req) {
+  const m = /(?:^|;\s*)session=([^;]+)/.exec(req.headers.cookie || '');
+  return m && sessions.has(m[1]) ? sessions.get(m[1]) : 7;
+}
+
+function emitToMatch(match, event, data) {
+  for (const [, s] of io.of('/').sockets) {
+    if (match.players.includes(Number(s.handshake.query.userId))) s.emit(event, { room: String(match.id), data });
+  }
+}
+
+function matchRecord(match) {
+  return { id: match.id, name: match.name, status: match.status, winner_id: 0, is_public: match.isPublic,
+    is_competitive: false, invite_code: match.code, players_num: match.players.length,
+    max_players: match.maxPlayers, tries_per_player: 0, maps_ids: '', client_version: match.clientVersion,
+    admin: profile(match.admin), players: match.players.map(user), rounds: [] };
+}
+
+function removePlayers(match, fields) {
+  const ids = (field(fields, 'remove_players') || '').split(',').filter((x) => x !== '').map(Number);
+  match.players = match.players.filter((id) => !ids.includes(id));
+}
+
+// The stateful answer of an operation on a known match, or undefined for the fixed records.
+function matchPayload(path, fields, uid) {
+  if (path === 'match/create') {
+    const match = { id: nextMatchId++, name: field(fields, 'name') || 'Room', status: 'waiting',
+      code: 'M' + nextMatchId, players: [uid], admin: uid, round: -1, traces: new Map(), computed: null,
+      viewed: [], maxPlayers: Number(field(fields, 'max_players') || '4'),
+      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1' };
+    matches.set(match.id, match);
+    return { match: matchRecord(match) };
+  }
+  if (path === 'match/join') {
+    const match = [...matches.values()].find((m) => m.code === field(fields, 'invite_code'));
+    if (!match) return undefined;
+    if (!match.players.includes(uid)) match.players.push(uid);
+    emitToMatch(match, 'PlayerJoinMatch', user(uid));
+    return { match: matchRecord(match) };
+  }
+  const match = matches.get(Number(field(fields, 'match_id')));
+  if (!match) return undefined;
+  switch (path) {
+    case 'match/get_players':
+      return { players: match.players.map(user) };
+    case 'round/start_next':
+      removePlayers(match, fields);
+      match.round += 1;
+      match.status = 'playing';
+      match.traces = new Map();
+      match.computed = null;
+      match.viewed = [];
+      emitToMatch(match, 'MatchStatusChange', { status: 'playing', roundNum: match.round, roundStatus: 'tracing' });
+      return { players: match.players.map(user) };
+    case 'round/send_trace': {
+      const succeeded = field(fields, 'succeeded') === '1';
+      match.traces.set(uid, { trace: field(fields, 'trace') || '', succeeded });
+      emitToMatch(match, 'NewTraceAdded', { id_player: uid, all_done: match.traces.size >= match.players.length,
+        succeeded, slug_seed: field(fields, 'slug_seed') || '' });
+      return null;
+    }
+    case 'round/compute':
+      removePlayers(match, fields);
+      return { traces: [...match.traces.entries()].filter(([id]) => match.players.includes(id))
+        .map(([id, t], i) => ({ id: i + 1, player_id: id, trace: t.trace })) };
+    case 'round/send_computed': {
+      let metadata = { round_outcome: 'Regular', round_metadata: [] };
+      try { metadata = JSON.parse(field(fields, 'round_metadata') || ''); } catch (e) { /* kept as default */ }
+      match.computed = { round_data: field(fields, 'round_data') || '', metadata };
+      emitToMatch(match, 'MatchStatusChange', { status: 'playing', roundNum: match.round, roundStatus: 'viewing' });
+      return null;
+    }
+    case 'round/get_computed':
+      return { players: match.players.map(user),
+        round: { id: match.round + 1, status: 'viewing', map_id: 0, map_seed: 0, coins_seed: 0,
+          round_data: match.computed ? match.computed.round_data : '', metadata: [] },
+        round_metadata: match.computed ? match.computed.metadata : { round_outcome: 'Regular', round_metadata: [] },
+        winner: match.admin };
+    case 'round/viewed':
+      if (!match.viewed.includes(uid)) match.viewed.push(uid);
+      emitToMatch(match, 'RoundViewed', { id_player: uid, all_done: match.viewed.length >= match.players.length,
+        succeeded: true, slug_seed: '' });
+      return null;
+    case 'match/leave':
+      emitToMatch(match, 'PlayerLeaveMatch', user(uid));
+      match.players = match.players.filter((id) => id !== uid);
+      return null;
+    default:
+      return undefined;
+  }
+}
 
 function parseForm(body) {
   if (!body) return [];
@@ -61,11 +165,11 @@ const user = (id) => ({ id, profile: profile(id) });
 function defaultPayload(path, fields, req) {
   switch (path) {
     case 'app_id/login':
-      return { id: 7, email_verified: false, profile: profile(7),
+      return { id: req.newUser, email_verified: false, profile: profile(req.newUser),
         socket_server: `${tlsCert ? 'wss' : 'ws'}://127.0.0.1:${server.address().port}/`,
         game_stats: [{ stat_name: 'game_version', stat_value: '1.0.0' }], admin: false };
     case 'profile':
-      return { profile: Object.assign(profile(7), { room_name: req.headers.cookie || '' }) };
+      return { profile: Object.assign(profile(sessionUser(req)), { room_name: req.headers.cookie || '' }) };
     case 'world/unlock':
       return user(7);
     case 'round/start_next':
@@ -118,7 +222,12 @@ function answerApi(req, res, path, body) {
     return res.end(step.raw);
   }
   const headers = { 'Content-Type': 'application/json' };
-  if (path === 'app_id/login') headers['Set-Cookie'] = `session=s${++sessionCounter}; Path=/; HttpOnly`;
+  if (path === 'app_id/login') {
+    const session = `s${++sessionCounter}`;
+    req.newUser = nextUserId++;
+    sessions.set(session, req.newUser);
+    headers['Set-Cookie'] = `session=${session}; Path=/; HttpOnly`;
+  }
   res.writeHead(200, headers);
   if (step) {
     let payload = null;
@@ -127,7 +236,8 @@ function answerApi(req, res, path, body) {
     const failure = step.failurePayload ? JSON.parse(step.failurePayload) : null;
     return res.end(envelope(step.status, payload, step.code || '', step.message || '', failure));
   }
-  res.end(envelope('OK', defaultPayload(path, fields, req)));
+  const stateful = matchPayload(path, fields, sessionUser(req));
+  res.end(envelope('OK', stateful !== undefined ? stateful : defaultPayload(path, fields, req)));
 }
 
 let io = null;

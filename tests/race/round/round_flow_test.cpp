@@ -45,7 +45,8 @@ struct LocalMatch : ::testing::Test {
   std::shared_ptr<RaceMatch> match;
   std::vector<std::string> playbackLog;
   bool withPlayback = false;
-  int stateChanges = 0;
+  bool withPicker = false;
+  std::vector<RoundHooks::PickerArgs> pickerCalls;
 
   void SetUp() override {
     engine::Input::Main().Reset();
@@ -53,6 +54,13 @@ struct LocalMatch : ::testing::Test {
     engine::Screen::SetSize(720, 1280);
     RegisterRaceScene({[](Vector2 p) { return p; },
                        [this](RaceManager& race, drawing::InputManager&) {
+                         if (withPicker)
+                           race.hooks.slugPicker = [this](const RoundHooks::PickerArgs& args, auto confirm) {
+                             pickerCalls.push_back(args);
+                             // The first player confirms nothing, the second a slug and a name.
+                             if (args.id_client == 1) confirm(nullptr, std::nullopt);
+                             else confirm(std::make_shared<SlugData>(), std::string("ZED"));
+                           };
                          if (!withPlayback) return;
                          race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>& players,
                                                            const SimulationData& data,
@@ -245,6 +253,37 @@ TEST_F(LocalMatch, OneSuccessfulDrawingIsAWinByForfeitWithOneRow) {
   EXPECT_EQ(match->currentRoundIndex, 1);
   ASSERT_NE(Race(), nullptr);
   EXPECT_EQ(Race()->GetRaceState(), RaceState::Drawing);
+}
+
+TEST_F(LocalMatch, SlugPickerGetsTheRoundsRulesAndItsChoiceIsKept) {
+  withPicker = true;
+  engine::LogCapture log;
+  Start(101, 1, 2);
+  ASSERT_TRUE(WaitForDrawing(1));
+  ASSERT_EQ(pickerCalls.size(), 1u);
+  const RoundHooks::PickerArgs& first = pickerCalls[0];
+  EXPECT_TRUE(first.isFirstRound);
+  EXPECT_TRUE(first.isLocalMatch);
+  EXPECT_TRUE(first.allowScreamEdit) << "scream editing in the first round of a local match";
+  EXPECT_TRUE(first.showSlugSelection);
+  EXPECT_EQ(first.previousRoundSlugData, nullptr);
+  EXPECT_TRUE(log.Contains("ERROR: SELECTED SLUG NOT VALID"));
+  EXPECT_NE(match->players[0]->AssignedSlugData(), nullptr) << "a random slug stands in";
+  const auto route = Route("garden_1");
+  const std::vector<Vector2> shortStroke(route.begin(), route.begin() + 10);
+  Draw(shortStroke, 0.5f);
+  ASSERT_TRUE(WaitForDrawing(2));
+  EXPECT_EQ(match->players[1]->playerName, "ZED");
+  Draw(shortStroke, 0.5f);
+  ASSERT_TRUE(RunUntilRoundEnds());
+  const SlugDataRef firstRoundSlug = match->players[0]->AssignedSlugData();
+  Race()->UI_Event_Continue();
+  ASSERT_TRUE(WaitForDrawing(1));
+  ASSERT_EQ(pickerCalls.size(), 3u);
+  const RoundHooks::PickerArgs& second = pickerCalls[2];
+  EXPECT_FALSE(second.isFirstRound);
+  EXPECT_FALSE(second.allowScreamEdit);
+  EXPECT_EQ(second.previousRoundSlugData, firstRoundSlug) << "the last slug is preselected";
 }
 
 TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {

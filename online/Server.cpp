@@ -81,6 +81,7 @@ struct Server::Call {
   std::string abortReason;
   engine::HttpRequestId transfer = 0;
   bool finished = false;
+  bool reported = false;  // this attempt's refusal already reached the failure action
 };
 
 Server* Server::Instance() { return InstanceRef().get(); }
@@ -187,6 +188,7 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
 
   for (;;) {
     call->state = CallState::Processing;
+    call->reported = false;
     engine::Log::Info("REQUEST STARTED: " + name);
     if (enableDebug) engine::Log::Info(std::string(VerbName(requestType)) + " " + DescribeForLog(call->request));
     Send(call);
@@ -323,6 +325,7 @@ void Server::OnReply(const std::shared_ptr<Call>& call, const engine::HttpRespon
       call->fatal = false;
       call->abortReason = code + envelope.message;
       call->state = CallState::Abort;
+      call->reported = true;
       if (call->onFail) {
         HandledError<> error(code, envelope.message, envelope.failurePayload);
         guarded("FAILURE", [&] { call->onFail(error); });
@@ -366,9 +369,22 @@ void Server::OnFailure(const std::shared_ptr<Call>& call, const std::string& tex
 
 void Server::PresentAbort(const std::shared_ptr<Call>& call) {
   IOnlineShell& shell = ShellOr(shell_);
+  auto notifyAborted = [&] {
+    if (!call->onFail) return;
+    HandledError<> error("000", "REQUEST ABORTED: " + std::string(VerbName(call->verb)));
+    try {
+      call->onFail(error);
+    } catch (const std::exception& e) {
+      engine::Log::Error(RequestName(call->kind) + " FAILURE FAILED: " + e.what());
+    }
+  };
   if (!call->block || call->type == ServerErrorType::Disconnected) {
     // Not blocking, or the "CONNECTION LOST" box is already up.
     shell.HideLoaderWithFailFeedback();
+    // A caller that does not block still learns that its request is over, once: otherwise a
+    // transport failure or a fatal refusal would leave it waiting for ever (a leave that never
+    // returns to its scene, a purchase that never clears its busy flag).
+    if (!call->block && !call->reported) notifyAborted();
     return;
   }
   if (call->fatal) {
@@ -377,14 +393,7 @@ void Server::PresentAbort(const std::shared_ptr<Call>& call) {
     engine::Ref<Server> self(this);
     shell.ShowError(call->abortReason, [self] { if (self) self->RetryLastFailedRequest(); });
   }
-  if (call->onFail) {
-    HandledError<> error("000", "REQUEST ABORTED: " + std::string(VerbName(call->verb)));
-    try {
-      call->onFail(error);
-    } catch (const std::exception& e) {
-      engine::Log::Error(RequestName(call->kind) + " FAILURE FAILED: " + e.what());
-    }
-  }
+  notifyAborted();
 }
 
 void Server::ShowFatalBox(ServerErrorType type, const std::string& abortReason) {

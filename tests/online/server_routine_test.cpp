@@ -123,7 +123,8 @@ TEST_F(ServerRoutineTest, KoRepliesAreReportedByTheirCode) {
       {"ROOM-FULL", false, RequestEnum::SentTrace, {{"ROOM-FULL", "no room"}}, "", "", {}, {}, true, true},
       {"!!BANNED", true, RequestEnum::SentTrace, {{"000", aborted}}, "ERROR", "no room", {"CONTINUE"}, {}, false,
        false},
-      {"!!BANNED", false, RequestEnum::SentTrace, {}, "", "", {}, {}, true, false},
+      // Not blocking: no box, but the caller still hears that the request is over.
+      {"!!BANNED", false, RequestEnum::SentTrace, {{"000", aborted}}, "", "", {}, {}, true, false},
       {"NOT AUTHORIZED", true, RequestEnum::SentTrace, {{"000", aborted}}, "FATAL ERROR",
        "You don't have permission to access this resource", {"BACK TO LOGIN"}, {}, false, false},
       {"UNAUTHENTICATED", true, RequestEnum::SentTrace, {{"000", aborted}}, "FATAL ERROR",
@@ -188,7 +189,8 @@ TEST_F(ServerRoutineTest, TransportFailuresAreClassifiedByTheirText) {
        false},
       {"body:[1,2]", true, RequestType::POST, "CONNECTION ERROR", "Cannot connect to server", {}, true, false},
       {"Request timeout", true, RequestType::GET, "", "", {"REQUEST TIMEOUT"}, true, false},
-      {"500 Internal Server Error", false, RequestType::POST, "", "", {}, false, false},
+      {"500 Internal Server Error", false, RequestType::POST, "", "", {}, true, false},
+      {"Cannot resolve destination host", false, RequestType::POST, "", "", {}, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text + (row.block ? " blocking" : " not blocking"));

@@ -114,7 +114,9 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
     if (aborted_) return;
     if (ec) return Fail("transport error");
     auto self = this->shared_from_this();
-    ws_.async_handshake(address_.host + ":" + address_.port, address_.Target(),
+    const bool v6 = address_.host.find(':') != std::string::npos;
+    const std::string host = v6 ? "[" + address_.host + "]" : address_.host;
+    ws_.async_handshake(host + ":" + address_.port, address_.Target(),
                         [self](beast::error_code e) { self->OnHandshake(e); });
   }
 

@@ -286,6 +286,66 @@ TEST_F(LocalMatch, SlugPickerGetsTheRoundsRulesAndItsChoiceIsKept) {
   EXPECT_EQ(second.previousRoundSlugData, firstRoundSlug) << "the last slug is preselected";
 }
 
+// A developer match rebuilt from stored traces: nobody draws; the bank decides who races.
+TEST_F(LocalMatch, TestMatchRacesTheTracesOfItsBank) {
+  withPlayback = true;
+  const auto route = Route("garden_1");
+  auto traceText = [&](float seconds) {
+    PlayerTraceInput t(route, static_cast<int>(route.size()) - 4, 1.0f,
+                       seconds / static_cast<float>(route.size()), std::make_shared<SlugData>(), GameData::Settings());
+    return t.SerializePlayerInput(false);
+  };
+  struct Case {
+    std::vector<std::string> bank;
+    std::optional<TrackResultType> banner;
+    std::size_t playbacks;
+  };
+  const std::vector<Case> cases = {
+      {{traceText(2.0f), "0"}, TrackResultType::WinByForfait, 0},
+      {{"0", "0"}, TrackResultType::RaceCancelled, 0},
+      {{traceText(2.0f), traceText(2.2f)}, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bank[0].size());
+    playbackLog.clear();
+    auto m = std::make_shared<RaceMatch>();
+    m->matchType = MatchType::Test;
+    m->roundsCount = 1;
+    m->roundsData.emplace_back(MapInfo(101, 5, 6), RoundResultData{}, std::vector<BContenders>{});
+    for (int i = 0; i < 2; ++i) {
+      auto p = std::make_shared<PlayerData>(i + 1, 0, i == 0 ? "ANNA" : "BORIS", 0, 0, false);
+      p->racePlayerID = 500 + i;
+      p->InitMatch();
+      m->players.push_back(p);
+      MTrace t;
+      t.player_id = 500 + i;
+      t.trace = c.bank[static_cast<std::size_t>(i)];
+      m->roundsData[0].testRaceTracesBank.traces.push_back(t);
+    }
+    match = m;
+    gm->SetTestMatchAndPlay(m);
+    std::optional<TrackResultType> banner;
+    ASSERT_TRUE(runtime.RunUntil(
+        [&] {
+          if (Race() && Race()->ShownResult()) banner = Race()->ShownResult();
+          return Race() && Race()->RoundEnded();
+        },
+        kDt, 20000));
+    EXPECT_EQ(banner, c.banner);
+    EXPECT_EQ(playbackLog.size(), c.playbacks);
+    if (c.playbacks) {
+      EXPECT_EQ(playbackLog[0].substr(0, 7), "2 slugs");
+    }
+    if (c.banner == TrackResultType::WinByForfait) {
+      EXPECT_EQ(Race()->ShownResultName(), "ANNA");
+      const auto& rows = m->GetCurrentRoundResults()->playerRoundResult;
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows[0].player_id, 500) << "the one who raced heads the table";
+    }
+    EXPECT_EQ(gm->GetGameState(), GameState::SinglePlayerGame);
+  }
+}
+
 TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {
   Start(101, 3);
   Race()->UI_Event_BackButton();

@@ -66,7 +66,7 @@ struct DrawingWorld : ::testing::Test {
     if (withCheckpoint) t.checkPoints = {checkpoint.get()};
     return t;
   }
-  void Begin(std::optional<int> attempts) {
+  void Begin(std::optional<int> attempts, bool showTutorial = false) {
     SlugDataRef slug = std::make_shared<SlugData>();
     slug->slugColor = engine::Color{0, 1, 0, 1};
     input->StartCoroutine(input->AcquirePlayerInput(Track(), slug, attempts, level,
@@ -75,7 +75,7 @@ struct DrawingWorld : ::testing::Test {
                                                       lastSuccess = ok;
                                                       lastTrace = std::move(trace);
                                                     },
-                                                    false));
+                                                    showTutorial));
     runtime.Frame(kDt);
   }
   // A finger pressed at `from`, moved in `frames` frames to `to`, then lifted (or held).
@@ -298,6 +298,25 @@ TEST_F(DrawingWorld, NearFinishLineIndexStartsAtZeroForEveryDrawing) {
   // finds none, so the index is left as the drawing began it.
   input->EndTouch(std::nullopt, true, engine::Vector2{10, 0});
   EXPECT_EQ(input->nearFinishLineIndex, 0);
+}
+
+TEST_F(DrawingWorld, TutorialHoldsTheDrawingUntilClosed) {
+  input->tutorialPages = 2;
+  int closed = 0;
+  input->onTutorialClosed = [&] { ++closed; };
+  Begin(3, true);
+  EXPECT_TRUE(input->tutorialShown);
+  Stroke({0, 0}, {10.5f, 0}, 60, false);
+  EXPECT_EQ(input->inputState, InputState::Waiting) << "no stroke while the tutorial is up";
+  input->UI_Event_InfoButton();  // ignored while it is shown
+  input->UI_Event_CloseTutorial();
+  EXPECT_EQ(closed, 1);
+  engine::Input::Main().PointerUp(0, {10.5f, 0});
+  runtime.RunFrames(20, kDt);
+  EXPECT_FALSE(input->tutorialShown);
+  EXPECT_EQ(input->inputState, InputState::Ready);
+  input->UI_Event_InfoButton();
+  EXPECT_TRUE(input->tutorialShown) << "the info button opens it again";
 }
 
 TEST(Grade, ThresholdsAreInclusive) {

@@ -68,12 +68,15 @@ TEST(BeatClock, ALongFrameTakesOneStepAndDropsTheRestSilently) {
   EXPECT_NEAR(f.rhythm->lastThirtytwothBeatTime, 4.0f * kStep, 1e-5f);
   f.rhythm->BeatTick(1.0f + 1e-3f);
   EXPECT_EQ(f.thirtytwoths.size(), 1u);
-  // Two steps behind is no catch-up: they come one per frame.
-  BeatFixture g;
-  g.rhythm->PlayRaceMusic(true);
-  g.rhythm->BeatTick(2.5f * kStep);
-  g.rhythm->BeatTick(2.5f * kStep);
-  EXPECT_EQ(g.thirtytwoths.size(), 2u);
+}
+
+TEST(BeatClock, TwoStepsBehindAreTakenOnePerFrame) {
+  BeatFixture f;
+  f.rhythm->PlayRaceMusic(true);
+  f.rhythm->BeatTick(2.5f * kStep);
+  f.rhythm->BeatTick(2.5f * kStep);
+  f.rhythm->BeatTick(2.5f * kStep);
+  EXPECT_EQ(f.thirtytwoths.size(), 2u);
 }
 
 TEST(BeatClock, TheBeatFollowsTheScaledClockAndTheMusicPitchTheTimeScale) {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/log/Log.h"
 #include "online/Server.h"
 #include "tests/online/OnlineTestKit.h"
 #include "tests/service/StandInService.h"
@@ -46,6 +47,7 @@ class ServerOperationsTest : public ::testing::Test {
   RecordingShell shell;
   std::unique_ptr<engine::Runtime> runtime;
   Server* server = nullptr;
+  engine::LogCapture quiet;
 };
 
 TEST_F(ServerOperationsTest, EachOperationSendsItsVerbPathAndFieldsInOrder) {

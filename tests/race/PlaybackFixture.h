@@ -55,8 +55,9 @@ inline SlugDataRef SkinnedSlug(engine::Color color, int skin = 1) {
 inline const engine::Color kRed{0.9f, 0.2f, 0.15f, 1.0f};
 inline const engine::Color kBlue{0.15f, 0.3f, 0.95f, 1.0f};
 
-// The recorded race: a track with an off-road gap at x 6..8 and a puddle at x 10..12; the red
-// slug (client 1) runs faster than the blue one (client 2).
+// The recorded race, on a 19.2 × 10.8 board centred at the origin as levels are: a track from
+// x -9.5 to 9.5 with an off-road gap at x -3..-1.5 and a puddle at x 0.5..2; the red slug (client 1) runs faster
+// than the blue one (client 2).
 struct RecordedRace {
   Race race;
   PlayerDataRef red, blue;
@@ -64,17 +65,16 @@ struct RecordedRace {
   explicit RecordedRace(bool withGaps = true) {
     const SimLayers& l = SimLayers::Get();
     if (withGaps) {
-      AddBox(race.world, l.Track, {-1, -2}, {6, 2});
-      AddBox(race.world, l.Track, {8, -2}, {21, 2});
-      AddBox(race.world, l.Water, {10, -2}, {12, 2});
+      AddBox(race.world, l.Track, {-9.5f, -2}, {-3, 2});
+      AddBox(race.world, l.Track, {-1.5f, -2}, {9.5f, 2});
+      AddBox(race.world, l.Water, {0.5f, -2}, {2, 2});
     } else {
-      AddBox(race.world, l.Track, {-1, -2}, {21, 2});
+      AddBox(race.world, l.Track, {-9.5f, -2}, {9.5f, 2});
     }
-    AddBox(race.world, l.EndArea, {19, -2}, {21, 2});
-    red = race.AddPlayer(1, ManualTrace(Line({0, 1}, {20, 1}, 41), 3.0f, SkinnedSlug(kRed, 1), 35),
-                         SkinnedSlug(kRed, 1));
-    blue = race.AddPlayer(2, ManualTrace(Line({0, -1}, {20, -1}, 41), 2.4f, SkinnedSlug(kBlue, 2), 35),
-                          SkinnedSlug(kBlue, 2));
+    AddBox(race.world, l.EndArea, {7.5f, -2}, {9.5f, 2});
+    const SlugDataRef redSlug = SkinnedSlug(kRed, 1), blueSlug = SkinnedSlug(kBlue, 2);
+    red = race.AddPlayer(1, ManualTrace(Line({-8.5f, 1}, {8.5f, 1}, 35), 3.0f, redSlug, 29), redSlug);
+    blue = race.AddPlayer(2, ManualTrace(Line({-8.5f, -1}, {8.5f, -1}, 35), 2.4f, blueSlug, 29), blueSlug);
   }
   bool Run(std::vector<BaseEnemy*> enemies = {}) { return race.Run(std::move(enemies)); }
   const SimulationData& Data() const { return race.manager.GetSimulationData(); }

@@ -105,8 +105,8 @@ TEST(Playback, TrailChangesComeAtTheirRecordedTimes) {
   RecordedRace r(false);
   r.race.settings.trailLifeTimeInTracksRace = 600.0f;
   r.race.match.players.clear();
-  auto first = testing::ManualTrace(testing::Line({0, 0}, {20, 0}, 41), 1.0f, testing::SkinnedSlug(testing::kRed), 35);
-  auto behind = testing::ManualTrace(testing::Line({-0.5f, 0}, {20, 0}, 42), 1.0f, testing::SkinnedSlug(testing::kBlue), 36);
+  auto first = testing::ManualTrace(testing::Line({-8.5f, 0}, {8.5f, 0}, 35), 1.0f, testing::SkinnedSlug(testing::kRed), 29);
+  auto behind = testing::ManualTrace(testing::Line({-9.0f, 0}, {8.5f, 0}, 36), 1.0f, testing::SkinnedSlug(testing::kBlue), 30);
   behind.inputPoints[1].processedWaitTime = 2.0f;
   r.red = r.race.AddPlayer(1, std::move(first));
   r.blue = r.race.AddPlayer(2, std::move(behind));

@@ -73,9 +73,7 @@ TEST(PlaybackFrames, KeyFramesShowTheSlugsInTheirColoursWhereTheRecordPutsThem) 
   engine::GameObject* ground = engine::GameObject::Create("Track");
   auto* mesh = ground->AddComponent<engine::MeshRenderer>();
   mesh->sortingOrder = -1000;
-  engine::BuildFan(std::vector<Vector2>{{-1, -2}, {21, -2}, {21, 2}, {-1, 2}}, {0.35f, 0.6f, 0.3f, 1}, mesh->mesh);
-  st.raceCamera->widthX = 24.0f;
-  st.raceCamera->heightY = 12.0f;
+  engine::BuildFan(std::vector<Vector2>{{-9.5f, -2}, {9.5f, -2}, {9.5f, 2}, {-9.5f, 2}}, {0.35f, 0.6f, 0.3f, 1}, mesh->mesh);
   st.Play({r.red, r.blue}, r.Data());
 
   ASSERT_TRUE(st.RunUntil([&] { return st.stage->raceStarted; }));
@@ -92,6 +90,11 @@ TEST(PlaybackFrames, KeyFramesShowTheSlugsInTheirColoursWhereTheRecordPutsThem) 
   }
   EXPECT_GT(st.stage->SlugOf(1)->SlugTargetPosition().x, st.stage->SlugOf(2)->SlugTargetPosition().x);
   frames.Check(st, "mid_race", {{1, true}, {2, false}});
+
+  // Past the line: the winner's banner and the arrival list over the zoomed-out track.
+  ASSERT_TRUE(st.RunUntil([&] { return st.ui->arrivals.size() == 2; }));
+  st.runtime.RunFrames(60, 1.0f / 60.0f);
+  frames.Check(st, "finish", {{1, true}, {2, false}});
 
   ASSERT_TRUE(st.RunUntil([&] { return st.ui->photoBordShown; }));
   st.runtime.RunFrames(20, 1.0f / 60.0f);

@@ -53,6 +53,10 @@ void RaceScreenUI::Awake() {
   timeBar_ = canvas_->Add<engine::Image>("TimeBar");
   timeBar_->rect.AnchorAt({0, 1}, {142.5f, -150}, {245, 20});
   timeBar_->raycast = false;
+  resultsPanel_ = canvas_->Add<engine::Image>("ResultsPanel");
+  resultsPanel_->rect.Stretch();
+  resultsPanel_->color = {0.08f, 0.1f, 0.2f, 0.85f};
+  resultsPanel_->raycast = false;
   results_ = AddText(*canvas_, "Results", {0.5f, 0.5f}, {0, 120}, {680, 520}, 34);
   continue_ = AddButton(*canvas_, "Continue", "CONTINUE", {0.5f, 0}, {0, 160}, {360, 110});
   continue_->onClick.Add([this] {
@@ -106,6 +110,7 @@ void RaceScreenUI::LateUpdate() {
   status_->text = status;
 
   const bool end = race->EndScreenShown();
+  resultsPanel_->SetActive(end);
   results_->SetActive(end);
   continue_->SetActive(end);
   back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing);

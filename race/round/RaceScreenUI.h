@@ -37,6 +37,7 @@ class RaceScreenUI : public engine::Component {
   engine::Text* turn_ = nullptr;
   engine::Text* status_ = nullptr;
   engine::Image* timeBar_ = nullptr;
+  engine::Image* resultsPanel_ = nullptr;
   engine::Text* results_ = nullptr;
   engine::Button* continue_ = nullptr;
   engine::Button* back_ = nullptr;

@@ -234,8 +234,7 @@ void SimulationManager::OnEnemyEvent(bool anticipateTick, int enemyID, int event
   recordedPoints.emplace_back(enemyID, tick, std::nullopt, eventID, refID);
 }
 
-void SimulationManager::EndSimulation() {
-  ProcessCollectedCoins(participants_);
+void SimulationManager::ReleaseRace() {
   for (const PlayerDataRef& player : participants_)
     if (player->currentRoundHandle) player->currentRoundHandle->slugSimController = nullptr;
   aliveSlugs.clear();
@@ -244,6 +243,11 @@ void SimulationManager::EndSimulation() {
   enemySubscriptions_.clear();
   enemies_.clear();
   OnSimulationUpdate.Clear();
+}
+
+void SimulationManager::EndSimulation() {
+  ProcessCollectedCoins(participants_);
+  ReleaseRace();
   simData.recordedPoints = recordedPoints;
   simData.metadata = ProcessMetadata(*match_, settings_, playersArriveOrder, isLastRound_);
 }
@@ -251,14 +255,7 @@ void SimulationManager::EndSimulation() {
 void SimulationManager::Fail(const std::string& message) {
   state_ = State::Failed;
   simulating = false;
-  for (const PlayerDataRef& player : participants_)
-    if (player->currentRoundHandle) player->currentRoundHandle->slugSimController = nullptr;
-  aliveSlugs.clear();
-  slugs.clear();
-  trailBatches_.StopUpdatingAllTrails();
-  enemySubscriptions_.clear();
-  enemies_.clear();
-  OnSimulationUpdate.Clear();
+  ReleaseRace();
   engine::Log::Error("SIMULATION ERROR: " + message);
   OnSimulationFailed.Invoke(message);
 }

@@ -95,6 +95,8 @@ class SimulationManager {
   void Tick();
   void VirtualFrame();
   void EndSimulation();
+  // Drops the race's slugs, trails and enemy links; the record stays.
+  void ReleaseRace();
   void Fail(const std::string& message);
   void OnSlugEvent(SlugControllerSim& slug, std::optional<engine::Vector2> pos, RaceEvent event,
                    std::optional<int> refID);

@@ -513,3 +513,39 @@ TEST(Playback, ASlugEatenAfterTheSnapshotComesBackForTheReplayOnly) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(Playback, AnEmptyRoundTableEndsWithoutBannerOrReplay) {
+  for (const bool eaten : {false, true}) {
+    RecordedRace r(false);
+    const SimulationData data = HandRecord(1.0f, 0.0005f, 2000, {});  // 6 s of race, nobody arrived
+    Stage st(r.race.settings);
+    EatingEnemy chameleon;
+    chameleon.AssignID(100);
+    chameleon.victim = 1;
+    chameleon.atTick = 500;
+    std::vector<BaseEnemy*> enemies;
+    if (eaten) enemies.push_back(&chameleon);
+    st.Play({r.red}, data, enemies);
+    ASSERT_TRUE(st.RunUntil([&] { return st.stage->reproductionEnded; }));
+    bool allDied = false;
+    st.stage->GetRaceResult(allDied);
+    EXPECT_EQ(allDied, eaten);
+    EXPECT_FALSE(st.stage->replayInit && st.stage->showingReplay);
+    EXPECT_FALSE(st.ui->winBanner.has_value());
+    EXPECT_FALSE(st.ui->replayPanelShown);
+    EXPECT_FALSE(st.ui->canvasEnabled);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(StageManager::OnRaceUpdate.empty());
+    if (eaten) {
+      EXPECT_LT(st.stage->raceTime, st.stage->raceDuration);
+    } else {
+      EXPECT_GT(st.stage->raceTime, st.stage->raceDuration);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -2,6 +2,7 @@
 // connection states and match events.
 #include <gtest/gtest.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -182,6 +183,35 @@ TEST_F(FlowWorld, HostIgnoresAbortedByHostAndAGuestIsSentBack) {
   EXPECT_EQ(gm->CurrentTextBox()->message(), "Race has been aborted by host");
   gm->CurrentTextBox()->PressButton(0);
   EXPECT_EQ(gm->GetSubscribedMatch(), nullptr);
+}
+
+TEST_F(FlowWorld, QuitWaitsForTheLeaveRequestOfASubscribedMatch) {
+  runtime.Frame(0.02f);  // the veto is registered at the first frame
+  std::function<void()> answer;
+  gm->services.POST_LeaveMatch = [&](int, std::function<void()> onOk, std::function<void(const HandledError<>&)>) {
+    answer = std::move(onOk);
+  };
+  gm->SetLocalMatchAndPlay(MatchOf(MatchType::Online));
+  engine::Application::Quit();
+  runtime.Frame(0.02f);
+  EXPECT_FALSE(runtime.quitRequested()) << "refused until the match is left";
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(gm->GetSubscribedMatch(), nullptr);
+  answer();
+  runtime.Frame(0.02f);
+  EXPECT_TRUE(runtime.quitRequested());
+}
+
+TEST_F(FlowWorld, ASceneChangePutsTheTimeScaleBackAndTheMusicFollows) {
+  std::vector<float> pitches;
+  gm->services.ChangeTimeScale = [&](float s) { pitches.push_back(s); };
+  engine::Time::SetTimeScale(0.3f);
+  gm->ChangeSceneNoTransition("Menu");
+  runtime.Frame(0.02f);
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  ASSERT_FALSE(pitches.empty());
+  EXPECT_EQ(pitches.back(), 1.0f);
+  EXPECT_EQ(gm->PrevSceneName(), "Intro");
 }
 
 TEST(QualityLevel, MemoryBoundaries) {

@@ -47,6 +47,7 @@ struct LocalMatch : ::testing::Test {
   bool withPlayback = false;
   bool withPicker = false;
   std::vector<RoundHooks::PickerArgs> pickerCalls;
+  std::vector<std::pair<std::size_t, int>> eventRecords;  // trace text length, map id
 
   void SetUp() override {
     engine::Input::Main().Reset();
@@ -54,6 +55,9 @@ struct LocalMatch : ::testing::Test {
     engine::Screen::SetSize(720, 1280);
     RegisterRaceScene({[](Vector2 p) { return p; },
                        [this](RaceManager& race, drawing::InputManager&) {
+                         race.hooks.addEventRoundData = [this](const std::string& text, int, int mapID) {
+                           eventRecords.emplace_back(text.size(), mapID);
+                         };
                          if (withPicker)
                            race.hooks.slugPicker = [this](const RoundHooks::PickerArgs& args, auto confirm) {
                              pickerCalls.push_back(args);
@@ -344,6 +348,42 @@ TEST_F(LocalMatch, TestMatchRacesTheTracesOfItsBank) {
     }
     EXPECT_EQ(gm->GetGameState(), GameState::SinglePlayerGame);
   }
+}
+
+// A tournament round: the recorded participants race their ghosts, only the player draws,
+// and the raced round is recorded for the tournament.
+TEST_F(LocalMatch, TournamentRoundRacesTheGhostsAndRecordsThePlayersTrace) {
+  withPlayback = true;
+  const auto route = Route("garden_1");
+  PlayerTraceInput ghost(route, static_cast<int>(route.size()) - 4, 1.0f, 2.1f / static_cast<float>(route.size()),
+                         std::make_shared<SlugData>(), GameData::Settings());
+  auto m = std::make_shared<RaceMatch>();
+  m->matchType = MatchType::Event;
+  m->roundsCount = 1;
+  m->roundsData.emplace_back(MapInfo(101, 5, 6), RoundResultData{}, std::vector<BContenders>{});
+  BContenders bot;
+  bot.is_bot = true;
+  bot.track_data = ghost.SerializePlayerInput(false);
+  m->roundsData[0].ghostsData.push_back(bot);
+  auto me = std::make_shared<PlayerData>(2, 0, "ME", 0, 0, false);
+  auto rival = std::make_shared<PlayerData>(3, 0, "GHOST", 0, 0, true);
+  for (auto& p : {me, rival}) {
+    p->racePlayerID = p->id_client;
+    p->InitMatch();
+    m->players.push_back(p);
+  }
+  match = m;
+  gm->SetLocalMatchAndPlay(m);
+  ASSERT_TRUE(WaitForDrawing(2));
+  EXPECT_FALSE(Input()->drawingAttempts.has_value()) << "a tournament allows unlimited attempts";
+  Draw(route, 2.2f);
+  ASSERT_TRUE(RunUntilRoundEnds());
+  ASSERT_EQ(m->GetCurrentRound()->qualifiedPlayers.size(), 2u);
+  ASSERT_EQ(eventRecords.size(), 1u);
+  EXPECT_GT(eventRecords[0].first, 0u);
+  EXPECT_EQ(eventRecords[0].second, 101);
+  ASSERT_EQ(playbackLog.size(), 1u);
+  EXPECT_EQ(playbackLog[0].substr(0, 7), "2 slugs");
 }
 
 TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {

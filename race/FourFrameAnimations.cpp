@@ -39,7 +39,7 @@ void FourFramesAnimations::Step() {
   const int s = FourFrameWrap(rhythm->GetCurrentThirtytwothQuart() + animationRhythmOffset);
   if (s != currentSpriteQuart) {
     if (s == 1) OnAnimationComplete.Invoke(this);
-    if (renderer2D) renderer2D->sprite = frames[static_cast<std::size_t>(FourFrameOf(s) - 1)];
+    ShowFrame(frames[static_cast<std::size_t>(FourFrameOf(s) - 1)]);
     currentSpriteQuart = s;
   }
   const int c = FourFrameWrap(rhythm->GetCurrentQuart() + colorRhythmOffset);
@@ -49,13 +49,21 @@ void FourFramesAnimations::Step() {
   }
 }
 
-void FourFramesAnimations::ChangeColor(engine::Color color) {
-  if (renderer2D) renderer2D->color = color;
+void FourFramesAnimations::ShowFrame(const engine::Sprite& sprite) {
+  if (renderer2D)
+    renderer2D->sprite = sprite;
+  else if (image)
+    image->sprite = sprite;
 }
 
-void FourFramesAnimations::ResetFrame() {
-  if (renderer2D) renderer2D->sprite = frames[0];
+void FourFramesAnimations::ChangeColor(engine::Color color) {
+  if (renderer2D)
+    renderer2D->color = color;
+  else if (image)
+    image->color = color;
 }
+
+void FourFramesAnimations::ResetFrame() { ShowFrame(frames[0]); }
 
 void FourFramesAnimations::ChangeBackgroundAnimationRhythm(RhythmType type) {
   animationRhythmType = type;
@@ -89,7 +97,10 @@ void FourFrameColors::Step() {
 }
 
 void FourFrameColors::ChangeColor(engine::Color color) {
-  if (renderer2D) renderer2D->color = color;
+  if (renderer2D)
+    renderer2D->color = color;
+  else if (image)
+    image->color = color;
 }
 
 // ---- FourFrameSpriteNoColor ----

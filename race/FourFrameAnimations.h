@@ -9,6 +9,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Widgets.h"
 #include "race/RhythmManager.h"
 
 namespace slugrace {
@@ -20,10 +21,12 @@ int FourFrameWrap(int step);
 // The frame a wrapped step shows: 2, 3, 4 as they are, anything else frame 1.
 int FourFrameOf(int step);
 
-// Frames on the thirty-second step and colours on the quarter step.
+// Frames on the thirty-second step and colours on the quarter step, on its sprite renderer or,
+// without one, on its interface image.
 class FourFramesAnimations : public engine::Component {
  public:
   engine::SpriteRenderer* renderer2D = nullptr;
+  engine::Image* image = nullptr;
   RhythmType animationRhythmType = RhythmType::Eights;
   int animationRhythmOffset = 0;
   int colorRhythmOffset = 0;
@@ -44,6 +47,7 @@ class FourFramesAnimations : public engine::Component {
   void ChangeBackgroundAnimationRhythm(RhythmType type);
 
  protected:
+  void ShowFrame(const engine::Sprite& sprite);
   void Awake() override;
   void OnEnable() override;
   void Update() override { Step(); }
@@ -53,6 +57,7 @@ class FourFramesAnimations : public engine::Component {
 class FourFrameColors : public engine::Component {
  public:
   engine::SpriteRenderer* renderer2D = nullptr;
+  engine::Image* image = nullptr;
   int colorRhythmOffset = 0;
   bool useBaseColors = true;
   std::array<engine::Color, 4> frameColors{engine::Color::white(), engine::Color::white(), engine::Color::white(),

@@ -89,3 +89,29 @@ TEST(SkinSheets, CellsAreCutFromTheBottomLeftInTheirRows) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(FourFramesAnimations, WithoutASpriteRendererItAnimatesItsInterfaceImage) {
+  engine::Runtime runtime;
+  GameSettings settings;
+  auto* rhythm = engine::GameObject::Create("GameManager")->AddComponent<RhythmManager>(settings);
+  rhythm->playClip = engine::AudioClip::Create("silence", 44100, 1, 44100);
+  rhythm->PlayRaceMusic(true);
+  rhythm->rhythmCurrentThirtytwoth = 2;  // step 3
+  rhythm->rhythmCurrentQuart = 2;        // quarter step 3
+  engine::Image image;
+  engine::GameObject* o = engine::GameObject::Create("Icon");
+  o->SetActive(false);
+  auto* anim = o->AddComponent<FourFramesAnimations>();
+  anim->image = &image;
+  for (int i = 0; i < 4; ++i) anim->frames[static_cast<std::size_t>(i)] = Tagged(i + 1);
+  o->SetActive(true);
+  anim->Step();
+  EXPECT_EQ(TagOf(image.sprite), 3);
+  EXPECT_EQ(image.color, rhythm->GetCurrentQuarColor(0));
+}
+
+}  // namespace
+}  // namespace slugrace

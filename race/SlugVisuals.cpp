@@ -95,6 +95,18 @@ void SlugPart::OnUpdate() {
 
 // ---- SlugStatsUI ----
 
+void SlugStatsUI::Apply() {
+  if (root) root->SetActive(visible);
+  if (staminaSlider) staminaSlider->SetValue(staminaSliderValue, false);
+  if (staminaSliderImage) staminaSliderImage->color = staminaFillColor;
+  if (staminaSliderBackGround) staminaSliderBackGround->rect.sizeDelta.x = staminaBarWidth;
+  if (staminaSliderFillRect) staminaSliderFillRect->rect.sizeDelta.x = staminaFillWidth;
+  if (tachomerRotatorTransform) tachomerRotatorTransform->rect.rotation = staminaNeedleAngle;
+  if (speedometerRotatorTransform) speedometerRotatorTransform->rect.rotation = speedNeedleAngle;
+  if (slugSpeedText) slugSpeedText->text = slugSpeed;
+  if (speedMultiplerText) speedMultiplerText->text = speedMultipler;
+}
+
 void SlugStatsUI::InitSlugStatsUI(int maxStaminaValue, float startingMultiplier) {
   speedMultipler = Fixed(startingMultiplier, 2);
   slugSpeed = "0";
@@ -102,6 +114,7 @@ void SlugStatsUI::InitSlugStatsUI(int maxStaminaValue, float startingMultiplier)
   staminaFillColor = staminaNeutralColor;
   staminaBarWidth = staminaSliderBackgroundSizeMultiplier * static_cast<float>(maxStamina);
   staminaFillWidth = staminaBarWidth - staminaBarWidth * staminaSliderBackGroundToFillRectWidth;
+  Apply();
 }
 
 void SlugStatsUI::SetStamina(int stamina, StaminaConsumptionLevel consLevel) {
@@ -115,6 +128,7 @@ void SlugStatsUI::SetStamina(int stamina, StaminaConsumptionLevel consLevel) {
     case StaminaConsumptionLevel::High: staminaFillColor = staminaHeavyConsumeColor; staminaNeedleAngle = -85.0f; break;
     default: staminaNeedleAngle = -130.0f; break;
   }
+  Apply();
 }
 
 void SlugStatsUI::SetSpeed(float realSpeed, float modifiers, float speedCap) {
@@ -122,15 +136,17 @@ void SlugStatsUI::SetSpeed(float realSpeed, float modifiers, float speedCap) {
   speedMultipler = Fixed(modifiers, 2);
   if (realSpeed == 0.0f) {
     speedNeedleAngle = 100.0f;
+    Apply();
     return;
   }
   const float limit = speedCap * 1.6f;
   const float ratio = limit > 0.0f ? realSpeed / limit : 1.0f;
   if (!std::isfinite(ratio)) {
     engine::Log::Error("Speed needle: speed " + std::to_string(realSpeed) + " cannot be shown");
-    return;
+  } else {
+    speedNeedleAngle = 100.0f - 200.0f * std::clamp(ratio, 0.0f, 1.0f);
   }
-  speedNeedleAngle = 100.0f - 200.0f * std::clamp(ratio, 0.0f, 1.0f);
+  Apply();
 }
 
 // ---- SweatingHandler ----

@@ -10,6 +10,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/render/SceneRendering.h"
+#include "engine/ui/Widgets.h"
 #include "model/GameSettings.h"
 #include "simulation/SlugTypes.h"
 
@@ -59,9 +60,20 @@ class SlugPart : public engine::Component {
   void OnUpdate();
 };
 
-// The gauges of the watched slug.
+// The gauges of the watched slug. The values are kept here and shown on the widgets given
+// (any may be missing).
 class SlugStatsUI : public engine::Component {
  public:
+  engine::Widget* root = nullptr;
+  engine::Slider* staminaSlider = nullptr;
+  engine::Image* staminaSliderImage = nullptr;
+  engine::Widget* staminaSliderBackGround = nullptr;
+  engine::Widget* staminaSliderFillRect = nullptr;
+  engine::Widget* tachomerRotatorTransform = nullptr;
+  engine::Widget* speedometerRotatorTransform = nullptr;
+  engine::Text* slugSpeedText = nullptr;
+  engine::Text* speedMultiplerText = nullptr;
+
   engine::Color staminaRefillColor{0.3f, 0.8f, 1.0f, 1.0f};
   engine::Color staminaLowConsumeColor{0.4f, 0.9f, 0.3f, 1.0f};
   engine::Color staminaMediumConsumeColor{1.0f, 0.8f, 0.2f, 1.0f};
@@ -87,8 +99,17 @@ class SlugStatsUI : public engine::Component {
   // `speedCap` is GameSettings.slugTraceSpeedCapRuntime.
   void SetSpeed(float realSpeed, float modifiers, float speedCap);
   void ResetSpeed(float speedCap) { SetSpeed(0.0f, 1.0f, speedCap); }
-  void HideUI() { visible = false; }
-  void ShowUI() { visible = true; }
+  void HideUI() {
+    visible = false;
+    Apply();
+  }
+  void ShowUI() {
+    visible = true;
+    Apply();
+  }
+
+ private:
+  void Apply();
 };
 
 enum class SweatState : std::int32_t { NoSweat = 0, LittleSweat = 1, MediumSweat = 2, LotOfSweat = 3 };

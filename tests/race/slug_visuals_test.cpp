@@ -99,6 +99,25 @@ TEST(SlugStatsUI, GaugesFollowStaminaAndSpeed) {
   ui->SetSpeed(cap * 0.8f, 1.0f, cap);
   EXPECT_FLOAT_EQ(ui->speedNeedleAngle, 0.0f);
   EXPECT_EQ(ui->slugSpeed, "56");
+
+  // The widgets show what the gauges hold.
+  engine::Slider slider;
+  engine::Image fill;
+  engine::Widget needle, root;
+  engine::Text speed;
+  ui->root = &root;
+  ui->staminaSlider = &slider;
+  ui->staminaSliderImage = &fill;
+  ui->speedometerRotatorTransform = &needle;
+  ui->slugSpeedText = &speed;
+  ui->SetStamina(40, StaminaConsumptionLevel::Low);
+  ui->SetSpeed(cap * 1.6f, 1.0f, cap);
+  EXPECT_FLOAT_EQ(slider.value(), 0.5f);
+  EXPECT_EQ(fill.color, ui->staminaLowConsumeColor);
+  EXPECT_FLOAT_EQ(needle.rect.rotation, -100.0f);
+  EXPECT_EQ(speed.text, "112");
+  ui->HideUI();
+  EXPECT_FALSE(root.activeSelf());
 }
 
 TEST(SlugMarker, NameSizeGrowsWithTheRankingSize) {

@@ -2,6 +2,8 @@
 // and coins, trails on, along the road routes the tests use.
 #include <benchmark/benchmark.h>
 
+#include "engine/log/Log.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -55,6 +57,7 @@ void BM_BuildBusiestTrack(benchmark::State& state) {
 BENCHMARK(BM_BuildBusiestTrack)->Unit(benchmark::kMillisecond);
 
 void BM_EightSlugRaceOnBusiestTrack(benchmark::State& state) {
+  engine::Log::SetDefaultSinkEnabled(false);  // a line per coin would swamp the report
   const Content& c = TheContent();
   std::int64_t ticks = 0;
   for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "race/RhythmManager.h"
 #include "simulation/ProcessedSlugSimulationHelper.h"
 #include "simulation/SimLayers.h"
+#include "simulation/enemies/Mole_Enemy.h"
 #include "simulation/level/LevelManager.h"
 
 namespace slugrace {
@@ -235,14 +236,14 @@ StageManager::~StageManager() {
 }
 
 void StageManager::OnDestroy() {
-  OnRaceUpdate.Clear();
-  OnRaceUpdateTick.Clear();
+  ClearRaceEvents();
   entries_.clear();
 }
 
 void StageManager::ClearRaceEvents() {
   OnRaceUpdate.Clear();
   OnRaceUpdateTick.Clear();
+  enemyBeats_.clear();
 }
 
 SlugControllerRace* StageManager::SlugOf(int clientId) const {
@@ -357,6 +358,8 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
     OnRaceUpdateTick.Add([enemy](int t) { enemy->OnRaceUpdateTick(t); });
     auto data = enemyData.find(enemy->ID());
     if (data != enemyData.end()) enemy->Stage_SetEnemyRaceData(data->second);
+    if (auto* mole = dynamic_cast<Mole_Enemy*>(enemy))
+      enemyBeats_.push_back(RhythmManager::OnRhythmThirtytwothChanged.Subscribe([mole](int) { mole->OnRhythmThirtytwoth(); }));
   }
 
   if (stageUI) stageUI->ShowIntro(true);

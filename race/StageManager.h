@@ -168,6 +168,8 @@ class StageManager : public engine::Component {
   engine::PhysicsWorld2D world_;
   TrailBatches trailBatches_;
   std::vector<std::unique_ptr<RaceSlugEntry>> entries_;
+  // The moles' frames follow the beat while the race plays.
+  std::vector<engine::EventSubscription> enemyBeats_;
   std::vector<PlayerDataRef> participants_;
   SimulationData simData_;
   PlayerDataRef winner_;

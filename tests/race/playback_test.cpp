@@ -549,3 +549,37 @@ TEST(Playback, AnEmptyRoundTableEndsWithoutBannerOrReplay) {
 
 }  // namespace
 }  // namespace slugrace
+
+#include "simulation/enemies/Mole_Enemy.h"
+
+namespace slugrace {
+namespace {
+
+TEST(Playback, AMolesFramesFollowTheBeatDuringThePlaybackOnly) {
+  RecordedRace r(false);
+  Mole_Enemy mole(&r.race.world, engine::Affine2::Translation({0.0f, 1.0f}), Mole_Enemy::Shape{});
+  mole.AssignID(100);
+  ASSERT_TRUE(r.Run({&mole}));
+  Stage st(r.race.settings);
+  st.Play({r.red, r.blue}, r.Data(), {&mole});
+  int steps = 0, frameChanges = 0;
+  int lastFrame = mole.frameIndex;
+  engine::EventSubscription s = RhythmManager::OnRhythmThirtytwothChanged.Subscribe([&](int) {
+    ++steps;
+    if (mole.frameIndex != lastFrame) ++frameChanges;
+    lastFrame = mole.frameIndex;
+  });
+  ASSERT_TRUE(st.RunUntil([&] { return st.stage->raceEnded; }));
+  EXPECT_GT(steps, 10);
+  EXPECT_GE(frameChanges, steps / 2);
+  ASSERT_TRUE(st.RunUntil([&] { return st.stage->reproductionEnded; }));
+  const int frame = mole.frameIndex;
+  const int before = steps;
+  engine::Time::SetTimeScale(1.0f);
+  st.runtime.RunFrames(60, kDt);
+  EXPECT_GT(steps, before);
+  EXPECT_EQ(mole.frameIndex, frame);
+}
+
+}  // namespace
+}  // namespace slugrace

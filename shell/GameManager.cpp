@@ -137,6 +137,16 @@ void GameManager::EndTransition(std::function<void()> onComplete, float delay) {
       });
 }
 
+void GameManager::ShowSlugSelector() {
+  engine::SceneManager::LoadScene("SlugSelectionCanvasAdditive", engine::LoadSceneMode::Additive);
+  slugSelectorLoaded = true;
+}
+
+void GameManager::HideSlugSelector() {
+  if (slugSelectorLoaded) engine::SceneManager::UnloadSceneAsync("SlugSelectionCanvasAdditive");
+  slugSelectorLoaded = false;
+}
+
 void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
   if (engine::Time::timeScale() != 1.0f) engine::Time::SetTimeScale(1.0f);
   // The engine already put the time scale back; the music follows it either way.

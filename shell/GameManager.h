@@ -95,6 +95,10 @@ class GameManager : public engine::Component {
   void StartTransition(std::function<void()> onComplete);
   void EndTransition(std::function<void()> onComplete, float delay);
   void ChangeSceneToMainMode() { ChangeSceneWhitTransition("WorldMap"); }
+  // The slug selection overlay, loaded on top of the current scene.
+  void ShowSlugSelector();
+  void HideSlugSelector();
+  bool SlugSelectorLoaded() const { return slugSelectorLoaded; }
 
   // ---- flow steps ----
   void Event_IntroEnd();
@@ -172,6 +176,7 @@ class GameManager : public engine::Component {
   std::string prevSceneName;
   bool started = false;
   engine::RoutineHandle reconnectRoutine;
+  bool slugSelectorLoaded = false;
   bool connectionWarning = false;
   bool socketWarning = false;
   bool warningShown = false;

@@ -214,6 +214,20 @@ TEST_F(FlowWorld, ASceneChangePutsTheTimeScaleBackAndTheMusicFollows) {
   EXPECT_EQ(gm->PrevSceneName(), "Intro");
 }
 
+TEST_F(FlowWorld, SlugSelectorGoesOnTopOfTheSceneAndAwayAgain) {
+  engine::SceneManager::Register("SlugSelectionCanvasAdditive", [](engine::Scene) {});
+  gm->HideSlugSelector();  // nothing loaded: nothing to unload
+  EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+  gm->ShowSlugSelector();
+  EXPECT_TRUE(gm->SlugSelectorLoaded());
+  EXPECT_EQ(engine::SceneManager::sceneCount(), 2);
+  EXPECT_EQ(Active(), "Intro");
+  gm->HideSlugSelector();
+  runtime.Frame(0.02f);
+  EXPECT_FALSE(gm->SlugSelectorLoaded());
+  EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+}
+
 TEST(QualityLevel, MemoryBoundaries) {
   const std::pair<int, int> cases[] = {{1499, 0}, {1500, 1}, {1999, 1}, {2000, 2}, {8000, 2}};
   for (auto [mb, level] : cases) EXPECT_EQ(QualityLevelForMemory(mb), level) << mb;

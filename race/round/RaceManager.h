@@ -23,6 +23,7 @@
 #include "model/RaceMatch.h"
 #include "model/SimulationData.h"
 #include "race/round/InputManager.h"
+#include "race/TrackResultType.h"
 #include "race/round/RaceState.h"
 #include "simulation/SimulationManager.h"
 #include "simulation/SlugTemplate.h"
@@ -30,7 +31,6 @@
 
 namespace slugrace {
 
-enum class TrackResultType : int { WinByForfait = 0, RaceCancelled = 1, TryFaster = 2 };
 
 class RaceManager;
 class RaceCamera;

@@ -32,6 +32,13 @@ class RhythmManager : public engine::Component {
   int menuBpm = 108;
   int raceBpm = 260;
   int creditsBpm = 200;
+  // The loops we ship (tools/sound) run at menu 110, race 128 and credits 120 beats a minute;
+  // the clock takes one step per beat of the menu and two per beat of the race and credits.
+  void UseShippedMusicTempos() {
+    menuBpm = 110;
+    raceBpm = 256;
+    creditsBpm = 240;
+  }
   // Empty clips are loaded from the content on first use.
   engine::AudioClipPtr drawClip, playClip, menuClip, creditsClip;
   engine::AudioSource levelMusic;

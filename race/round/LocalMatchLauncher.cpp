@@ -105,6 +105,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   auto* gm = flow->AddComponent<GameManager>();
   gm->textBoxContent = layer->canvas.get();
   auto* rhythm = flow->AddComponent<RhythmManager>(GameData::Settings());
+  rhythm->UseShippedMusicTempos();
   engine::Ref<RhythmManager> music(rhythm);
   gm->services.ChangeTimeScale = [music](float) {
     if (RhythmManager* r = music.get()) r->ChangeTimeScale();

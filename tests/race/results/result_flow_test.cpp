@@ -1,0 +1,291 @@
+// The results scene driven frame by frame: round rows, standings, the Next button's roles and
+// the online waiting, with the service's requests answered by fakes.
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/log/Log.h"
+#include "engine/render/Screen.h"
+#include "engine/tween/TweenRunner.h"
+#include "model/GameData.h"
+#include "online/SocketServer.h"
+#include "race/results/ResultManager.h"
+#include "shell/GameManager.h"
+#include "shell/TextBox.h"
+
+namespace slugrace {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+BRoundMetaData Record(int id, int score, int total, int coins = 0) {
+  BRoundMetaData r;
+  r.player_id = id;
+  r.score = score;
+  r.score_total = total;
+  r.round_coins = coins;
+  return r;
+}
+
+struct ResultFlow : ::testing::Test {
+  engine::Runtime runtime;
+  GameManager* gm = nullptr;
+  std::shared_ptr<RaceMatch> match;
+  std::vector<int> viewedCalls;
+  std::vector<std::optional<std::vector<int>>> startCalls;
+  std::function<void(std::function<void()>, ResultServices::Fail)> answerStart;
+  std::vector<std::pair<int, int>> granted;
+  GameSettings savedSettings;
+
+  void SetUp() override {
+    savedSettings = GameData::Settings();
+    engine::Screen::SetSize(720, 1280);
+    engine::TweenRunner::Ensure();
+    RegisterResultScene([this](ResultManager& r) {
+      r.services.notifyRoundViewed = [this](int id, std::function<void()> ok, ResultServices::Fail) {
+        viewedCalls.push_back(id);
+        ok();
+      };
+      r.services.startRound = [this](int, std::optional<std::vector<int>> kick, std::function<void()> ok,
+                                     ResultServices::Fail fail) {
+        startCalls.push_back(kick);
+        if (answerStart) answerStart(ok, fail);
+      };
+      r.services.localPlayer = [this] { return match->players[0]; };
+      r.services.localCoins = [] { return 100; };
+      r.services.grantRewards = [this](int coins, int xp) { granted.emplace_back(coins, xp); };
+    });
+    for (const char* name : {"Race", "WorldMap"}) engine::SceneManager::Register(name, [](engine::Scene) {});
+    gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+  }
+  void TearDown() override {
+    engine::SceneManager::ClearRegistry();
+    GameData::Settings() = savedSettings;
+  }
+
+  void MakeMatch(MatchType type, int players, int rounds) {
+    match = std::make_shared<RaceMatch>();
+    match->ID = 41;
+    match->matchType = type;
+    match->roundsCount = rounds;
+    match->roundsData.resize(static_cast<std::size_t>(rounds));
+    for (int i = 1; i <= players; ++i) {
+      auto p = std::make_shared<PlayerData>(i, 0, "P" + std::to_string(i), 0, 0, false);
+      p->SetRaceID(10 + i);
+      p->InitMatch();
+      match->players.push_back(p);
+    }
+    gm->SetLocalMatchAndPlay(match);
+    runtime.Frame(kDt);
+  }
+  // Stores the round's table, as the race does, and opens the results.
+  void ShowRound(std::vector<BRoundMetaData> table) {
+    match->SetCurrentRoundResults(std::move(table));
+    gm->ChangeSceneNoTransition("Result");
+    runtime.Frame(kDt);
+  }
+  ResultManager* Result() const { return engine::FindObjectOfType<ResultManager>(); }
+  bool RunUntil(std::function<bool()> done, int frames = 60 * 40) { return runtime.RunUntil(done, kDt, frames); }
+  std::string Scene() const { return engine::SceneManager::GetActiveScene().name(); }
+  int Total(int i) const { return match->players[static_cast<std::size_t>(i)]->MatchRankingHandler()->totalMatchScore; }
+  void SetTotal(int i, int total) { match->players[static_cast<std::size_t>(i)]->MatchRankingHandler()->SetTotalMatchScore(total); }
+};
+
+TEST_F(ResultFlow, LocalMatchRoundsThenWinnerThenExit) {
+  MakeMatch(MatchType::Local, 3, 2);
+  // A local race has already added the round's points to the totals.
+  SetTotal(0, 3);
+  SetTotal(1, 8);
+  SetTotal(2, 5);
+  ShowRound({Record(12, 8, 0), Record(13, 5, 0), Record(11, 3, 0)});
+  ResultManager* r = Result();
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(r->NextShown());
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  ASSERT_EQ(r->roundRows().size(), 3u);
+  EXPECT_EQ(r->roundRows()[0]->usernameText->text, "P2");
+  EXPECT_EQ(r->roundRows()[0]->headFrame, "Screaming");
+  EXPECT_EQ(r->roundRows()[2]->rankText->text, "3");
+  EXPECT_EQ(r->roundRows()[2]->headFrame, "Running");
+  // First round: the standings come sorted and unanimated.
+  ASSERT_EQ(r->standingsRows().size(), 3u);
+  EXPECT_EQ(r->standingsRows()[0]->usernameText->text, "P2");
+  EXPECT_EQ(r->standingsRows()[0]->scoreText->text, "8");
+  EXPECT_EQ(match->roundsData[0].roundResults.playerRoundResult[0].score_total, 8);
+  EXPECT_EQ(match->currentRoundIndex, 1);
+  EXPECT_TRUE(r->NextShown());
+  EXPECT_FALSE(r->WaitingShown());
+  EXPECT_TRUE(viewedCalls.empty());
+
+  r->NextOrExit();
+  runtime.Frame(kDt);
+  EXPECT_EQ(Scene(), "Race");
+
+  // Second round: P1 overtakes; the standings keep the list order and swap into place.
+  SetTotal(0, 13);
+  SetTotal(1, 9);
+  SetTotal(2, 5);
+  ShowRound({Record(11, 10, 0), Record(12, 1, 0)});
+  r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  ASSERT_EQ(r->standingsRows().size(), 3u);
+  ResultUI* first = r->standingsRows()[0];
+  EXPECT_EQ(first->usernameText->text, "P1");
+  EXPECT_EQ(first->scoreText->text, "13");  // counted up from 3
+  EXPECT_EQ(first->rankText->text, "1");
+  EXPECT_EQ(first->swapIndex, 0);
+  EXPECT_EQ(r->standingsRows()[1]->rankText->text, "2");
+  EXPECT_EQ(r->standingsRows()[2]->scoreText->text, "5");  // no record: the total stands
+  EXPECT_EQ(match->players[2]->MatchRankingHandler()->raceScore, 0);
+  EXPECT_TRUE(r->nextIsWinnerScreen);
+
+  r->NextOrExit();
+  EXPECT_TRUE(r->WinnerShown());
+  EXPECT_EQ(r->WinnerText(), "P1");
+  EXPECT_TRUE(r->nextIsExit);
+  EXPECT_FALSE(r->nextIsMatchRecap);
+  r->NextOrExit();
+  ASSERT_TRUE(RunUntil([&] { return Scene() == "WorldMap"; }, 600));
+  EXPECT_TRUE(granted.empty());  // local matches grant nothing
+}
+
+TEST_F(ResultFlow, SwappedRowsTakeTheSortedPlaces) {
+  MakeMatch(MatchType::Local, 2, 3);
+  match->currentRoundIndex = 1;
+  SetTotal(0, 2);
+  SetTotal(1, 9);
+  ShowRound({Record(12, 7, 0), Record(11, 1, 0)});
+  ResultManager* r = Result();
+  // Just before the swap both rows still stand in list order.
+  ASSERT_TRUE(RunUntil([&] { return r->standingsRows().size() == 2u; }));
+  const float topY = r->standingsRows()[0]->rect.anchoredPosition.y;
+  const float secondY = r->standingsRows()[1]->rect.anchoredPosition.y;
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_FLOAT_EQ(r->standingsRows()[1]->rect.anchoredPosition.y, topY);
+  EXPECT_FLOAT_EQ(r->standingsRows()[0]->rect.anchoredPosition.y, secondY);
+  EXPECT_NEAR(r->standingsRows()[1]->rect.localScale.x, 1.1f, 1e-5f);
+  EXPECT_EQ(r->standingsRows()[1]->rankText->text, "1");
+  EXPECT_EQ(r->standingsRows()[1]->scoreText->text, "9");
+  EXPECT_FALSE(r->nextIsWinnerScreen);
+}
+
+TEST_F(ResultFlow, TestMatchRecapGrantsTheReward) {
+  GameData::Settings().matchCoinsCurve = engine::AnimationCurve::Constant(1000.0f);
+  GameData::Settings().matchXPCurve = engine::AnimationCurve::Constant(500.0f);
+  MakeMatch(MatchType::Test, 2, 1);
+  SetTotal(0, 9);
+  SetTotal(1, 4);
+  match->players[0]->xp = 30;
+  match->players[0]->GainCoins(6);  // picked up on the track during the race
+  ShowRound({Record(11, 9, 9, 6), Record(12, 4, 4, 2)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  r->NextOrExit();
+  // base = 2 / 100 * 1 / 5 = 0.004: 4 coins and 2 xp, plus the 6 coins from the track.
+  EXPECT_EQ(r->matchRecapInfo.coins, 4 + 6);
+  EXPECT_EQ(r->matchRecapInfo.xp, 2);
+  EXPECT_TRUE(r->nextIsMatchRecap);
+  r->NextOrExit();
+  EXPECT_FALSE(r->NextShown());
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }));
+  EXPECT_TRUE(r->RecapShown());
+  EXPECT_EQ(r->recapPanel()->playerRankingText->text, "1ST PLACE");
+  EXPECT_EQ(r->recapPanel()->matchCollectedCoinsText->text, "6");
+  EXPECT_EQ(r->recapPanel()->matchRankingCoinsText->text, "4");
+  EXPECT_EQ(r->recapPanel()->matchTotalCoinsText->text, "10");
+  ASSERT_EQ(granted.size(), 1u);
+  EXPECT_EQ(granted[0], std::make_pair(110, 32));
+  r->NextOrExit();
+  ASSERT_TRUE(RunUntil([&] { return Scene() == "WorldMap"; }, 600));
+}
+
+TEST_F(ResultFlow, OnlineGuestWaitsForTheRoundToStart) {
+  MakeMatch(MatchType::Online, 2, 3);
+  match->isPlayerHost = false;
+  for (int id : {11, 12}) gm->OnRoundViewed(BCurrentStateInfo{id, false, false, ""});
+  ShowRound({Record(11, 5, 5, 2), Record(12, 3, 3, 1)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_EQ(viewedCalls, std::vector<int>{41});
+  EXPECT_EQ(match->players[0]->MatchCoins(), 2);  // a guest takes the coins from the table
+  EXPECT_FALSE(r->NextShown());
+  EXPECT_TRUE(r->WaitingShown());
+  EXPECT_EQ(r->WaitingCaption(), "WAITING ROUND START");
+  EXPECT_EQ(r->WaitingCounter(), "");
+
+  SocketServer::OnMatchStatusChange.Invoke(MMatchState{"playing", 2, "waiting"});
+  runtime.Frame(kDt);
+  EXPECT_EQ(Scene(), "Result");
+  EXPECT_EQ(match->currentMatchBackendRoundStatus, "waiting");
+  SocketServer::OnMatchStatusChange.Invoke(MMatchState{"playing", 2, "tracing"});
+  runtime.Frame(kDt);
+  EXPECT_EQ(Scene(), "Race");
+}
+
+TEST_F(ResultFlow, OnlineHostProceedsWithoutMissingViewers) {
+  MakeMatch(MatchType::Online, 3, 3);
+  gm->OnRoundViewed(BCurrentStateInfo{11, false, false, ""});
+  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_TRUE(r->waitingForPlayers);
+  EXPECT_EQ(r->WaitingCounter(), "1/3");
+  EXPECT_FALSE(r->NextShown());
+
+  // A second viewer updates the counter a moment later.
+  gm->OnRoundViewed(BCurrentStateInfo{12, false, false, ""});
+  SocketServer::OnRoundViewed.Invoke(BCurrentStateInfo{12, false, false, ""});
+  runtime.RunFrames(20, kDt);
+  EXPECT_EQ(r->WaitingCounter(), "2/3");
+  EXPECT_FALSE(r->NextShown());
+
+  // The minimum wait runs out first: Next comes with a warning about the missing player.
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }, 60 * 10));
+  EXPECT_TRUE(r->isProceedingWithMissingPlayers);
+  r->NextOrExit();
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "MISSING PLAYERS");
+  EXPECT_EQ(box->message(), "1 players is not ready, if you proceed they will be kicked from match");
+  EXPECT_TRUE(startCalls.empty());
+
+  engine::LogCapture log;
+  answerStart = [](std::function<void()>, ResultServices::Fail fail) { fail("busy"); };
+  box->PressButton(1);  // PROCEED
+  ASSERT_EQ(startCalls.size(), 1u);
+  EXPECT_EQ(startCalls[0], std::optional<std::vector<int>>(std::vector<int>{13}));
+  EXPECT_TRUE(log.Contains("Cannot start round: busy"));
+  EXPECT_TRUE(r->nextButton()->interactable);
+
+  answerStart = [](std::function<void()> ok, ResultServices::Fail) { ok(); };
+  r->NextOrExit();
+  gm->CurrentTextBox()->PressButton(1);
+  EXPECT_TRUE(log.Contains("ROUND STARTED"));
+  EXPECT_TRUE(r->roundStarted);
+  EXPECT_FALSE(r->nextButton()->interactable);
+  r->NextOrExit();
+  gm->CurrentTextBox()->PressButton(1);
+  EXPECT_EQ(startCalls.size(), 2u);  // started once
+}
+
+TEST_F(ResultFlow, LeavesAbortTheMatchBelowTwoPlayers) {
+  MakeMatch(MatchType::Online, 3, 3);
+  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ResultManager* r = Result();
+  SocketServer::OnPlayerLeaveMatch.Invoke(BUser{});
+  BUser user;
+  user.id = 13;
+  SocketServer::OnPlayerLeaveMatch.Invoke(user);
+  EXPECT_FALSE(match->players[2]->isConnected);
+  EXPECT_EQ(gm->CurrentTextBox(), nullptr);
+  user.id = 12;
+  SocketServer::OnPlayerLeaveMatch.Invoke(user);
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->message(), "All players left the match");
+  EXPECT_TRUE(gm->CurrentTextBox()->isPriority());
+  (void)r;
+}
+
+}  // namespace
+}  // namespace slugrace

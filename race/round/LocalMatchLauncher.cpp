@@ -14,6 +14,7 @@
 #include "race/round/RaceManager.h"
 #include "race/round/RaceScene.h"
 #include "race/round/RaceScreenUI.h"
+#include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -123,6 +124,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
     ui->race = &race;
   };
   RegisterRaceScene(scene);
+  RegisterResultScene();
   for (const char* name : {"WorldMap", "Menu"})
     if (!engine::SceneManager::IsRegistered(name))
       engine::SceneManager::Register(name, [](engine::Scene) {

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
+#include "shell/DeepLinkManager.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Widget.h"
@@ -152,9 +153,8 @@ void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
   // The engine already put the time scale back; the music follows it either way.
   if (services.ChangeTimeScale) services.ChangeTimeScale(1.0f);
   if (prevSceneName == "Intro" && next.name() == "Menu" && services.Login) services.Login();
-  if (next.name() == "WorldMap" && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty() &&
-      services.AbortMatchAndJoininvitation)
-    services.AbortMatchAndJoininvitation(deepLinkCodeWaiting);
+  if (next.name() == "WorldMap" && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty())
+    AbortMatchAndJoininvitation(deepLinkCodeWaiting);
   if (prevSceneName == "Menu" && services.DisableMusicFilters) services.DisableMusicFilters();
 }
 
@@ -254,6 +254,40 @@ TextBox* GameManager::ShowGlobalErrorBox(std::string_view title, std::string_vie
 void GameManager::DestroyTextBox() {
   if (TextBox* box = currentTextBox.get(); box && !currentTextBox.IsDestroyed()) box->Close();
   currentTextBox.reset();
+}
+
+void GameManager::Event_ShareDeepLink(const std::string& inviteCode) { DeepLinkManager::ShareDeepLink(inviteCode); }
+
+void GameManager::DeepLinkManager_Event_DeepLinkActivation(const std::string& code) {
+  const std::string scene = engine::SceneManager::GetActiveScene().name();
+  if (loginState == LoginState::NotLogged && (scene == "Intro" || scene == "Menu")) {
+    SetDeepLinkCodeWaiting(true, code);
+    return;
+  }
+  if (loginState == LoginState::PlayingOffline) {
+    ShowGlobalErrorBox("NOT LOGGED IN", " YOU MUST BE LOGGED IN TO JOIN AN ONLINE MATCH",
+                       {TextBoxButton("CANCEL"), TextBoxButton("LOGIN", [this] { ChangeSceneNoTransition("Intro"); })},
+                       false);
+    SetDeepLinkCodeWaiting(true, code);
+    return;
+  }
+  if (scene != "WorldMap" && scene != "Lobby" && scene != "Race" && scene != "Result") {
+    SetDeepLinkCodeWaiting(true, code);
+    return;
+  }
+  SetDeepLinkCodeWaiting(false, "");
+  if (scene == "WorldMap") {
+    AbortMatchAndJoininvitation(code);
+    return;
+  }
+  ShowGlobalErrorBox("JOIN MATCH", "DO YOU WANT TO LEAVE CURRENT MATCH AND JOIN INVITATION?",
+                     {TextBoxButton("NO"), TextBoxButton("YES", [this, code] { AbortMatchAndJoininvitation(code); })},
+                     false);
+}
+
+void GameManager::AbortMatchAndJoininvitation(const std::string& code) {
+  isDeepLinkCodeWaiting = false;  // the code text stays
+  if (services.AbortMatchAndJoininvitation) services.AbortMatchAndJoininvitation(code);
 }
 
 void GameManager::Log(std::string_view text) {

@@ -136,6 +136,14 @@ class GameManager : public engine::Component {
     isDeepLinkCodeWaiting = waiting;
     deepLinkCodeWaiting = std::move(code);
   }
+  bool IsDeepLinkCodeWaiting() const { return isDeepLinkCodeWaiting; }
+  const std::string& DeepLinkCodeWaiting() const { return deepLinkCodeWaiting; }
+  // The lobby's share button.
+  void Event_ShareDeepLink(const std::string& inviteCode);
+  // An invitation code from a link: join now, ask first, or keep it for later.
+  void DeepLinkManager_Event_DeepLinkActivation(const std::string& code);
+  // Leaves the current online match, if any, and joins the invited one (services do the requests).
+  void AbortMatchAndJoininvitation(const std::string& code);
 
   // ---- match events (the channel's handlers call these) ----
   void OnRoundViewed(const BCurrentStateInfo& info);

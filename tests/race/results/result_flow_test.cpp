@@ -2,6 +2,8 @@
 // the online waiting, with the service's requests answered by fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -29,6 +31,7 @@ BRoundMetaData Record(int id, int score, int total, int coins = 0) {
 }
 
 struct ResultFlow : ::testing::Test {
+  engine::LogCapture quiet;
   engine::Runtime runtime;
   GameManager* gm = nullptr;
   std::shared_ptr<RaceMatch> match;
@@ -36,6 +39,13 @@ struct ResultFlow : ::testing::Test {
   std::vector<std::optional<std::vector<int>>> startCalls;
   std::function<void(std::function<void()>, ResultServices::Fail)> answerStart;
   std::vector<std::pair<int, int>> granted;
+  struct Sent {
+    SendEventDataHelper info;
+    bool discreet;
+  };
+  std::vector<Sent> sent;
+  std::function<void(std::function<void(const BSendEventDataResponse&)>, ResultServices::Fail)> answerSend;
+  std::optional<std::vector<BEventDataToSerialize>> recorded;
   GameSettings savedSettings;
 
   void SetUp() override {
@@ -52,6 +62,13 @@ struct ResultFlow : ::testing::Test {
         startCalls.push_back(kick);
         if (answerStart) answerStart(ok, fail);
       };
+      r.services.sendEventData = [this](const SendEventDataHelper& info, bool discreet,
+                                        std::function<void(const BSendEventDataResponse&)> ok,
+                                        ResultServices::Fail fail) {
+        sent.push_back({info, discreet});
+        if (answerSend) answerSend(ok, fail);
+      };
+      r.services.recordedEventRounds = [this] { return recorded; };
       r.services.localPlayer = [this] { return match->players[0]; };
       r.services.localCoins = [] { return 100; };
       r.services.grantRewards = [this](int coins, int xp) { granted.emplace_back(coins, xp); };
@@ -200,6 +217,60 @@ TEST_F(ResultFlow, TestMatchRecapGrantsTheReward) {
   ASSERT_TRUE(RunUntil([&] { return Scene() == "WorldMap"; }, 600));
 }
 
+TEST_F(ResultFlow, TournamentUploadsTracesAndTheRecapShowsTheServiceTotals) {
+  GameData::Settings().matchCoinsCurve = engine::AnimationCurve::Constant(1000.0f);
+  GameData::Settings().matchXPCurve = engine::AnimationCurve::Constant(500.0f);
+  MakeMatch(MatchType::Event, 2, 4);
+  match->ID = 902;
+  match->currentRoundIndex = 3;
+  SetTotal(0, 30);
+  SetTotal(1, 12);
+  recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}, {2, "t2", "s", "m"}, {3, "t3", "s", "m"}};
+  ShowRound({Record(11, 9, 30, 2), Record(12, 4, 12)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+
+  // The first, quiet upload fails: Next stays usable and the recap sends again.
+  engine::LogCapture log;
+  answerSend = [](auto, ResultServices::Fail fail) { fail("offline"); };
+  r->NextOrExit();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0].discreet);
+  EXPECT_EQ(sent[0].info.eventInstanceID, 902);
+  ASSERT_TRUE(sent[0].info.eventData);  // 3 of 4 rounds meet the threshold
+  EXPECT_EQ(sent[0].info.eventData->maps.size(), 3u);
+  EXPECT_TRUE(log.Contains("Cannot send event Data: offline"));
+  EXPECT_TRUE(r->nextButton()->interactable);
+  EXPECT_FALSE(r->sendingEventData);
+
+  answerSend = [](auto ok, ResultServices::Fail) {
+    BSendEventDataResponse answer;
+    answer.coins = 777;
+    answer.xp = 4321;
+    ok(answer);
+  };
+  r->NextOrExit();
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }));
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_FALSE(sent[1].discreet);
+  ASSERT_EQ(granted.size(), 1u);
+  EXPECT_EQ(granted[0], std::make_pair(777, 4321));
+}
+
+TEST_F(ResultFlow, TournamentWithFewRecordedRoundsSendsNoTraces) {
+  MakeMatch(MatchType::Event, 2, 4);
+  match->currentRoundIndex = 3;
+  SetTotal(0, 3);
+  recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}, {2, "t2", "s", "m"}};
+  ShowRound({Record(11, 3, 3)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  r->NextOrExit();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_FALSE(sent[0].info.eventData);
+  EXPECT_FALSE(r->nextButton()->interactable);  // no answer yet
+}
+
 TEST_F(ResultFlow, OnlineGuestWaitsForTheRoundToStart) {
   MakeMatch(MatchType::Online, 2, 3);
   match->isPlayerHost = false;
@@ -285,6 +356,51 @@ TEST_F(ResultFlow, LeavesAbortTheMatchBelowTwoPlayers) {
   EXPECT_EQ(gm->CurrentTextBox()->message(), "All players left the match");
   EXPECT_TRUE(gm->CurrentTextBox()->isPriority());
   (void)r;
+}
+
+TEST_F(ResultFlow, LeaveAfterTheLastRoundChangesNothing) {
+  MakeMatch(MatchType::Online, 2, 2);
+  match->currentRoundIndex = 1;
+  ShowRound({Record(11, 5, 5), Record(12, 3, 3)});
+  BUser user;
+  user.id = 12;
+  SocketServer::OnPlayerLeaveMatch.Invoke(user);
+  EXPECT_TRUE(match->players[1]->isConnected);
+  EXPECT_EQ(gm->CurrentTextBox(), nullptr);
+}
+
+TEST_F(ResultFlow, StandingsScoreCountsUpToTheNewTotal) {
+  MakeMatch(MatchType::Local, 2, 3);
+  match->currentRoundIndex = 1;
+  SetTotal(0, 20);
+  SetTotal(1, 4);
+  ShowRound({Record(11, 8, 0), Record(12, 0, 0)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->standingsRows().size() == 2u; }));
+  ResultUI* row = r->standingsRows()[0];
+  EXPECT_EQ(row->scoreText->text, "12");
+  std::vector<int> shown;
+  ASSERT_TRUE(RunUntil([&] {
+    const int v = std::stoi(row->scoreText->text);
+    if (shown.empty() || shown.back() != v) shown.push_back(v);
+    return v == 20;
+  }));
+  EXPECT_GT(shown.size(), 3u);  // counted, not jumped
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_EQ(row->additionScoreText->text, "");
+  EXPECT_EQ(r->standingsRows()[1]->scoreText->text, "4");
+}
+
+TEST_F(ResultFlow, BackAsksBeforeAbandoning) {
+  MakeMatch(MatchType::Local, 2, 1);
+  ShowRound({});
+  Result()->UI_Event_Back();
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "ABORT MATCH");
+  EXPECT_EQ(box->currentButtons(), (std::vector<std::string>{"NO", "YES"}));
+  EXPECT_FALSE(box->isPriority());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "model/GameData.h"
 #include "online/Server.h"
@@ -60,6 +61,22 @@ void ShowBox(std::string_view title, std::string_view message, std::vector<TextB
   if (GameManager* gm = GameManager::Instance()) gm->ShowGlobalErrorBox(title, message, buttons, priority);
 }
 
+// Scrolls a list to a normalised height (0: the bottom, 1: the top).
+void ScrollTo(engine::ScrollView* view, float y, float time, float delay) {
+  engine::tweens::To<float>([view] { return view->verticalNormalizedPosition(); },
+                            [view](float v) { view->SetVerticalNormalizedPosition(v); }, y, time)
+      ->SetDelay(delay)
+      .SetEase(engine::Ease::Linear)
+      .SetTarget(view);
+}
+
+// Rows stand at fixed places from the top of their list; the list is as tall as its rows.
+void PlaceRow(engine::Widget* content, engine::Widget* row, std::size_t index) {
+  row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
+  row->rect.anchoredPosition = {0, -ResultUI::kRowHeight * (0.5f + static_cast<float>(index))};
+  content->rect.sizeDelta.y = ResultUI::kRowHeight * static_cast<float>(index + 1);
+}
+
 // Slides a widget's anchored x to `x`.
 void SlideX(engine::Widget* w, float x, float time, float delay, engine::Ease ease) {
   engine::tweens::To<float>([w] { return w->rect.anchoredPosition.x; }, [w](float v) { w->rect.anchoredPosition.x = v; },
@@ -107,10 +124,12 @@ void ResultManager::Awake() {
   // Both tables side by side; sliding the view brings the standings in.
   resultView_ = canvas_->Add<engine::Widget>("ResultView");
   resultView_->rect.Stretch();
-  raceResultContent_ = resultView_->Add<engine::Widget>("RaceResultContent");
-  raceResultContent_->rect.AnchorAt({0.5f, 1}, {0, -200}, {680, 900});
-  tournamentResultContent_ = resultView_->Add<engine::Widget>("TournamentResultContent");
-  tournamentResultContent_->rect.AnchorAt({0.5f, 1}, {kTableOffset, -200}, {680, 900});
+  raceResultScrollRect_ = resultView_->Add<engine::ScrollView>("RaceResultScrollRect");
+  raceResultScrollRect_->rect.AnchorAt({0.5f, 1}, {0, -650}, {680, 900});
+  raceResultContent_ = raceResultScrollRect_->content;
+  tournamentResultScrollRect_ = resultView_->Add<engine::ScrollView>("TournamentResultScrollRect");
+  tournamentResultScrollRect_->rect.AnchorAt({0.5f, 1}, {kTableOffset, -650}, {680, 900});
+  tournamentResultContent_ = tournamentResultScrollRect_->content;
 
   endPanel_ = canvas_->Add<engine::Widget>("EndPanel");
   endPanel_->rect.Stretch();
@@ -196,6 +215,8 @@ void ResultManager::Start() {
     rhythm->PlayRaceMusic(true);
   waitingBlock_->SetActive(false);
   ShowNext(false);
+  raceResultScrollRect_->vertical = false;
+  tournamentResultScrollRect_->vertical = false;
 
   if (match_->matchType == MatchType::Online) {
     waitingBlock_->rect.anchoredPosition.y =
@@ -233,8 +254,7 @@ engine::Routine ResultManager::ShowResultRoutine() {
   const std::vector<RoundRow> rows = ApplyRoundTable(match.players, table, online, match.isPlayerHost, rowScale);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto* row = raceResultContent_->Add<ResultUI>();
-    row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
-    row->rect.anchoredPosition = {0, -ResultUI::kRowHeight * (0.5f + static_cast<float>(i))};
+    PlaceRow(raceResultContent_, row, i);
     row->Set(*rows[i].player, rows[i].score, rows[i].rank, std::nullopt, rows[i].scale, false, -1, false, true);
     roundRows_.push_back(row);
   }
@@ -249,9 +269,11 @@ engine::Routine ResultManager::ShowResultRoutine() {
     SlideX(row, x, 0.4f, entry.delays[k], engine::Ease::OutBack);
     row->PlayScream(0.6f, entry.delays[k] - 0.1f);
   }
+  if (entry.scrolls) ScrollTo(raceResultScrollRect_, 0.0f, entry.scrollDuration, entry.scrollDelay);
   const int roundIndex = match.currentRoundIndex;
   match.currentRoundIndex += 1;
   co_await engine::WaitForSeconds(entry.waitAfter);
+  if (entry.scrolls) ScrollTo(raceResultScrollRect_, 1.0f, 0.5f, 0.0f);
   co_await engine::WaitForSeconds(2.0f);
 
   const std::vector<StandingsRow> standings = BuildStandings(match.players, table, roundIndex, rowScale);
@@ -259,8 +281,7 @@ engine::Routine ResultManager::ShowResultRoutine() {
   for (std::size_t j = 0; j < standings.size(); ++j) {
     const StandingsRow& s = standings[j];
     auto* row = tournamentResultContent_->Add<ResultUI>();
-    row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
-    row->rect.anchoredPosition = {0, -ResultUI::kRowHeight * (0.5f + static_cast<float>(j))};
+    PlaceRow(tournamentResultContent_, row, j);
     row->Set(*s.player, s.shownScore, s.currentRank, s.newRank, s.scale, false, s.swapIndex, true, false);
     if (s.animate) {
       row->ScoreAnimation(s.addedScore, s.totalScore, s.scoreDelay);
@@ -308,8 +329,12 @@ engine::Routine ResultManager::ShowResultRoutine() {
     SetWaiting(true, waitingCaption_->text, ViewersCounter(viewers, connected));
     ShowNext(false);
   }
-  co_await engine::WaitForSeconds(0.4f * static_cast<float>(match.players.size()));
+  const float down = 0.4f * static_cast<float>(match.players.size());
+  ScrollTo(tournamentResultScrollRect_, 0.0f, down, 0.0f);
+  co_await engine::WaitForSeconds(down);
+  ScrollTo(tournamentResultScrollRect_, 1.0f, 0.5f, 0.0f);
   co_await engine::WaitForSeconds(0.5f);
+  tournamentResultScrollRect_->vertical = true;
   sequenceDone_ = true;
   if (!match.isPlayerHost || !waitingForPlayers) co_return;
 

@@ -19,6 +19,7 @@
 
 namespace engine {
 class Canvas;
+class ScrollView;
 }
 
 namespace slugrace {
@@ -67,6 +68,8 @@ class ResultManager : public engine::Component {
   const std::vector<ResultUI*>& roundRows() const { return roundRows_; }
   const std::vector<ResultUI*>& standingsRows() const { return standingsRows_; }
   engine::Button* nextButton() const { return nextButton_; }
+  engine::ScrollView* raceResultScrollRect() const { return raceResultScrollRect_; }
+  engine::ScrollView* tournamentResultScrollRect() const { return tournamentResultScrollRect_; }
   bool NextShown() const;
   bool WaitingShown() const;
   const std::string& WaitingCaption() const;
@@ -114,6 +117,8 @@ class ResultManager : public engine::Component {
   std::unique_ptr<engine::Canvas> canvas_;
   engine::Widget* resultView_ = nullptr;
   engine::Widget* backGround_ = nullptr;
+  engine::ScrollView* raceResultScrollRect_ = nullptr;
+  engine::ScrollView* tournamentResultScrollRect_ = nullptr;
   engine::Widget* raceResultContent_ = nullptr;
   engine::Widget* tournamentResultContent_ = nullptr;
   engine::Widget* endPanel_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/render/Screen.h"
 #include "engine/tween/TweenRunner.h"
+#include "engine/ui/ScrollView.h"
 #include "model/GameData.h"
 #include "online/SocketServer.h"
 #include "race/results/ResultManager.h"
@@ -390,6 +391,30 @@ TEST_F(ResultFlow, StandingsScoreCountsUpToTheNewTotal) {
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_EQ(row->additionScoreText->text, "");
   EXPECT_EQ(r->standingsRows()[1]->scoreText->text, "4");
+}
+
+TEST_F(ResultFlow, LongTablesScrollDownAndBack) {
+  MakeMatch(MatchType::Local, 9, 2);
+  std::vector<BRoundMetaData> table;
+  for (int i = 1; i <= 9; ++i) {
+    SetTotal(i - 1, 10 - i);
+    table.push_back(Record(10 + i, 10 - i, 0));
+  }
+  ShowRound(table);
+  ResultManager* r = Result();
+  float lowestRound = 1.0f;
+  float lowestStandings = 1.0f;
+  ASSERT_TRUE(RunUntil([&] {
+    lowestRound = std::min(lowestRound, r->raceResultScrollRect()->verticalNormalizedPosition());
+    lowestStandings = std::min(lowestStandings, r->tournamentResultScrollRect()->verticalNormalizedPosition());
+    return r->SequenceDone();
+  }));
+  EXPECT_NEAR(lowestRound, 0.0f, 1e-3f);
+  EXPECT_NEAR(lowestStandings, 0.0f, 1e-3f);
+  EXPECT_NEAR(r->raceResultScrollRect()->verticalNormalizedPosition(), 1.0f, 1e-3f);
+  EXPECT_NEAR(r->tournamentResultScrollRect()->verticalNormalizedPosition(), 1.0f, 1e-3f);
+  EXPECT_FALSE(r->raceResultScrollRect()->vertical);
+  EXPECT_TRUE(r->tournamentResultScrollRect()->vertical);
 }
 
 TEST_F(ResultFlow, BackAsksBeforeAbandoning) {

@@ -1,11 +1,12 @@
-# Runs the game headless with a screenshot and checks what it reports and writes.
+# Runs the game headless with a screenshot and checks what it reports and writes: the intro
+# runs its second, then the menu takes the scripted tap.
 file(REMOVE "${OUT}")
-execute_process(COMMAND "${APP}" --headless-frames 30 --screenshot "${OUT}"
+execute_process(COMMAND "${APP}" --headless-frames 120 --screenshot "${OUT}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "slugrace exited with ${rc}: ${err}")
 endif()
-if(NOT out MATCHES "30 headless frames, 1 button presses")
+if(NOT out MATCHES "120 headless frames, 1 button presses")
   message(FATAL_ERROR "unexpected report: ${out}")
 endif()
 if(NOT EXISTS "${OUT}")

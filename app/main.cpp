@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,17 @@
 #include "app/GameLoop.h"
 #include "app/TestScene.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AppLinks.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/LocalMatchLauncher.h"
+#include "shell/DeepLinkManager.h"
+#include "shell/GameManager.h"
+#include "shell/IntroManager.h"
+#include "shell/Logger.h"
 
 namespace {
 
@@ -22,6 +30,7 @@ struct Options {
   std::optional<slugrace::LocalMatchOptions> local;  // straight into a local match
   int headlessFrames = -1;  // -1: a real window
   std::string screenshot;
+  std::string link;  // the address that opened the game
   bool help = false;
   std::string error;
 };
@@ -55,6 +64,10 @@ Options Parse(int argc, char** argv) {
       const char* v = value("a file name");
       if (!v) break;
       o.screenshot = v;
+    } else if (a == "--link") {
+      const char* v = value("an address");
+      if (!v) break;
+      o.link = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -68,11 +81,32 @@ Options Parse(int argc, char** argv) {
 
 constexpr const char* kUsage =
     "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
-    "                [--headless-frames N [--screenshot out.png]]\n"
+    "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
     "  --local               start straight into a local match on one device (players 1-4,\n"
     "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
-    "  --screenshot FILE     write the last headless frame as PNG\n";
+    "  --screenshot FILE     write the last headless frame as PNG\n"
+    "  --link URL            open the game through a link (an invitation to a match)\n";
+
+// Seconds the intro shows before the menu.
+constexpr float kIntroWait = 1.0f;
+
+// A plain start: the game-flow object, then "Intro", which hands over to "Menu" (for now the
+// first window's scene, built when the menu opens).
+void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic) {
+  engine::GameObject* flow = engine::GameObject::Create("GameManager");
+  flow->AddComponent<slugrace::GameManager>();
+  flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
+  flow->AddComponent<slugrace::DeepLinkManager>();
+  engine::SceneManager::Register("Intro", [](engine::Scene) {
+    auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
+    intro->waitFor = kIntroWait;
+  });
+  engine::SceneManager::Register("Menu", [&renderer, &menu, playMusic](engine::Scene) {
+    menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
+  });
+  engine::SceneManager::LoadScene("Intro");
+}
 
 int RunHeadless(const Options& o) {
   std::string error;
@@ -98,17 +132,26 @@ int RunHeadless(const Options& o) {
     }
   } else {
     slugrace::GameLoop loop(*renderer);
-    slugrace::TestScene scene(*renderer, true);
-    // A tap on the button and a stroke across the grass, through the same input as a finger.
-    engine::Vector2 button = scene.ButtonScreenCenter();
+    std::unique_ptr<slugrace::TestScene> menu;
+    StartThroughIntro(*renderer, menu, true);
+    // Once the menu is up: a tap on its button and a stroke across the grass, through the same
+    // input as a finger.
     const float dt = 1.0f / 60.0f;
-    std::vector<engine::ScriptedTouch> script = {{0.10f, engine::TouchPhase::Began, button},
-                                                 {0.15f, engine::TouchPhase::Ended, button}};
-    auto stroke = engine::TouchScript::Stroke({120, 700}, {600, 820}, 0.3f, 0.5f, dt);
-    script.insert(script.end(), stroke.begin(), stroke.end());
-    engine::TouchScript touches(std::move(script));
-    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) { touches.Feed(engine::Input::Main(), frame * dt); });
-    presses = scene.presses();
+    std::optional<engine::TouchScript> touches;
+    float menuStart = 0.0f;
+    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) {
+      if (menu && !touches) {
+        engine::Vector2 button = menu->ButtonScreenCenter();
+        menuStart = frame * dt;
+        std::vector<engine::ScriptedTouch> script = {{0.10f, engine::TouchPhase::Began, button},
+                                                     {0.15f, engine::TouchPhase::Ended, button}};
+        auto stroke = engine::TouchScript::Stroke({120, 700}, {600, 820}, 0.3f, 0.5f, dt);
+        script.insert(script.end(), stroke.begin(), stroke.end());
+        touches.emplace(std::move(script));
+      }
+      if (touches) touches->Feed(engine::Input::Main(), frame * dt - menuStart);
+    });
+    presses = menu ? menu->presses() : 0;
     if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
       std::fprintf(stderr, "slugrace: %s\n", error.c_str());
       return 1;
@@ -141,7 +184,8 @@ int RunWindowed(const Options& o) {
     loop.RunWindowed();
   } else {
     slugrace::GameLoop loop(*renderer);
-    slugrace::TestScene scene(*renderer, true);
+    std::unique_ptr<slugrace::TestScene> menu;
+    StartThroughIntro(*renderer, menu, true);
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();
@@ -160,5 +204,7 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return 0;
   }
+  // A link that launched the game is read once the game-flow object is up.
+  engine::AppLinks::SetAbsoluteURL(o.link);
   return o.headlessFrames > 0 ? RunHeadless(o) : RunWindowed(o);
 }

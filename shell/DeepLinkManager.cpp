@@ -68,9 +68,19 @@ void DeepLinkManager::ShareDeepLink(const std::string& inviteCode) {
 
 void DeepLinkManager::OnEnable() {
   linkSub = engine::AppLinks::deepLinkActivated().Subscribe([this](std::string link) { onDeepLinkActivated(link); });
+  // A code kept through the intro and the menu is joined as soon as an online login completes.
+  loginSub = GameManager::OnLoginCompleted.Subscribe([](LoginState state) {
+    GameManager* gm = GameManager::Instance();
+    const bool online = state == LoginState::ConnectedAnonymously || state == LoginState::ConnectedLinkedAccount;
+    if (gm && online && gm->IsDeepLinkCodeWaiting() && !gm->DeepLinkCodeWaiting().empty())
+      gm->AbortMatchAndJoininvitation(gm->DeepLinkCodeWaiting());
+  });
   if (!engine::AppLinks::absoluteURL().empty()) onDeepLinkActivated(engine::AppLinks::absoluteURL());
 }
 
-void DeepLinkManager::OnDisable() { linkSub = {}; }
+void DeepLinkManager::OnDisable() {
+  linkSub = {};
+  loginSub = {};
+}
 
 }  // namespace slugrace

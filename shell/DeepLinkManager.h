@@ -38,6 +38,7 @@ class DeepLinkManager : public engine::Component {
 
  private:
   engine::EventSubscription linkSub;
+  engine::EventSubscription loginSub;
 };
 
 }  // namespace slugrace

@@ -88,6 +88,21 @@ TEST_F(LinkWorld, LaunchLinkWaitsThroughIntroAndMenuAndJoinsAtTheWorldMap) {
   EXPECT_EQ(joined.size(), 1u) << "a taken-up code is not joined again";
 }
 
+TEST_F(LinkWorld, PendingCodeIsJoinedRightAfterAnOnlineLoginOnly) {
+  engine::AppLinks::SetAbsoluteURL("https://s.example/app?join=AFTER1");
+  AddLinks();
+  Load("Menu");
+  GameManager::OnLoginCompleted.Invoke(LoginState::PlayingOffline);
+  EXPECT_TRUE(joined.empty()) << "an offline login does not join";
+  EXPECT_TRUE(gm->IsDeepLinkCodeWaiting());
+  gm->SetLoginState(LoginState::ConnectedAnonymously);
+  GameManager::OnLoginCompleted.Invoke(LoginState::ConnectedAnonymously);
+  EXPECT_EQ(joined, std::vector<std::string>{"AFTER1"});
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu") << "before the world map is reached";
+  Load("WorldMap");
+  EXPECT_EQ(joined.size(), 1u);
+}
+
 TEST_F(LinkWorld, OfflineAsksToLogInAndKeepsTheCode) {
   AddLinks();
   gm->SetLoginState(LoginState::PlayingOffline);

@@ -1,0 +1,52 @@
+#pragma once
+// The feel of a menu button: it swells when pressed, settles back when the finger leaves or
+// clicks, plays a pop, and can be disabled with its animations frozen in given colours.
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Widgets.h"
+#include "race/FourFrameAnimationsUI.h"
+#include "screens/BeatWidgets.h"
+
+namespace slugrace {
+
+class MenuButtonsEase : public engine::Component {
+ public:
+  engine::Button* button = nullptr;
+  engine::Widget* buttonContentTrans = nullptr;
+  float pressedSize = 1.2f;
+  float tweenDuration = 0.3f;
+  FourFrameAnimationUI* buttonAnimator = nullptr;
+  FontAnimation* fontAnimation = nullptr;
+  engine::Text* fontStatic = nullptr;
+  engine::AudioSource* audioSource = nullptr;
+
+  bool clicked = false;
+  bool disabled = false;
+  bool selected = false;
+
+  // Hooks the button's pointer events to the handlers below.
+  void Bind(engine::Button& target);
+
+  void OnPointerDown();
+  void OnPointerLeave();  // the finger left or moved
+  void Ui_Event_OnClick();
+  void Ui_Event_OnButtonSelection() {}
+  void Ui_Event_OnButtonDeselection() {}
+  void DisableButton(engine::Color buttonColour, engine::Color fontColour);
+  void EnableButton(engine::Color buttonColour, engine::Color fontColour);
+
+  void OnDestroy() override;
+
+ private:
+  void ScaleContentTo(float size);
+  void SetLook(engine::Color buttonColour, engine::Color fontColour, bool animated);
+
+  std::shared_ptr<engine::Tween> buttonSelectionTween_;
+  std::vector<engine::EventSubscription> subscriptions_;
+};
+
+}  // namespace slugrace

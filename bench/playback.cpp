@@ -33,11 +33,7 @@ void BM_PlaybackFrame(benchmark::State& state) {
   }
 
   testing::Race race;
-  const SimLayers& l = SimLayers::Get();
-  testing::AddBox(race.world, l.Track, {-1, -3}, {7, 3});
-  testing::AddBox(race.world, l.Track, {9, -3}, {21, 3});
-  testing::AddBox(race.world, l.Water, {12, -1}, {14, 3});
-  testing::AddBox(race.world, l.EndArea, {19, -3}, {21, 3});
+  race.GapAndPuddleTrack();
   const engine::Color colors[4] = {{0.9f, 0.2f, 0.15f, 1}, {0.15f, 0.3f, 0.95f, 1}, {0.2f, 0.8f, 0.2f, 1},
                                    {0.95f, 0.8f, 0.1f, 1}};
   for (int i = 0; i < 8; ++i) {

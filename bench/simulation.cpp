@@ -16,11 +16,7 @@ void BM_Race(benchmark::State& state) {
   long ticks = 0;
   for (auto _ : state) {
     testing::Race race;
-    const SimLayers& l = SimLayers::Get();
-    testing::AddBox(race.world, l.Track, {-1, -3}, {7, 3});
-    testing::AddBox(race.world, l.Track, {9, -3}, {21, 3});
-    testing::AddBox(race.world, l.Water, {12, -1}, {14, 3});
-    testing::AddBox(race.world, l.EndArea, {19, -3}, {21, 3});
+    race.GapAndPuddleTrack();
     for (int i = 0; i < slugs; ++i) {
       // 3 s drawings sampled every 0.05 s, a little apart and a little different in pace.
       const float y = -2.0f + 4.0f * static_cast<float>(i) / static_cast<float>(slugs);

@@ -91,6 +91,15 @@ struct Race {
     AddBox(world, l.EndArea, {19.0f, -2.0f}, {21.0f, 2.0f});
   }
 
+  // The same track with an off-road gap at x 7..9 and a puddle at x 12..14 in its upper half.
+  void GapAndPuddleTrack() {
+    const SimLayers& l = SimLayers::Get();
+    AddBox(world, l.Track, {-1.0f, -3.0f}, {7.0f, 3.0f});
+    AddBox(world, l.Track, {9.0f, -3.0f}, {21.0f, 3.0f});
+    AddBox(world, l.Water, {12.0f, -1.0f}, {14.0f, 3.0f});
+    AddBox(world, l.EndArea, {19.0f, -3.0f}, {21.0f, 3.0f});
+  }
+
   PlayerDataRef AddPlayer(int clientId, PlayerTraceInput trace, SlugDataRef slug = LevelOneSlug()) {
     auto player = std::make_shared<PlayerData>(clientId, clientId, "P" + std::to_string(clientId), clientId, 0, false);
     player->racePlayerID = 1000 + clientId;

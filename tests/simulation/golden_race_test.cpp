@@ -13,7 +13,6 @@ namespace slugrace {
 namespace {
 
 using engine::Vector2;
-using testing::AddBox;
 using testing::Line;
 using testing::ManualTrace;
 
@@ -26,11 +25,7 @@ std::string RunGoldenRace() {
   testing::Race race;
   race.match.matchType = MatchType::Online;
   race.settings.trailLifeTimeInTracksRace = 120.0f;
-  const SimLayers& l = SimLayers::Get();
-  AddBox(race.world, l.Track, {-1, -3}, {7, 3});
-  AddBox(race.world, l.Track, {9, -3}, {21, 3});
-  AddBox(race.world, l.Water, {12, -1}, {14, 3});
-  AddBox(race.world, l.EndArea, {19, -3}, {21, 3});
+  race.GapAndPuddleTrack();
   std::vector<std::unique_ptr<Coin>> coins;
   const Vector2 coinPlaces[] = {{3, 0}, {5, 1}, {11, -1}, {16, 0}};
   for (std::uint32_t i = 0; i < 4; ++i) {

@@ -1,7 +1,6 @@
 #include "race/results/ResultManager.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -15,6 +14,7 @@
 #include "online/Server.h"
 #include "online/SocketServer.h"
 #include "race/RhythmManager.h"
+#include "race/ScreenWidgets.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -22,34 +22,6 @@ namespace slugrace {
 namespace {
 
 constexpr float kTableOffset = 1920.0f;
-
-engine::Text* AddLabel(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
-                       engine::Vector2 size, float fontSize) {
-  auto* t = parent.Add<engine::Text>(name);
-  t->rect.AnchorAt(anchor, pos, size);
-  t->style.fontSize = fontSize;
-  t->style.bold = true;
-  t->style.shadow = true;
-  return t;
-}
-
-engine::Button* AddButton(engine::Widget& parent, const char* name, const char* caption, engine::Vector2 anchor,
-                          engine::Vector2 pos, engine::Vector2 size) {
-  auto* b = parent.Add<engine::Button>(name);
-  b->rect.AnchorAt(anchor, pos, size);
-  b->color = {0.93f, 0.55f, 0.2f, 1};
-  auto* c = b->Add<engine::Text>("Caption");
-  c->rect.Stretch(6);
-  c->text = caption;
-  c->style.fontSize = 36;
-  c->style.bold = true;
-  return b;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool ActiveSceneIs(std::string_view name) { return engine::SceneManager::GetActiveScene().name() == name; }
 
@@ -133,10 +105,10 @@ void ResultManager::Awake() {
 
   endPanel_ = canvas_->Add<engine::Widget>("EndPanel");
   endPanel_->rect.Stretch();
-  AddLabel(*endPanel_, "WinnerCaption", {0.5f, 0.5f}, {0, 300}, {600, 100}, 60)->text = "WINNER";
+  AddScreenLabel(*endPanel_, "WinnerCaption", {0.5f, 0.5f}, {0, 300}, {600, 100}, 60)->text = "WINNER";
   endUI_.sprite = endPanel_->Add<engine::Image>("WinnerHead");
   endUI_.sprite->rect.AnchorAt({0.5f, 0.5f}, {0, 80}, {260, 260});
-  endUI_.text = AddLabel(*endPanel_, "WinnerName", {0.5f, 0.5f}, {0, -140}, {600, 100}, 52);
+  endUI_.text = AddScreenLabel(*endPanel_, "WinnerName", {0.5f, 0.5f}, {0, -140}, {600, 100}, 52);
   endPanel_->SetActive(false);
 
   recap_ = canvas_->Add<ResultMatchRecapPanel>();
@@ -146,13 +118,13 @@ void ResultManager::Awake() {
   userPanelContent_->rect.AnchorAt({0.5f, 0}, {0, 420}, {680, 120});
   waitingBlock_ = canvas_->Add<engine::Widget>("WaitingOtherPlayer");
   waitingBlock_->rect.AnchorAt({0.5f, 0}, {0, waitingPlayersYAnchoredPosHost}, {680, 140});
-  waitingCaption_ = AddLabel(*waitingBlock_, "Caption", {0.5f, 0.5f}, {0, 30}, {680, 70}, 38);
+  waitingCaption_ = AddScreenLabel(*waitingBlock_, "Caption", {0.5f, 0.5f}, {0, 30}, {680, 70}, 38);
   waitingCaption_->text = "WAITING OTHER PLAYERS";
-  waitingCounter_ = AddLabel(*waitingBlock_, "PlayerNum", {0.5f, 0.5f}, {0, -40}, {300, 60}, 34);
+  waitingCounter_ = AddScreenLabel(*waitingBlock_, "PlayerNum", {0.5f, 0.5f}, {0, -40}, {300, 60}, 34);
 
-  nextButton_ = AddButton(*canvas_, "Next", "NEXT", {0.5f, 0}, {0, 160}, {360, 110});
+  nextButton_ = AddScreenButton(*canvas_, "Next", "NEXT", {0.5f, 0}, {0, 160}, {360, 110});
   nextButton_->onClick.Add([this] { NextOrExit(); });
-  backButton_ = AddButton(*canvas_, "Back", "BACK", {1, 1}, {-90, -60}, {150, 70});
+  backButton_ = AddScreenButton(*canvas_, "Back", "BACK", {1, 1}, {-90, -60}, {150, 70});
   backButton_->onClick.Add([this] { UI_Event_Back(); });
 }
 
@@ -225,9 +197,9 @@ void ResultManager::Start() {
     float x = -280.0f;
     for (const PlayerDataRef& p : match_->players) {
       const std::string tabName = "UserTab" + std::to_string(p->racePlayerID);
-      auto* tab = AddLabel(*userPanelContent_, tabName.c_str(), {0.5f, 0.5f}, {x, 0}, {140, 60}, 24);
+      auto* tab = AddScreenLabel(*userPanelContent_, tabName.c_str(), {0.5f, 0.5f}, {x, 0}, {140, 60}, 24);
       x += 140.0f;
-      tab->text = Upper(p->playerName);
+      tab->text = ToUpperName(p->playerName);
       bool connected = true;
       if (!p->isConnected) connected = false;
       if (std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end()) connected = true;

@@ -1,7 +1,6 @@
 #include "race/results/ResultUI.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -161,10 +160,6 @@ engine::Routine CountText(engine::Text* text, int to, float seconds) {
   text->text = std::to_string(to);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 }  // namespace
 
@@ -172,7 +167,7 @@ engine::Routine ResultMatchRecapPanel::InitPanelRoutine(PlayerDataRef playerdata
                                                         int collectedCoins, int rankingCoins, int collectedXp,
                                                         int totalXp) {
   playerNameText->text = playerdata ? playerdata->playerName : "";
-  playerRankingText->text = Upper(rankingOrdinal) + " PLACE";
+  playerRankingText->text = ToUpperName(rankingOrdinal) + " PLACE";
   for (engine::Text* t : {matchRankingCoinsText, matchCollectedCoinsText, matchTotalCoinsText, matchXpText})
     t->text = "0";
   const float startLevel = playerdata ? playerdata->PlayerLevel() : 0.0f;

@@ -4,32 +4,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 #include "race/round/RaceManager.h"
+#include "race/ScreenWidgets.h"
 
 namespace slugrace {
 
 namespace {
-engine::Text* AddText(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
-                      engine::Vector2 size, float fontSize) {
-  auto* t = parent.Add<engine::Text>(name);
-  t->rect.AnchorAt(anchor, pos, size);
-  t->style.fontSize = fontSize;
-  t->style.bold = true;
-  t->style.shadow = true;
-  return t;
-}
-
-engine::Button* AddButton(engine::Widget& parent, const char* name, const char* caption, engine::Vector2 anchor,
-                          engine::Vector2 pos, engine::Vector2 size) {
-  auto* b = parent.Add<engine::Button>(name);
-  b->rect.AnchorAt(anchor, pos, size);
-  b->color = {0.93f, 0.55f, 0.2f, 1};
-  auto* c = b->Add<engine::Text>("Caption");
-  c->rect.Stretch(6);
-  c->text = caption;
-  c->style.fontSize = 36;
-  c->style.bold = true;
-  return b;
-}
 
 const char* ResultName(TrackResultType t) {
   switch (t) {
@@ -48,8 +27,8 @@ const std::string& RaceScreenUI::statusText() const { return status_->text; }
 
 void RaceScreenUI::Awake() {
   canvas_->sortingOrder = 10;
-  turn_ = AddText(*canvas_, "Turn", {0.5f, 1}, {-80, -60}, {540, 90}, 30);
-  status_ = AddText(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
+  turn_ = AddScreenLabel(*canvas_, "Turn", {0.5f, 1}, {-80, -60}, {540, 90}, 30);
+  status_ = AddScreenLabel(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
   timeBar_ = canvas_->Add<engine::Image>("TimeBar");
   timeBar_->rect.AnchorAt({0, 1}, {142.5f, -150}, {245, 20});
   timeBar_->raycast = false;
@@ -57,12 +36,12 @@ void RaceScreenUI::Awake() {
   resultsPanel_->rect.Stretch();
   resultsPanel_->color = {0.08f, 0.1f, 0.2f, 0.85f};
   resultsPanel_->raycast = false;
-  results_ = AddText(*canvas_, "Results", {0.5f, 0.5f}, {0, 120}, {680, 520}, 34);
-  continue_ = AddButton(*canvas_, "Continue", "CONTINUE", {0.5f, 0}, {0, 160}, {360, 110});
+  results_ = AddScreenLabel(*canvas_, "Results", {0.5f, 0.5f}, {0, 120}, {680, 520}, 34);
+  continue_ = AddScreenButton(*canvas_, "Continue", "CONTINUE", {0.5f, 0}, {0, 160}, {360, 110});
   continue_->onClick.Add([this] {
     if (race) race->UI_Event_Continue();
   });
-  back_ = AddButton(*canvas_, "Back", "BACK", {1, 1}, {-90, -60}, {150, 70});
+  back_ = AddScreenButton(*canvas_, "Back", "BACK", {1, 1}, {-90, -60}, {150, 70});
   back_->onClick.Add([this] {
     if (race) race->UI_Event_BackButton();
   });

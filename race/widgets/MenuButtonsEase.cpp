@@ -1,4 +1,4 @@
-#include "screens/MenuButtonsEase.h"
+#include "race/widgets/MenuButtonsEase.h"
 
 #include "engine/audio/SoundAssets.h"
 #include "engine/math/Vector.h"

@@ -9,7 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Widgets.h"
 #include "race/FourFrameAnimationsUI.h"
-#include "screens/BeatWidgets.h"
+#include "race/widgets/BeatWidgets.h"
 
 namespace slugrace {
 

@@ -11,7 +11,7 @@
 #include "model/GameData.h"
 #include "model/GameSettings.h"
 #include "race/RhythmManager.h"
-#include "screens/BeatWidgets.h"
+#include "race/widgets/BeatWidgets.h"
 
 namespace slugrace {
 namespace {

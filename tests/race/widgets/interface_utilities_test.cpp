@@ -6,7 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "screens/InterfaceUtilities.h"
+#include "race/widgets/InterfaceUtilities.h"
 
 namespace slugrace {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Random.h"
-#include "screens/BgIcon.h"
+#include "race/widgets/BgIcon.h"
 
 namespace slugrace {
 namespace {

@@ -1,4 +1,4 @@
-#include "screens/InterfaceUtilities.h"
+#include "race/widgets/InterfaceUtilities.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "screens/BeatWidgets.h"
+#include "race/widgets/BeatWidgets.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"

@@ -1,4 +1,4 @@
-#include "screens/BgIcon.h"
+#include "race/widgets/BgIcon.h"
 
 #include "engine/core/Transform.h"
 #include "engine/math/Random.h"

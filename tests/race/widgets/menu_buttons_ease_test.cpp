@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "screens/MenuButtonsEase.h"
+#include "race/widgets/MenuButtonsEase.h"
 
 namespace slugrace {
 namespace {

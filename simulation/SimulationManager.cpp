@@ -82,6 +82,7 @@ bool SimulationManager::BeginSimulation(RaceMatch& match, const std::vector<Play
       slugs.push_back(std::move(slug));
       aliveSlugs.push_back(raw);
       raw->InitSimSlug(player, true);
+      raw->SetContactOrder(static_cast<int>(slugs.size()) - 1);
       player->currentRoundHandle->slugSimController = raw;
       raw->OnSlugSimulationEvent.Add(
           [this, raw](int, std::optional<engine::Vector2> pos, RaceEvent event, std::optional<int> refID) {

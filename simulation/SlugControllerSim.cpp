@@ -70,6 +70,14 @@ void SlugControllerSim::InitSimSlug(const PlayerDataRef& participant, bool rende
   OnStaminaUpdate.Invoke(static_cast<float>(maxStamina), StaminaConsumptionLevel::NoConsume);
 }
 
+void SlugControllerSim::SetContactOrder(int slugIndex) {
+  // Below every level collider (order 0): a tongue that turns into an obstacle when it
+  // catches must not be seen as an obstacle by the slug it has just caught.
+  const int order = -1000000 + slugIndex;
+  world_.SetOrder(bodyCollider_, order);
+  world_.SetOrder(headPhotoFinishCollider_, order);
+}
+
 void SlugControllerSim::Simulation_GetReadyForSimulation(PlayerTraceInput* trace) {
   SetAnimationSpeed(0.0f);
   StartFollowingPath(trace);

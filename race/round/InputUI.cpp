@@ -77,7 +77,7 @@ const char* ToString(PlayerResultType type) {
 }
 
 struct InputUI::Pictures {
-  engine::Sprite pill, barBack, barFill, attempt, roundButton, info, panel, button;
+  engine::Sprite pill, barBack, barFill, attempt, roundButton, info, back, panel, button;
   engine::Sprite ribbons[4];
   engine::Sprite start, finish, checkpoint, ring, hand, dot, hitMarker, obstacle;
 };
@@ -159,10 +159,11 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
     auto get = [atlas](const char* file) { return atlas->Get(file); };
     p.pill = get("ui/pill.png");
     p.barBack = get("ui/bar_back.png");
-    p.barFill = get("ui/bar_fill.png");
+    p.barFill = get("ui/bar_fill_tint.png");
     p.attempt = get("ui/icons/attempt.png");
     p.roundButton = get("ui/button_round.png");
     p.info = get("ui/icons/info.png");
+    p.back = get("ui/icons/back.png");
     p.panel = get("ui/panel.png");
     p.button = get("ui/button.png");
     p.ribbons[0] = get("ui/banner_slow.png");
@@ -188,11 +189,19 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   band->color = p.pill.valid() ? kWhite : engine::Color{0.2f, 0.16f, 0.24f, 0.9f};
   band->raycast = false;
   band_ = band;
-  turn_ = AddText(*band, "Turn", {0, 1}, {24, -14}, {540, 60}, 40, kWhite);
+  back_ = band->Add<engine::Button>("BackButton");
+  back_->rect.AnchorAt({0, 0.5f}, {14, 0}, {96, 96});
+  back_->sprite = p.roundButton;
+  back_->preserveAspect = true;
+  back_->onClick.Add([this] {
+    if (onBackButton) onBackButton();
+  });
+  AddPicture(*back_, "BackIcon", p.back, {0.5f, 0.5f}, {0, 4}, {60, 60});
+  turn_ = AddText(*band, "Turn", {0, 1}, {124, -14}, {450, 60}, 40, kWhite);
   turn_->rect.pivot = {0, 1};
   turn_->style.alignment = engine::TextAlignment::MiddleLeft;
   timeBack_ = band->Add<engine::Image>("TimeBar");
-  timeBack_->rect.AnchorAt({0, 0}, {24, 22}, {280, 40});
+  timeBack_->rect.AnchorAt({0, 0}, {124, 22}, {250, 40});
   timeBack_->sprite = p.barBack;
   timeBack_->type = engine::Image::Type::Sliced;
   timeBack_->raycast = false;
@@ -202,8 +211,8 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   timeFill_->type = engine::Image::Type::Filled;
   timeFill_->raycast = false;
   for (int i = 0; i < kAttemptIcons; ++i) {
-    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {320.0f + 50.0f * static_cast<float>(i), 20},
-                                     {44, 44});
+    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {388.0f + 37.0f * static_cast<float>(i), 22},
+                                     {40, 40});
     icon->rect.pivot = {0, 0};
     attemptIcons_.push_back(icon);
   }
@@ -352,6 +361,9 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
 
   band_->SetActive(f.drawing || traceBarAlpha > 0.01f);
   turn_->text = f.playerName.empty() ? "DRAW!" : f.playerName + ": DRAW!";
+  // Long names entered in the picker still fit the band.
+  turn_->style.fontSize = turn_->text.size() > 16 ? 28.0f : turn_->text.size() > 13 ? 34.0f : 40.0f;
+  back_->SetActive(static_cast<bool>(onBackButton));
   turn_->style.color = f.slugColor;
   timeBack_->color = {1, 1, 1, traceBarAlpha};
   timeFill_->fillAmount = std::clamp(f.timeLeft, 0.0f, 1.0f);
@@ -359,7 +371,9 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   for (int i = 0; i < kAttemptIcons; ++i) {
     engine::Image* icon = attemptIcons_[static_cast<std::size_t>(i)];
     icon->SetActive(i < attemptsShown);
-    icon->color = attemptsColor;
+    // Half the player's colour: the drop stays a drop, and still says whose turn it is.
+    icon->color = engine::Color{0.5f + 0.5f * attemptsColor.r, 0.5f + 0.5f * attemptsColor.g,
+                                0.5f + 0.5f * attemptsColor.b, 1};
   }
   info_->SetActive(infoButtonAlpha > 0.01f);
   info_->interactable = infoButtonInteractable && !f.tutorialShown;

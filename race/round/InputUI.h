@@ -74,6 +74,8 @@ class InputUI {
   engine::Canvas* canvas() const { return canvas_.get(); }
   // The buttons' handlers: the info button, and the tutorial's last button.
   std::function<void()> onInfoButton, onCloseTutorial;
+  // The band's back button (leave the match); hidden when not set.
+  std::function<void()> onBackButton;
   // What the widgets show this frame, from the drawing's state.
   struct Frame {
     bool drawing = false;  // Ready or DrawingPath: the band is up
@@ -103,6 +105,7 @@ class InputUI {
   engine::Image* timeFill_ = nullptr;
   std::vector<engine::Image*> attemptIcons_;
   engine::Button* info_ = nullptr;
+  engine::Button* back_ = nullptr;
   engine::Image* infoIcon_ = nullptr;
   engine::Image* failurePanel_ = nullptr;
   engine::Text* failure_ = nullptr;

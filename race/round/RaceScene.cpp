@@ -77,6 +77,7 @@ void RegisterRaceScene(RaceSceneOptions options) {
     auto* race = root->AddComponent<RaceManager>(GameData::Settings(), GameData::mData());
     race->input = input;
     DressDrawing(*race, *input, options.atlas);
+    input->inputUI.onBackButton = [race] { race->UI_Event_BackButton(); };
     race->slugsContainer = engine::GameObject::Create("Slugs")->transform();
 
     if (RhythmManager* rhythm = RhythmManager::Instance()) {

@@ -47,6 +47,8 @@ void RaceScreenUI::OnEnable() { engine::UIEventSystem::Main().Add(canvas_.get())
 void RaceScreenUI::OnDisable() { engine::UIEventSystem::Main().Remove(canvas_.get()); }
 
 void RaceScreenUI::LateUpdate() {
+  // Wide windows lay out by height, so the buttons keep their size.
+  canvas_->matchWidthOrHeight = engine::Screen::width() > engine::Screen::height() ? 1.0f : 0.0f;
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!race) return;
   // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI).
@@ -63,7 +65,9 @@ void RaceScreenUI::LateUpdate() {
   resultsPanel_->SetActive(end);
   results_->SetActive(end);
   continue_->SetActive(end);
-  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing);
+  // While a player draws, the back button sits in the drawing overlay's band.
+  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing &&
+                   !(race->input && race->input->inputUI.onBackButton && race->input->inputUI.canvasEnabled));
   if (end && race->MatchToPlay()) {
     const RaceMatch& m = *race->MatchToPlay();
     std::string text = "ROUND " + std::to_string(m.currentRoundIndex + 1) + " OF " + std::to_string(m.roundsCount);

@@ -82,7 +82,7 @@ Options Parse(int argc, char** argv) {
 constexpr const char* kUsage =
     "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
     "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
-    "  --local               start straight into a local match on one device (players 1-4,\n"
+    "  --local               start straight into a local match on one device (players 2-4,\n"
     "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n"
@@ -170,6 +170,15 @@ int RunWindowed(const Options& o) {
   if (!renderer) {
     std::fprintf(stderr, "slugrace: %s\n", error.c_str());
     return 1;
+  }
+  // Without a display SDL falls back to a window nobody can see: say so instead of running
+  // on invisibly.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr,
+                 "slugrace: there is no display to open the game's window on; use --headless-frames N "
+                 "(with --screenshot out.png) to render without one\n");
+    return 2;
   }
   engine::AudioOutput::Open(engine::AudioBackend::Auto);
   if (o.local) {

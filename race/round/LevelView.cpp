@@ -1,5 +1,6 @@
 #include "race/round/LevelView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform/Content.h"
@@ -8,6 +9,7 @@
 #include "engine/render/SceneRendering.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/RaceManager.h"
+#include "race/widgets/SecondaryIntection.h"
 
 namespace slugrace {
 
@@ -34,6 +36,30 @@ void Place(engine::Transform* t, const engine::Affine2& m, float z) {
 }
 }  // namespace
 
+void LevelView::AddTargetRing(drawing::MClickable& target, const engine::Transform& placed,
+                              const engine::Sprite& picture, const LevelObject& o) {
+  const engine::Sprite ring = atlas ? atlas->Get("track/target_ring.png") : engine::Sprite{};
+  if (!ring.valid()) return;
+  // The ring turns around the target's picture, a little larger than it.
+  const engine::Vector3 s = placed.localScale();
+  const engine::Vector2 size = picture.size();
+  const float reach = std::max(size.x * std::fabs(s.x), size.y * std::fabs(s.y)) * 1.25f;
+  auto* holder = engine::GameObject::Create(o.name + "Ring", transform());
+  holder->transform()->SetLocalPosition({o.world.tx, o.world.ty, 0});
+  holder->transform()->SetLocalScale({reach / ring.size().x, reach / ring.size().x, 1});
+  auto* spriteObject = engine::GameObject::Create("Sprite", holder->transform());
+  auto* sr = spriteObject->AddComponent<engine::SpriteRenderer>();
+  sr->sprite = ring;
+  sr->SetSortingLayerName(o.sortingLayer);
+  sr->sortingOrder = o.sortingOrder + 1;
+  auto* secondary = holder->AddComponent<SecondaryIntection>();
+  secondary->spriteClickable = sr;
+  secondary->rotationSpeed = 30.0f;
+  // Our ring fills its target: a pulse to one and a half times reads as a flash, not a blot.
+  secondary->pulseRedScale = 1.5f;
+  target.secondaryInteraction = engine::Ref<SecondaryIntection>(secondary);
+}
+
 void LevelView::Build() {
   if (built_ || !race || !race->Level() || !race->CurrentLevel()) return;
   built_ = true;
@@ -58,10 +84,10 @@ void LevelView::Build() {
   }
 
   const LevelManager& lm = *race->Level();
-  auto targetOf = [&](int object) -> const drawing::MClickable* {
+  auto targetOf = [&](int object) -> drawing::MClickable* {
     const drawing::TrackData& t = race->Track();
     for (const auto* list : {&t.startAreas, &t.endAreas, &t.checkPoints})
-      for (const drawing::MClickable* c : *list)
+      for (drawing::MClickable* c : *list)
         if (c->levelObject == object) return c;
     return nullptr;
   };
@@ -77,8 +103,10 @@ void LevelView::Build() {
     sr->sprite = sprite;
     sr->SetSortingLayerName(o.sortingLayer);
     sr->sortingOrder = o.sortingOrder;
-    if (const drawing::MClickable* c = targetOf(static_cast<int>(i)))
+    if (drawing::MClickable* c = targetOf(static_cast<int>(i))) {
       targets_.push_back({c, sr, go->transform()->localScale()});
+      AddTargetRing(*c, *go->transform(), sprite, o);
+    }
   }
 
   auto* strokeObject = engine::GameObject::Create("Stroke", root);
@@ -92,8 +120,8 @@ void LevelView::LateUpdate() {
   if (!race) return;
   for (const TargetView& v : targets_) {
     const auto* c = static_cast<const drawing::MClickable*>(v.clickable);
-    // Unlit targets show their own picture; lit ones take the slug's colour.
-    v.renderer->color = c->activatedFeedback ? c->spriteColor : engine::Color::white();
+    // White at rest (the picture as drawn), the slug's colour when reached, red when missed.
+    v.renderer->color = c->spriteColor;
     v.renderer->transform()->SetLocalScale({v.baseScale.x * c->spriteScale.x, v.baseScale.y * c->spriteScale.y, 1});
   }
   if (!stroke_) return;

@@ -13,9 +13,18 @@ class SpriteRenderer;
 class MeshRenderer;
 }  // namespace engine
 
+namespace engine {
+struct Sprite;
+class Transform;
+}  // namespace engine
+
 namespace slugrace {
 
 class RaceManager;
+struct LevelObject;
+namespace drawing {
+class MClickable;
+}
 
 class LevelView : public engine::Component {
  public:
@@ -29,6 +38,8 @@ class LevelView : public engine::Component {
 
  private:
   void Build();
+  void AddTargetRing(drawing::MClickable& target, const engine::Transform& placed, const engine::Sprite& picture,
+                     const LevelObject& o);
 
   bool built_ = false;
   engine::MeshRenderer* stroke_ = nullptr;

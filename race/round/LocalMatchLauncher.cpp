@@ -65,7 +65,7 @@ std::optional<LocalMatchOptions> ParseLocalMatchArgs(const std::vector<std::stri
       return true;
     };
     if (a == "--local") local = true;
-    else if (a == "--players") { if (!number(1, 4, o.players)) return std::nullopt; }
+    else if (a == "--players") { if (!number(2, 4, o.players)) return std::nullopt; }
     else if (a == "--world") { if (!number(1, 99, o.world)) return std::nullopt; }
     else if (a == "--track") { if (!number(1, 99, o.track)) return std::nullopt; }
     else if (a == "--attempts") { if (!number(0, 5, o.attempts)) return std::nullopt; }
@@ -131,14 +131,24 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
         engine::GameObject::Create("EndOfMatch")->AddComponent<EndOfMatch>();
       });
 
-  std::vector<PlayerDataRef> players;
-  for (int i = 1; i <= options.players; ++i)
-    players.push_back(std::make_shared<PlayerData>(i, 0, "PLAYER " + std::to_string(i), 0, 0, false));
-  std::vector<MRound> rounds(static_cast<std::size_t>(options.rounds));
-  for (MRound& r : rounds) r.map_id = *mapId;
-  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, false);
-  gm->SetLocalMatchAndPlay(match);
+  gm->SetLocalMatchAndPlay(BuildLocalMatch(options, *mapId));
   return true;
+}
+
+std::shared_ptr<RaceMatch> BuildLocalMatch(const LocalMatchOptions& options, int mapId) {
+  std::vector<PlayerDataRef> players;
+  for (int i = 0; i < options.players; ++i)
+    players.push_back(std::make_shared<PlayerData>(i, i, "PLAYER" + std::to_string(i + 1), i, 0, false));
+  std::vector<MRound> rounds(static_cast<std::size_t>(options.rounds));
+  for (MRound& r : rounds) r.map_id = mapId;
+  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, false);
+  // The match data is new from here on: each player's slug goes in after it, in its own colour.
+  for (std::size_t i = 0; i < match->players.size(); ++i) {
+    auto slug = std::make_shared<SlugData>(true);
+    slug->slugColor = GameData::GetColor(static_cast<int>(i % 4) + 1);
+    match->players[i]->AssignSlugData(slug);
+  }
+  return match;
 }
 
 }  // namespace slugrace

@@ -168,6 +168,7 @@ engine::Routine RaceManager::AcquirePlayerInput(PlayerDataRef player, bool isPro
     if (callback) callback(false, nullptr);
     co_return;
   }
+  input->playerName = player->playerName;
   engine::Routine drawing = input->AcquirePlayerInput(trackData, player->AssignedSlugData(), drawingAttempts, *level,
                                                       std::move(callback), match.showTutorial && firstRound);
   co_await drawing;
@@ -204,10 +205,15 @@ engine::Routine RaceManager::PlayEventRace(RaceMatch& match) {
   std::string traceText;
   PlayerDataRef signedIn;
   const std::size_t count = match.players.size();
+  // Recorded humans come first in a tournament: the one who draws is the signed-in player's
+  // own participant, wherever it stands.
+  const PlayerDataRef profileParticipant = CurrentLocalProfile().participant;
   for (std::size_t i = 0; i < count; ++i) {
     PlayerDataRef player = match.players[i];
     ResetRoundScoreFromSecondRound(match, *player);
-    const bool isLocal = hooks.isSignedInPlayer ? hooks.isSignedInPlayer(*player) : i == 0;
+    const bool isLocal = hooks.isSignedInPlayer ? hooks.isSignedInPlayer(*player)
+                         : profileParticipant ? player == profileParticipant
+                                              : i == 0;
     if (!isLocal) continue;
     signedIn = player;
     engine::Routine drawing = AcquirePlayerInput(player, match.isProMatch, std::nullopt,

@@ -64,7 +64,8 @@ struct RoundHooks {
   IOnlineRound* onlineRound = nullptr;
   // The tournament record of a round the signed-in player raced.
   std::function<void(const std::string& traceText, int roundCoins, int mapID)> addEventRoundData;
-  // The signed-in player of a tournament match (none: the first player draws).
+  // The signed-in player of a tournament match (none: the local profile's participant, or the
+  // first player when there is no profile).
   std::function<bool(const PlayerData&)> isSignedInPlayer;
   // The music goes silent, the drawing music on or off.
   std::function<void()> silenceMusic;

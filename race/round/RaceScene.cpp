@@ -1,6 +1,9 @@
 #include "race/round/RaceScene.h"
 
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/audio/SoundAssets.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/core/Scene.h"
 #include "engine/render/SceneRendering.h"
 #include "model/GameData.h"
@@ -31,6 +34,39 @@ void ConnectStage(RaceManager& race, StageManager& stage) {
   };
 }
 
+// The drawing overlay's pictures, sounds and the screen places of the targets it keeps clear of.
+void DressDrawing(RaceManager& race, drawing::InputManager& input, const engine::SpriteAtlas* atlas) {
+  input.atlas = atlas;
+  input.tutorialPages = 2;
+  if (atlas) input.hitMarkerSprite = atlas->Get("track/hit_marker.png");
+  input.targetScreenRects = [&race] {
+    std::vector<engine::Rect> rects;
+    engine::CameraComponent* cam = engine::CameraComponent::main();
+    if (!cam) return rects;
+    cam->SyncFromTransform();
+    const drawing::TrackData& track = race.Track();
+    for (const auto* list : {&track.startAreas, &track.endAreas})
+      for (const drawing::MClickable* c : *list) {
+        const engine::WorldShape* shape = race.LevelWorld().World(c->colliderClickable);
+        if (!shape || shape->bounds().empty()) continue;
+        const engine::Vector2 a = cam->camera.WorldToScreen(shape->bounds().min);
+        const engine::Vector2 b = cam->camera.WorldToScreen(shape->bounds().max);
+        rects.push_back(engine::Rect::MinMax({std::min(a.x, b.x), std::min(a.y, b.y)},
+                                             {std::max(a.x, b.x), std::max(a.y, b.y)}));
+      }
+    return rects;
+  };
+  auto* audio = input.gameObject()->AddComponent<engine::AudioSourceComponent>();
+  engine::Ref<engine::AudioSourceComponent> source(audio);
+  input.inputUI.playClip = [source](drawing::PlayerResultType grade) {
+    const char* path = grade == drawing::PlayerResultType::Wow        ? "sounds/fx/finish.ogg"
+                       : grade == drawing::PlayerResultType::WellDone ? "sounds/fx/coin.ogg"
+                                                                      : "sounds/fx/whoosh.ogg";
+    engine::AudioClipPtr clip = engine::LoadSoundAsset(path);
+    if (engine::AudioSourceComponent* s = source.get(); s && clip) s->source.PlayOneShot(clip);
+  };
+}
+
 }  // namespace
 
 void RegisterRaceScene(RaceSceneOptions options) {
@@ -40,6 +76,8 @@ void RegisterRaceScene(RaceSceneOptions options) {
     input->screenToWorld = options.screenToWorld;
     auto* race = root->AddComponent<RaceManager>(GameData::Settings(), GameData::mData());
     race->input = input;
+    DressDrawing(*race, *input, options.atlas);
+    input->inputUI.onBackButton = [race] { race->UI_Event_BackButton(); };
     race->slugsContainer = engine::GameObject::Create("Slugs")->transform();
 
     if (RhythmManager* rhythm = RhythmManager::Instance()) {

@@ -88,13 +88,39 @@ void DrawTrackMarks(Writer& out) {
     });
     out.Save("track/trace_dot.png", img, 100, "trace brush dot; tint by the slug colour");
   }
+  {
+    // The ring that turns around every drawing target (start, checkpoints, finish): white
+    // dashes with arrow heads, so it shows on any ground; it flies off when reached and
+    // pulses red when missed.
+    Image img(256, 256);
+    const V2 c{128, 128};
+    for (int i = 0; i < 6; ++i) {
+      const float a0 = 2 * kPi * static_cast<float>(i) / 6.0f;
+      std::vector<V2> arc;
+      for (int k = 0; k <= 8; ++k) {
+        const float a = a0 + 0.62f * static_cast<float>(k) / 8.0f;
+        arc.push_back(c + V2{std::cos(a), std::sin(a)} * 104);
+      }
+      const float tipA = a0 + 0.78f;
+      const V2 along{-std::sin(tipA), std::cos(tipA)}, out{std::cos(tipA), std::sin(tipA)};
+      const V2 tip = c + out * 104 + along * 6;
+      Sdf dash = sdf::Union(sdf::Stroke(arc, 9, 9),
+                            sdf::Polygon({tip, c + out * 122 - along * 16, c + out * 86 - along * 16}));
+      img.Fill(sdf::Offset(dash, 4), pal::kInk.WithAlpha(0.8f));
+      img.Fill(dash, pal::kWhite);
+    }
+    out.Save("track/target_ring.png", img, 100, "turning ring around a drawing target; white, tintable");
+  }
 }
 
 void DrawBanners(Writer& out) {
-  // Grade ribbons shown after drawing: fast (green), good (gold), slow (red).
-  const Rgba cols[3][2] = {{pal::kLeaf, pal::kLeafDark}, {pal::kGold, pal::kGoldDark}, {pal::kRed, pal::kRedDark}};
-  const char* names[3] = {"fast", "good", "slow"};
-  for (int i = 0; i < 3; ++i) {
+  // Grade ribbons shown after drawing: fast (green), good (gold), slow (red), out (purple).
+  const Rgba cols[4][2] = {{pal::kLeaf, pal::kLeafDark},
+                           {pal::kGold, pal::kGoldDark},
+                           {pal::kRed, pal::kRedDark},
+                           {pal::kPurple, pal::kPurpleDark}};
+  const char* names[4] = {"fast", "good", "slow", "out"};
+  for (int i = 0; i < 4; ++i) {
     Image img(384, 128);
     Rgba c = cols[i][0], d = cols[i][1];
     for (int side = -1; side <= 1; side += 2) {

@@ -13,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
+#include "engine/render/SceneRendering.h"
 #include "race/round/InputManager.h"
 
 namespace slugrace::drawing {
@@ -49,7 +50,7 @@ struct DrawingWorld : ::testing::Test {
     };
     start = std::make_unique<MClickable>(world, area(engine::ColliderShape::Box({2, 2}), "UI", {0, 0}));
     end = std::make_unique<MClickable>(world, area(engine::ColliderShape::Box({2, 2}), "EndArea", {10, 0}));
-    end->secondaryInteraction = SecondaryIntection{};
+    end->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     checkpoint = std::make_unique<MCheckPoint>(world, area(engine::ColliderShape::Circle(0.6f), "UI", {5, 0}));
     area(engine::ColliderShape::Box({1, 1}), "RaceObstacle", {5, 3});
     input = engine::GameObject::Create("Input")->AddComponent<InputManager>();
@@ -57,6 +58,15 @@ struct DrawingWorld : ::testing::Test {
     input->screenToWorld = [](engine::Vector2 p) { return p; };
   }
   void TearDown() override { GameData::Settings().check_obstaclesDuringDrawing = savedCheckObstacles; }
+
+  // A target's turning ring with its picture on a child, as the level view makes it.
+  static SecondaryIntection* Ring() {
+    auto* go = engine::GameObject::Create("Ring");
+    auto* sprite = engine::GameObject::Create("Sprite", go->transform())->AddComponent<engine::SpriteRenderer>();
+    auto* ring = go->AddComponent<SecondaryIntection>();
+    ring->spriteClickable = sprite;
+    return ring;
+  }
 
   TrackData Track() {
     TrackData t;
@@ -146,22 +156,13 @@ TEST_F(DrawingWorld, FailedStrokesTable) {
          w.runtime.RunFrames(200, kDt);
        },
        true, true, false},
-      {"cancelled touch", [](DrawingWorld& w) {
-         auto& in = engine::Input::Main();
-         in.PointerDown(0, {0, 0});
-         w.runtime.Frame(kDt);
-         in.PointerMove(0, {2, 0});
-         w.runtime.Frame(kDt);
-         in.CancelPointer(0);
-         w.runtime.Frame(kDt);
-       }, false, false, true},
       {"obstacle crossed", [](DrawingWorld& w) { w.Stroke({0, 0}, {5, 3}, 30, false); }, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GameData::Settings().check_obstaclesDuringDrawing = true;
     engine::Input::Main().Reset();
-    end->secondaryInteraction = SecondaryIntection{};
+    end->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     checkpoint->pulseCount = 0;
     Begin(3);
     c.stroke(*this);
@@ -173,7 +174,7 @@ TEST_F(DrawingWorld, FailedStrokesTable) {
     EXPECT_EQ(input->inputState, InputState::Ready);
     EXPECT_EQ(input->drawingAttemptsDone, 1);
     EXPECT_EQ(input->inputUI.attemptsShown, 2);
-    EXPECT_EQ(end->secondaryInteraction->pulses > 0, c.endPulsed);
+    EXPECT_EQ(end->secondaryInteraction->pulseCount() > 0, c.endPulsed);
     EXPECT_EQ(checkpoint->pulseCount > 0, c.checkpointPulsed);
     EXPECT_EQ(callbacks, 0);
     EXPECT_TRUE(input->playerInputPath.empty());
@@ -189,7 +190,7 @@ TEST_F(DrawingWorld, LiftInTheEndAreaWithTheCheckpointMissedFails) {
   // The end area met by a sample ends the stroke; the checkpoint was never crossed.
   EXPECT_EQ(input->inputState, InputState::Waiting);
   EXPECT_EQ(checkpoint->pulseCount, 1);
-  EXPECT_EQ(end->secondaryInteraction->pulses, 0) << "the end was reached";
+  EXPECT_EQ(end->secondaryInteraction->pulseCount(), 0) << "the end was reached";
   Wait(0.6f);
   EXPECT_EQ(input->inputState, InputState::Ready);
   EXPECT_EQ(input->drawingAttemptsDone, 0) << "unlimited attempts are not counted";

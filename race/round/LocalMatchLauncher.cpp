@@ -124,7 +124,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
     ui->race = &race;
   };
   RegisterRaceScene(scene);
-  RegisterResultScene();
+  RegisterResultScene([atlas](ResultManager& result) { result.atlas = atlas; });
   for (const char* name : {"WorldMap", "Menu"})
     if (!engine::SceneManager::IsRegistered(name))
       engine::SceneManager::Register(name, [](engine::Scene) {

@@ -292,6 +292,40 @@ void DrawResultsArt(Writer& out) {
     out.Last()["slice"] = {{"left", 30}, {"right", 30}, {"top", 30}, {"bottom", 30}};
   }
   {
+    // The results backdrop: a garden dusk gradient crossed by faint slime trails, with confetti
+    // that stays clear of the middle where the tables stand.
+    const int W = 360, H = 640;
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        float n = noise::Fbm(p.x / 90, p.y / 90, 11, 4);
+        Rgba top = Hex(0x2f7a55), bottom = Hex(0x1d4f3c);
+        img.Blend(x, y, MixColor(MixColor(top, bottom, p.y / static_cast<float>(H)), Hex(0x3c8a60), 0.25f * n), 1);
+      }
+    for (int k = 0; k < 5; ++k) {
+      float y0 = 70 + 125.0f * static_cast<float>(k);
+      float phase = 1.3f * static_cast<float>(k);
+      auto trail = [=](V2 p) {
+        float y = y0 + 22 * std::sin(p.x * 2 * kPi / 300 + phase) + 0.12f * (p.x - 180);
+        return std::fabs(p.y - y) - 6;
+      };
+      img.Fill(trail, Hex(0x7fd48a, 0.18f));
+    }
+    noise::Rng rng(7);
+    const Rgba confetti[4] = {pal::kGold, pal::kPink, Hex(0x7fc8ff), Hex(0xfff6c0)};
+    for (int i = 0; i < 70; ++i) {
+      float x = rng.Range(4, W - 4.0f);
+      float y = rng.Range(4, H - 4.0f);
+      if (x > 40 && x < W - 40 && y > 60 && y < H - 40 && rng.Unit() < 0.8f) continue;
+      Rgba c = confetti[i % 4].WithAlpha(0.85f);
+      V2 a{x, y};
+      V2 d = Rot({4, 0}, rng.Range(0, kPi));
+      img.Fill(sdf::Capsule(a - d, a + d, 1.8f), c);
+    }
+    out.Save("ui/results_back.png", img, 100, "results screen backdrop, stretched to the screen");
+  }
+  {
     // The sliding panel of scene changes: a seamless tile of little slug trails on green.
     Image img(256, 256);
     for (int y = 0; y < 256; ++y)

@@ -1,0 +1,149 @@
+// Key frames of the results screen drawn with the game's art: the round rows with the slugs'
+// heads, the standings, the winner card and the reward recap, for a few match sizes and window
+// shapes. The PNGs land in the temporary folder "slugrace_results_frames".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ResultScreenFixture.h"
+#include "engine/ui/ScrollView.h"
+#include "race/results/ResultRules.h"
+
+namespace slugrace {
+namespace {
+
+using testing::ResultScreen;
+
+struct Shape {
+  int players;
+  int width;
+  int height;
+};
+
+std::string Name(const Shape& s, const char* what) {
+  return std::string(what) + "_" + std::to_string(s.players) + "p_" + std::to_string(s.width) + "x" +
+         std::to_string(s.height);
+}
+
+// The head's picture where the row shows it: the middle in the slug's colour, the corners not
+// (a round head, not a tinted square), and its eyes drawn over it.
+void ExpectHeadDrawn(ResultScreen& screen, ResultUI& row, engine::Color colour, const std::string& what) {
+  ASSERT_TRUE(row.playerUI->activeInHierarchy()) << what;
+  ASSERT_TRUE(row.playerUI->sprite.valid()) << what;
+  EXPECT_TRUE(row.headEyes->activeInHierarchy()) << what;
+  const engine::Rect box = screen.ScreenBox(*row.playerUI);
+  const engine::Color shaded{colour.r * 0.9f, colour.g * 0.9f, colour.b * 0.9f, 1};
+  const engine::Rect middle{box.x + box.width * 0.3f, box.y + box.height * 0.2f, box.width * 0.4f, box.height * 0.3f};
+  EXPECT_GT(screen.ShareOfColour(middle, shaded, 0.2f), 0.3f) << what;
+  const engine::Rect corner{box.x, box.y, box.width * 0.12f, box.height * 0.12f};
+  EXPECT_LT(screen.ShareOfColour(corner, shaded, 0.2f), 0.05f) << what;
+}
+
+// No two rows of a table overlap and every row lies within the screen's width.
+void ExpectRowsApart(ResultScreen& screen, const std::vector<ResultUI*>& rows, const std::string& what) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const engine::Rect a = screen.ScreenBox(*rows[i]);
+    EXPECT_GE(a.x, -1.0f) << what << " row " << i;
+    EXPECT_LE(a.x + a.width, static_cast<float>(screen.renderer->width()) + 1.0f) << what << " row " << i;
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      const engine::Rect b = screen.ScreenBox(*rows[j]);
+      const bool apart = a.y >= b.y + b.height - 1.0f || b.y >= a.y + a.height - 1.0f;
+      EXPECT_TRUE(apart) << what << " rows " << i << " and " << j;
+    }
+  }
+}
+
+class ResultScreenFrames : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(ResultScreenFrames, RowsShowHeadsAndTheStandingsKeepClearOfNext) {
+  const Shape s = GetParam();
+  ResultScreen screen(s.width, s.height);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Local, s.players, 3);
+  screen.ShowRound(screen.ArrivalTable());
+  ResultManager* r = screen.Result();
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(screen.RunUntil([&] { return r->roundRows().size() == static_cast<std::size_t>(s.players); }));
+  EXPECT_EQ(r->RoundCaption(), "ROUND 1 OF 3");
+
+  // Every row has entered (a long list has scrolled to its end).
+  screen.RunSeconds(ScheduleRowEntries(s.players).waitAfter - 0.1f);
+  screen.Draw(Name(s, "round"));
+  const engine::Rect next = screen.ScreenBox(*r->nextButton());
+  const engine::Rect view = screen.ScreenBox(*r->raceResultScrollRect());
+  EXPECT_GE(view.y, next.y + next.height) << "the rows' view ends above Next";
+  ExpectRowsApart(screen, r->roundRows(), Name(s, "round"));
+  int drawn = 0;
+  for (std::size_t i = 0; i < r->roundRows().size(); ++i) {
+    ResultUI* row = r->roundRows()[i];
+    const engine::Rect box = screen.ScreenBox(*row->playerUI);
+    if (box.y < view.y || box.y + box.height > view.y + view.height) continue;  // scrolled away
+    ExpectHeadDrawn(screen, *row, screen.match->players[i]->PlayerColor(), Name(s, "round") + " row " +
+                                                                              std::to_string(i));
+    ++drawn;
+  }
+  EXPECT_GE(drawn, std::min(s.players, 4));
+
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  screen.Draw(Name(s, "standings"));
+  ASSERT_EQ(r->standingsRows().size(), static_cast<std::size_t>(s.players));
+  ExpectRowsApart(screen, r->standingsRows(), Name(s, "standings"));
+  for (ResultUI* row : r->standingsRows()) {
+    // The score stands to the right of the name, never over it.
+    const engine::Rect name = screen.ScreenBox(*row->usernameText);
+    const engine::Rect score = screen.ScreenBox(*row->scoreText);
+    EXPECT_LE(name.x + name.width, score.x + 1.0f) << row->usernameText->text;
+  }
+  EXPECT_TRUE(r->NextShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ResultScreenFrames,
+                         ::testing::Values(Shape{2, 720, 1280}, Shape{4, 720, 1280}, Shape{8, 720, 1280},
+                                           Shape{4, 1280, 720}, Shape{8, 1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.players) + "Players" + std::to_string(info.param.width) +
+                                  "x" + std::to_string(info.param.height);
+                         });
+
+class WinnerAndRecapFrames : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(WinnerAndRecapFrames, TheWinnerCardShowsTheHeadAndTheRecapCountsUp) {
+  const Shape s = GetParam();
+  ResultScreen screen(s.width, s.height);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Test, s.players, 1);
+  screen.ShowRound(screen.ArrivalTable());
+  ResultManager* r = screen.Result();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  r->NextOrExit();
+  screen.runtime.Frame(ResultScreen::kDt);
+  ASSERT_TRUE(r->WinnerShown());
+  screen.Draw(Name(s, "winner"));
+  EXPECT_EQ(r->WinnerText(), "PLAYER 1");
+  ASSERT_TRUE(r->winnerHead()->sprite.valid());
+  EXPECT_TRUE(r->winnerEyes()->activeSelf());
+  const engine::Rect head = screen.ScreenBox(*r->winnerHead());
+  const engine::Color c = screen.match->players[0]->PlayerColor();
+  const engine::Rect middle{head.x + head.width * 0.3f, head.y + head.height * 0.15f, head.width * 0.4f,
+                            head.height * 0.25f};
+  EXPECT_GT(screen.ShareOfColour(middle, {c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, 1}, 0.2f), 0.3f);
+
+  r->NextOrExit();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->NextShown(); }));
+  screen.Draw(Name(s, "recap"));
+  EXPECT_TRUE(r->RecapShown());
+  const engine::Rect panel = screen.ScreenBox(*r->recapPanel());
+  EXPECT_GE(panel.x, -1.0f);
+  EXPECT_LE(panel.x + panel.width, static_cast<float>(s.width) + 1.0f);
+  EXPECT_GE(panel.y, -1.0f);
+  EXPECT_LE(panel.y + panel.height, static_cast<float>(s.height) + 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WinnerAndRecapFrames,
+                         ::testing::Values(Shape{4, 720, 1280}, Shape{4, 1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace slugrace

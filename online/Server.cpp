@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/StoredSettings.h"
 #include "model/Json.h"
+#include "online/ServiceConfig.h"
 
 namespace slugrace {
 
@@ -86,17 +87,7 @@ struct Server::Call {
 
 Server* Server::Instance() { return InstanceRef().get(); }
 
-std::string Server::ConfiguredBasePath() {
-  std::string path;
-  if (const char* env = std::getenv(kBasePathEnvironment); env && *env) {
-    path = env;
-  } else {
-    path = engine::StoredSettings::GetString(kBasePathSetting, kDefaultBasePath);
-  }
-  if (path.empty()) path = std::string(kDefaultBasePath);
-  if (path.back() != '/') path += '/';
-  return path;
-}
+std::string Server::ConfiguredBasePath() { return ServiceConfig::BasePath(); }
 
 void Server::Awake() {
   auto& instance = InstanceRef();

@@ -198,6 +198,7 @@ class GameManager : public engine::Component {
   // Nothing is known of the connection until the REST client first reports: its first
   // NotConnected must show the box even though the stored value already reads NotConnected.
   bool connectionKnown = false;
+  bool offlineReasonTold = false;
   engine::Ref<TextBox> connectionLostBox;
   engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub;
   engine::Ref<TextBox> currentTextBox;

@@ -1,4 +1,6 @@
 // GameManager's part of the login: it starts the sequence and owns its boxes and the offline path.
+#include <utility>
+
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "shell/GameManager.h"
@@ -10,6 +12,15 @@ namespace slugrace {
 void GameManager::Login() {
   if (!loginManager || !playerManager) {
     if (services.Login) services.Login();
+    return;
+  }
+  if (!loginManager->unavailableReason.empty()) {
+    // Said once per run; every later login goes straight to offline play.
+    if (!std::exchange(offlineReasonTold, true)) {
+      engine::Log::Warning("PLAYING OFFLINE: " + loginManager->unavailableReason);
+      Log("PLAYING OFFLINE: " + loginManager->unavailableReason);
+    }
+    PlayOffline();
     return;
   }
   engine::Ref<GameManager> self(this);

@@ -41,6 +41,8 @@ class LoginManager : public engine::Component {
   engine::IAuthService* auth = nullptr;
   // The 32-character application key shared with the game service; never logged or shown.
   std::string applicationKey;
+  // Why the game cannot go online (no service or key configured); empty when it can.
+  std::string unavailableReason;
   // The drawn login panel (none: headless without a panel).
   OverlayPanel* loginCanvas = nullptr;
 

@@ -145,6 +145,7 @@ class Server : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
@@ -154,7 +155,7 @@ class Server : public engine::Component {
   void OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response);
   void OnFailure(const std::shared_ptr<Call>& call, const std::string& text);
   void PresentAbort(const std::shared_ptr<Call>& call);
-  void ShowFatalBox(ServerErrorType type, const std::string& abortReason);
+  void ShowFatalBox(ServerErrorType type, const std::string& abortReason, std::function<void()> retryThis);
   void Finish(RequestEnum kind);
   std::function<void()> MakeRetry(const std::shared_ptr<Call>& call);
   template <class T>

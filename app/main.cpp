@@ -23,6 +23,7 @@
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
 #include "shell/Logger.h"
+#include "shell/ShellStartUp.h"
 
 namespace {
 
@@ -93,10 +94,15 @@ constexpr float kIntroWait = 1.0f;
 
 // A plain start: the game-flow object, then "Intro", which hands over to "Menu" (for now the
 // first window's scene, built when the menu opens).
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic) {
+void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic,
+                       const engine::SpriteAtlas* atlas) {
   engine::GameObject* flow = engine::GameObject::Create("GameManager");
   flow->AddComponent<slugrace::GameManager>();
   flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
+  // Sign-in, profile, the service and its event channel, the boxes and overlays.
+  slugrace::ShellOptions shell;
+  shell.atlas = atlas;
+  slugrace::BuildShell(*flow, shell);
   flow->AddComponent<slugrace::DeepLinkManager>();
   engine::SceneManager::Register("Intro", [](engine::Scene) {
     auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
@@ -131,9 +137,10 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
+    StartThroughIntro(*renderer, menu, true, atlas ? &*atlas : nullptr);
     // Once the menu is up: a tap on its button and a stroke across the grass, through the same
     // input as a finger.
     const float dt = 1.0f / 60.0f;
@@ -192,9 +199,10 @@ int RunWindowed(const Options& o) {
     }
     loop.RunWindowed();
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
+    StartThroughIntro(*renderer, menu, true, atlas ? &*atlas : nullptr);
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();

@@ -10,6 +10,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/StoredSettings.h"
 #include "model/Json.h"
+#include "online/ServiceConfig.h"
 
 namespace slugrace {
 
@@ -74,6 +75,7 @@ struct Server::Call {
   FailureAction onFail;
   bool block = false;
   ServerErrorType type = ServerErrorType::NoConnection;
+  ServerErrorType defaultType = ServerErrorType::NoConnection;  // the operation's own, for a retry
   bool discrete = false;
 
   CallState state = CallState::Processing;
@@ -86,17 +88,7 @@ struct Server::Call {
 
 Server* Server::Instance() { return InstanceRef().get(); }
 
-std::string Server::ConfiguredBasePath() {
-  std::string path;
-  if (const char* env = std::getenv(kBasePathEnvironment); env && *env) {
-    path = env;
-  } else {
-    path = engine::StoredSettings::GetString(kBasePathSetting, kDefaultBasePath);
-  }
-  if (path.empty()) path = std::string(kDefaultBasePath);
-  if (path.back() != '/') path += '/';
-  return path;
-}
+std::string Server::ConfiguredBasePath() { return ServiceConfig::BasePath(); }
 
 void Server::Awake() {
   auto& instance = InstanceRef();
@@ -115,6 +107,17 @@ void Server::OnDestroy() {
 }
 
 void Server::Update() { transport().Poll(); }
+
+void Server::OnDisable() {
+  // The routines stop with the component: their kinds must not stay registered, or no request of
+  // those kinds could ever run again.
+  for (auto id : openTransfers_) transport().Cancel(id);
+  openTransfers_.clear();
+  if (!activeRequests_.empty()) {
+    activeRequests_.clear();
+    ShellOr(shell_).HideLoader();
+  }
+}
 
 void Server::SetTransport(engine::IHttpTransport* transport) { transport_ = transport; }
 
@@ -182,6 +185,7 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
   call->onFail = std::move(onFail);
   call->block = errorBlockProgress;
   call->type = errorType;
+  call->defaultType = errorType;
   call->discrete = discreteCall;
   const std::string name = RequestName(requestEnum);
   if (!discreteCall) ShellOr(shell_).ShowLoader("");
@@ -205,11 +209,10 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
     if (timedOut) {
       if (!call->discrete) {
         engine::Ref<Server> self(this);
-        ShellOr(shell_).ShowGlobalErrorBox(
-            "CONNECTION ERROR", "Request processing timeout",
-            {{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }},
-             {"RETRY", [self] { if (self) self->RetryLastFailedRequest(); }}},
-            true);
+        ShellOr(shell_).ShowGlobalErrorBox("CONNECTION ERROR", "Request processing timeout",
+                                           {{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }},
+                                            {"RETRY", MakeRetry(call)}},
+                                           true);
       }
     } else if (call->state == CallState::Abort && !call->discrete) {
       PresentAbort(call);
@@ -219,8 +222,13 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
       break;
     }
     co_await engine::WaitForSeconds(kResendDelaySeconds);
-    // A late answer to a timed-out attempt may have come meanwhile: it settles the request.
-    if (call->state == CallState::Abort || call->state == CallState::Succeed) break;
+    // A late answer to a timed-out attempt may have come meanwhile: it settles the request, and
+    // a refusal is reported like any other.
+    if (call->state == CallState::Abort) {
+      if (timedOut && !call->discrete) PresentAbort(call);
+      break;
+    }
+    if (call->state == CallState::Succeed) break;
   }
   call->finished = true;
   Finish(requestEnum);
@@ -388,18 +396,18 @@ void Server::PresentAbort(const std::shared_ptr<Call>& call) {
     return;
   }
   if (call->fatal) {
-    ShowFatalBox(call->type, call->abortReason);
+    ShowFatalBox(call->type, call->abortReason, MakeRetry(call));
   } else {
-    engine::Ref<Server> self(this);
-    shell.ShowError(call->abortReason, [self] { if (self) self->RetryLastFailedRequest(); });
+    shell.ShowError(call->abortReason, MakeRetry(call));
   }
   notifyAborted();
 }
 
-void Server::ShowFatalBox(ServerErrorType type, const std::string& abortReason) {
+void Server::ShowFatalBox(ServerErrorType type, const std::string& abortReason, std::function<void()> retryThis) {
   engine::Ref<Server> self(this);
   const OnlineBoxButton backToLogin{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }};
-  const OnlineBoxButton retry{"RETRY", [self] { if (self) self->RetryLastFailedRequest(); }};
+  // A box's RETRY sends its own request again, whatever failed since.
+  const OnlineBoxButton retry{"RETRY", std::move(retryThis)};
   IOnlineShell& shell = ShellOr(shell_);
   switch (type) {
     case ServerErrorType::NoConnection:
@@ -434,9 +442,10 @@ std::function<void()> Server::MakeRetry(const std::shared_ptr<Call>& call) {
   engine::Ref<Server> self(this);
   return [self, call] {
     if (!self) return;
-    // The request as it stands now: its current block value and type, shown again.
-    self->StartRequest(call->verb, call->kind, call->block, call->type, call->request, call->onComplete, call->onFail,
-                       false);
+    // The request as it stands now (its block value), shown again, with the operation's own
+    // failure type: a name-resolution failure of the last attempt says nothing of the next.
+    self->StartRequest(call->verb, call->kind, call->block, call->defaultType, call->request, call->onComplete,
+                       call->onFail, false);
   };
 }
 

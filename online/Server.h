@@ -45,8 +45,7 @@ class Server : public engine::Component {
 
   enum class CallState { Processing = 0, Succeed = 1, Failed = 2, Abort = 3 };
 
-  static constexpr std::string_view kDefaultBasePath = "https://api.slugrace.example/api/1.0/";
-  // Where a player running their own service (or a test) points the client.
+  // Where a player running their own service (or a test) points the client (ServiceConfig).
   static constexpr const char* kBasePathEnvironment = "SLUGRACE_API_BASE";
   static constexpr const char* kBasePathSetting = "ServerBasePath";
   static constexpr int kHttpTimeoutSeconds = 30;
@@ -55,7 +54,7 @@ class Server : public engine::Component {
 
   // The live client, or null.
   static Server* Instance();
-  // The environment variable, else the stored setting, else the default; a trailing "/" is added.
+  // The environment variable, else the stored setting; a trailing "/" is added. Empty when none.
   static std::string ConfiguredBasePath();
 
   std::string basePath = ConfiguredBasePath();
@@ -146,6 +145,7 @@ class Server : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  private:
@@ -155,7 +155,7 @@ class Server : public engine::Component {
   void OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response);
   void OnFailure(const std::shared_ptr<Call>& call, const std::string& text);
   void PresentAbort(const std::shared_ptr<Call>& call);
-  void ShowFatalBox(ServerErrorType type, const std::string& abortReason);
+  void ShowFatalBox(ServerErrorType type, const std::string& abortReason, std::function<void()> retryThis);
   void Finish(RequestEnum kind);
   std::function<void()> MakeRetry(const std::shared_ptr<Call>& call);
   template <class T>

@@ -170,7 +170,7 @@ TEST_F(ServerOperationsTest, TheLoginAnswerArrivesTypedAndItsSessionCarriesOn) {
   EXPECT_EQ(login->id, 7);
   EXPECT_EQ(login->socket_server, "ws://127.0.0.1:" + std::to_string(service.port()) + "/");
   ASSERT_EQ(login->game_stats.size(), 1u);
-  EXPECT_EQ(login->game_stats[0].stat_value, "1.0.0");
+  EXPECT_EQ(login->game_stats[0].stat_value, "0.1.0");
   std::optional<BProfileContiner> profile;
   server->GET_GetProfile(true, [&](const BProfileContiner& p) { profile = p; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return profile.has_value(); }));

@@ -75,7 +75,9 @@ TEST_F(FlowWorld, EndTransitionDoesNothingUntilTheFirstTransitionThenAlwaysCompl
 TEST_F(FlowWorld, UnsubscribeForgetsTheMatchBeforeTheAnswer) {
   int ok = 0, fail = 0;
   gm->Event_UnsuscribeMatch([&] { ++ok; }, [&] { ++fail; });
-  EXPECT_EQ(ok + fail, 0) << "without a match neither action runs";
+  EXPECT_EQ(ok, 1) << "without a match there is nothing to leave: the caller moves on";
+  EXPECT_EQ(fail, 0);
+  ok = 0;
 
   std::function<void()> pendingOk;
   int sentId = 0;

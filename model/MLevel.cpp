@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/json/JsonText.h"
 #include "engine/platform/Files.h"
 
 namespace slugrace {
@@ -68,7 +69,7 @@ std::vector<std::string> MLevel::Validate() const {
       problems.push_back(field + ".collderBounds: an obstacle needs an outline of at least 3 points");
     if (obstacles[i].obstacleType < ObstacleType::Idle || obstacles[i].obstacleType > ObstacleType::Stomp)
       problems.push_back(field + ".obstacleType: unknown type");
-    if (!obstacles[i].obstacleData.empty() && !nlohmann::json::accept(obstacles[i].obstacleData))
+    if (!obstacles[i].obstacleData.empty() && !engine::json::Parse(obstacles[i].obstacleData))
       problems.push_back(field + ".obstacleData: not JSON");
   }
   for (std::size_t i = 0; i < spawners.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonText.h"
+
 namespace engine::sio {
 
 namespace {
@@ -14,6 +16,12 @@ using Json = nlohmann::ordered_json;
 std::string ArgText(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
   return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Discarded (neither object nor array) when the text is not JSON or nests too deep.
+Json ParseJson(std::string_view text) {
+  auto j = json::Parse<Json>(text);
+  return j ? std::move(*j) : Json(Json::value_t::discarded);
 }
 
 int IntField(const Json& j, const char* key, int fallback) {
@@ -34,7 +42,7 @@ Incoming Parse(std::string_view frame) {
   switch (frame[0]) {
     case '0': {
       in.kind = Incoming::Kind::Open;
-      auto j = Json::parse(frame.substr(1), nullptr, false);
+      auto j = ParseJson(frame.substr(1));
       if (!j.is_object()) {
         in.kind = Incoming::Kind::Malformed;
         return in;
@@ -72,13 +80,13 @@ Incoming Parse(std::string_view frame) {
       return in;
     case '4': {
       in.kind = Incoming::Kind::ConnectError;
-      auto j = Json::parse(rest, nullptr, false);
+      auto j = ParseJson(rest);
       if (j.is_object() && j.contains("message")) in.text = ArgText(j["message"]);
       else in.text = std::string(rest);
       return in;
     }
     case '2': {
-      auto j = Json::parse(rest, nullptr, false);
+      auto j = ParseJson(rest);
       if (!j.is_array() || j.empty() || !j[0].is_string()) {
         in.kind = Incoming::Kind::Malformed;
         return in;

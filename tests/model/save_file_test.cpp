@@ -110,7 +110,7 @@ TEST_F(SaveFile, NewsRemovedById) {
 
 struct DamagedCase {
   const char* name;
-  const char* text;
+  std::string text;
 };
 
 class DamagedSave : public SaveFile, public ::testing::WithParamInterface<DamagedCase> {};
@@ -139,7 +139,11 @@ TEST_P(DamagedSave, IsKeptAsideReportedAndNotOverwritten) {
 INSTANTIATE_TEST_SUITE_P(SaveFile, DamagedSave,
                          ::testing::Values(DamagedCase{"truncated", "{\"worldsData\":[{\"id\":1,"},
                                            DamagedCase{"notAnObject", "[1,2,3]"},
-                                           DamagedCase{"binary", "\x01\x02\xff garbage"}),
+                                           DamagedCase{"binary", "\x01\x02\xff garbage"},
+                                           // Refused before parsing, whether it would parse or not.
+                                           DamagedCase{"nestedTooDeep", "{\"newsToShow\":" + std::string(100000, '[') +
+                                                                            std::string(100000, ']') + "}"},
+                                           DamagedCase{"openersOnly", std::string(1000000, '{')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFile, SecondDamagedFileDoesNotReplaceTheFirst) {

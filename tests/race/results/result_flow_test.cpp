@@ -367,8 +367,10 @@ TEST_F(ResultFlow, LeaveAfterTheLastRoundChangesNothing) {
   BUser user;
   user.id = 12;
   SocketServer::OnPlayerLeaveMatch.Invoke(user);
-  EXPECT_TRUE(match->players[1]->isConnected);
+  // The game-flow object still marks them gone; the results screen neither aborts nor boxes.
+  EXPECT_FALSE(match->players[1]->isConnected);
   EXPECT_EQ(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(match->currentRoundIndex, 1);
 }
 
 TEST_F(ResultFlow, StandingsScoreCountsUpToTheNewTotal) {

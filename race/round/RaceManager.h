@@ -110,6 +110,14 @@ class RaceManager : public engine::Component {
   SimulationManager* Simulator() const { return simulator.get(); }
   const drawing::TrackData& Track() const { return trackData; }
   bool WaitingUIShown() const { return waitingUIShown; }
+  // Online: waiting for the other players' traces (false) or for the simulation (true).
+  bool WaitingForSimulation() const { return waitingForSimulation; }
+  void ShowWaitingUI(bool simulation) {
+    waitingUIShown = true;
+    waitingForSimulation = simulation;
+  }
+  void HideWaitingUI() { waitingUIShown = false; }
+  GameSettings& Settings() const { return settings_; }
   std::optional<TrackResultType> ShownResult() const { return shownResult; }
   const std::string& ShownResultName() const { return shownResultName; }
   bool EndScreenShown() const { return endScreenShown; }
@@ -142,6 +150,7 @@ class RaceManager : public engine::Component {
   std::shared_ptr<RaceMatch> matchToPlay;
   PlayerDataRef drawingPlayer;
   bool waitingUIShown = false;
+  bool waitingForSimulation = true;
   std::optional<TrackResultType> shownResult;
   std::string shownResultName;
   bool endScreenShown = false;

@@ -11,6 +11,7 @@
 #include "race/RhythmManager.h"
 #include "race/StageManager.h"
 #include "race/round/InputManager.h"
+#include "race/round/OnlineRound.h"
 #include "race/round/RaceManager.h"
 #include "shell/GameManager.h"
 
@@ -76,6 +77,7 @@ void RegisterRaceScene(RaceSceneOptions options) {
     input->screenToWorld = options.screenToWorld;
     auto* race = root->AddComponent<RaceManager>(GameData::Settings(), GameData::mData());
     race->input = input;
+    race->hooks.onlineRound = root->AddComponent<OnlineRound>();
     DressDrawing(*race, *input, options.atlas);
     input->inputUI.onBackButton = [race] { race->UI_Event_BackButton(); };
     race->slugsContainer = engine::GameObject::Create("Slugs")->transform();

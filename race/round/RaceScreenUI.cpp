@@ -54,7 +54,7 @@ void RaceScreenUI::LateUpdate() {
   // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI).
   std::string status;
   if (race->WaitingUIShown()) {
-    status = "WAITING FOR THE SIMULATION";
+    status = race->WaitingForSimulation() ? "WAITING FOR THE SIMULATION" : "WAITING FOR THE OTHER PLAYERS";
   } else if (race->ShownResult()) {
     status = ResultName(*race->ShownResult());
     if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();

@@ -44,6 +44,14 @@ engine::Sprite ResolveSprite(const engine::SpriteAtlas* atlas, const std::string
   return atlas->Get(path, frame);
 }
 
+std::string HeadEyesRef(const std::string& headRef) {
+  const std::size_t dot = headRef.find(".png");
+  if (dot == std::string::npos) return {};
+  std::string eyes = headRef;
+  eyes.insert(dot, "_eyes");
+  return eyes;
+}
+
 SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtlas* atlas,
                            engine::Transform* container, const std::string& name)
     : settings_(settings), atlas_(atlas), name_(name) {

@@ -25,6 +25,8 @@ void EnsureSlugSortingLayers();
 // A content sprite reference ("art/slug/head_1.png#running2") through the atlas; an invalid
 // sprite when there is no atlas or no such picture.
 engine::Sprite ResolveSprite(const engine::SpriteAtlas* atlas, const std::string& ref);
+// The head picture's eyes overlay: the same frame of the "_eyes" sheet beside the head sheet.
+std::string HeadEyesRef(const std::string& headRef);
 
 class SlugRaceView : public IRaceSlugView {
  public:

@@ -74,14 +74,6 @@ engine::AudioClipPtr ScreamClipOf(const PlayerData& player) {
 
 }  // namespace
 
-std::string HeadEyesRef(const std::string& headRef) {
-  const std::size_t dot = headRef.find(".png");
-  if (dot == std::string::npos) return {};
-  std::string eyes = headRef;
-  eyes.insert(dot, "_eyes");
-  return eyes;
-}
-
 ResultUI::ResultUI(const engine::SpriteAtlas* atlas, std::string name)
     : engine::Widget(std::move(name)), atlas_(atlas) {
   rect.sizeDelta = {kRowWidth, kRowHeight};

@@ -12,6 +12,7 @@
 #include "engine/ui/Widget.h"
 #include "engine/ui/Widgets.h"
 #include "model/RaceMatch.h"
+#include "race/SlugRaceView.h"
 #include "race/widgets/XpProgressBar.h"
 
 namespace engine {
@@ -100,8 +101,5 @@ class ResultMatchRecapPanel : public engine::Widget {
   engine::Text* matchXpText = nullptr;
   XpProgressBar* xpProgressBar = nullptr;
 };
-
-// The head picture's eyes overlay: the same frame of the "_eyes" sheet beside the head sheet.
-std::string HeadEyesRef(const std::string& headRef);
 
 }  // namespace slugrace

@@ -62,6 +62,9 @@ struct RoundHooks {
   std::function<engine::Routine(const std::vector<PlayerDataRef>&, const SimulationData&, bool& allSlugsDied)>
       reproduceRace;
   IOnlineRound* onlineRound = nullptr;
+  // The online round's waiting panel: shown (the warm-up too when `simulation`) and hidden.
+  std::function<void(bool simulation)> showWaitingUI;
+  std::function<void()> hideWaitingUI;
   // The tournament record of a round the signed-in player raced.
   std::function<void(const std::string& traceText, int roundCoins, int mapID)> addEventRoundData;
   // The signed-in player of a tournament match (none: the local profile's participant, or the
@@ -115,8 +118,12 @@ class RaceManager : public engine::Component {
   void ShowWaitingUI(bool simulation) {
     waitingUIShown = true;
     waitingForSimulation = simulation;
+    if (hooks.showWaitingUI) hooks.showWaitingUI(simulation);
   }
-  void HideWaitingUI() { waitingUIShown = false; }
+  void HideWaitingUI() {
+    waitingUIShown = false;
+    if (hooks.hideWaitingUI) hooks.hideWaitingUI();
+  }
   GameSettings& Settings() const { return settings_; }
   std::optional<TrackResultType> ShownResult() const { return shownResult; }
   const std::string& ShownResultName() const { return shownResultName; }

@@ -12,6 +12,7 @@
 #include "race/StageManager.h"
 #include "race/round/InputManager.h"
 #include "race/round/OnlineRound.h"
+#include "race/round/TracingWaitUI.h"
 #include "race/round/RaceManager.h"
 #include "shell/GameManager.h"
 
@@ -77,7 +78,24 @@ void RegisterRaceScene(RaceSceneOptions options) {
     input->screenToWorld = options.screenToWorld;
     auto* race = root->AddComponent<RaceManager>(GameData::Settings(), GameData::mData());
     race->input = input;
-    race->hooks.onlineRound = root->AddComponent<OnlineRound>();
+    auto* online = root->AddComponent<OnlineRound>();
+    race->hooks.onlineRound = online;
+    // The waiting panel removes itself outside online matches.
+    auto* waiting = engine::GameObject::Create("TracingWait")->AddComponent<TracingWaitUI>(options.atlas);
+    engine::Ref<TracingWaitUI> waitingRef(waiting);
+    engine::Ref<OnlineRound> onlineRef(online);
+    waiting->onForceSimulation = [onlineRef] {
+      if (OnlineRound* o = onlineRef.get()) o->UI_Event_ForceSimulationStarrt();
+    };
+    race->hooks.showWaitingUI = [waitingRef](bool simulation) {
+      TracingWaitUI* w = waitingRef.get();
+      if (!w) return;
+      w->ShowWaitingUI();
+      if (simulation) w->SimulatorProcessingStart();
+    };
+    race->hooks.hideWaitingUI = [waitingRef] {
+      if (TracingWaitUI* w = waitingRef.get()) w->HideWaitingUI();
+    };
     DressDrawing(*race, *input, options.atlas);
     input->inputUI.onBackButton = [race] { race->UI_Event_BackButton(); };
     race->slugsContainer = engine::GameObject::Create("Slugs")->transform();

@@ -53,8 +53,10 @@ void RaceScreenUI::LateUpdate() {
   if (!race) return;
   // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI).
   std::string status;
-  if (race->WaitingUIShown()) {
-    status = race->WaitingForSimulation() ? "WAITING FOR THE SIMULATION" : "WAITING FOR THE OTHER PLAYERS";
+  // An online round has its own waiting panel with every player's row.
+  const bool online = race->MatchToPlay() && race->MatchToPlay()->matchType == MatchType::Online;
+  if (race->WaitingUIShown() && !online) {
+    status = "WAITING FOR THE SIMULATION";
   } else if (race->ShownResult()) {
     status = ResultName(*race->ShownResult());
     if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();

@@ -14,7 +14,12 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
 #include "online/Server.h"
@@ -23,6 +28,8 @@
 #include "race/round/OnlineRound.h"
 #include "race/round/RaceManager.h"
 #include "race/round/RaceScene.h"
+#include "race/round/TracingWaitUI.h"
+#include "race/widgets/PlayerRows.h"
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
 #include "online/OnlineTestKit.h"
@@ -61,19 +68,23 @@ struct OnlineRoundTest : ::testing::Test {
   std::vector<std::size_t> playbacks;  // slugs played back, one entry per playback
   int raceLoads = 0;
 
+  const engine::SpriteAtlas* atlas = nullptr;
+
   void SetUp() override {
     engine::Input::Main().Reset();
     engine::Random::InitState(20261226);
-    engine::Screen::SetSize(720, 1280);
+    if (engine::Screen::width() == 0) engine::Screen::SetSize(720, 1280);
     setenv(Server::kBasePathEnvironment, "http://127.0.0.1:9/api/1.0/", 1);
-    RegisterRaceScene({[](Vector2 p) { return p; }, [this](RaceManager& race, drawing::InputManager&) {
+    RegisterRaceScene({[](Vector2 p) { return p; },
+                       [this](RaceManager& race, drawing::InputManager&) {
                          ++raceLoads;
                          race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>& players,
                                                            const SimulationData&, bool&) -> engine::Routine {
                            playbacks.push_back(players.size());
                            co_await engine::WaitForSeconds(0.5f);
                          };
-                       }});
+                       },
+                       atlas});
     for (const char* name : {"WorldMap", "Menu"}) engine::SceneManager::Register(name, [](engine::Scene) {});
     gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     server = gm->gameObject()->AddComponent<Server>();  // kept across scene loads, as in the game
@@ -382,6 +393,118 @@ TEST_F(OnlineRoundTest, AFailedTraceUploadOffersToStay) {
   EXPECT_EQ(box->title(), "ROUND ALREADY STARTED");
   EXPECT_EQ(box->message(), "Host moved forward without you");
   EXPECT_FALSE(box->isPriority());
+}
+
+// The waiting panel on screen, drawn with the game's pictures at a phone's and a wide window's
+// shape: a row per player that follows the match events, and the host's button after a while.
+struct WaitingScreenSize {
+  int width, height;
+};
+
+class WaitingPanel : public OnlineRoundTest, public ::testing::WithParamInterface<WaitingScreenSize> {
+ protected:
+  void SetUp() override {
+    const WaitingScreenSize s = GetParam();
+    engine::Screen::SetSize(s.width, s.height);
+    renderer = engine::Renderer::CreateHeadless(s.width, s.height);
+    ASSERT_TRUE(renderer);
+    std::string error;
+    loaded = engine::SpriteAtlas::LoadContent(*renderer, &error);
+    ASSERT_TRUE(loaded) << error;
+    atlas = &*loaded;
+    OnlineRoundTest::SetUp();
+  }
+  void TearDown() override {
+    OnlineRoundTest::TearDown();
+    engine::Screen::SetSize(720, 1280);
+  }
+  TracingWaitUI* Panel() const { return engine::FindObjectOfType<TracingWaitUI>(); }
+  void KeyFrame(const std::string& name) {
+    engine::DrawFrame(*renderer);
+    const WaitingScreenSize s = GetParam();
+    const std::string file = "waiting_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    std::string error;
+    EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
+    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
+                                              {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
+    EXPECT_TRUE(problems.empty()) << name << " (" << file << "):\n" << engine::Describe(problems);
+  }
+  std::unique_ptr<engine::Renderer> renderer;
+  std::optional<engine::SpriteAtlas> loaded;
+};
+
+TEST_P(WaitingPanel, RowsFollowTheEventsAndTheHostMayGoOnAfterAWhile) {
+  Start(true);
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_EQ(Panel()->usersTabs().size(), 3u);
+  EXPECT_FALSE(Panel()->Shown());
+  ASSERT_FALSE(DrawAndSend().empty());
+  ASSERT_TRUE(Panel()->Shown());
+  EXPECT_EQ(Panel()->StateText(), "WAITING CHALLENGERS");
+  EXPECT_FALSE(Panel()->ForceButtonShown());
+
+  BCurrentStateInfo ready;
+  ready.id_player = 11;
+  ready.succeeded = true;
+  ready.slug_seed = "2:3:1";
+  SocketServer::OnNewTraceAdded.Invoke(ready);
+  BCurrentStateInfo failed;
+  failed.id_player = 12;
+  SocketServer::OnNewTraceAdded.Invoke(failed);
+  BCurrentStateInfo stranger = ready;
+  stranger.id_player = 99;  // no row: nothing changes
+  SocketServer::OnNewTraceAdded.Invoke(stranger);
+  const auto& tabs = Panel()->usersTabs();
+  EXPECT_TRUE(tabs[0]->userStateReadyObj->activeSelf());
+  EXPECT_EQ(tabs[0]->userStateReadyImage->tint(), GameData::GetColor(3));
+  EXPECT_TRUE(tabs[0]->userStateReadyImage->ShowsHead());
+  EXPECT_EQ(tabs[1]->currentState, TraceWaitingUserUIState::NotQualified);
+  EXPECT_EQ(tabs[2]->currentState, TraceWaitingUserUIState::NotReady);
+
+  runtime.RunFrames(static_cast<int>(10.2f / kDt), kDt);
+  EXPECT_TRUE(Panel()->ForceButtonShown()) << "the host may go on without the latecomers";
+  KeyFrame("waiting");
+
+  BUser gone;
+  gone.id = 13;
+  SocketServer::OnPlayerLeaveMatch.Invoke(gone);
+  EXPECT_EQ(tabs[2]->currentState, TraceWaitingUserUIState::Disconnected);
+
+  Race()->ShowWaitingUI(true);
+  EXPECT_EQ(Panel()->StateText(), "WARM UP");
+  EXPECT_FALSE(Panel()->ForceButtonShown());
+  KeyFrame("warm_up");
+}
+
+TEST_P(WaitingPanel, AGuestNeverSeesTheForceButtonAndWarmUpStopsAPendingWait) {
+  Start(false);
+  ASSERT_FALSE(DrawAndSend().empty());
+  runtime.RunFrames(static_cast<int>(11.0f / kDt), kDt);
+  EXPECT_FALSE(Panel()->ForceButtonShown());
+
+  // On the host, a warm-up that starts before the wait ends keeps the button hidden.
+  Start(true);
+  ASSERT_FALSE(DrawAndSend().empty());
+  runtime.RunFrames(static_cast<int>(5.0f / kDt), kDt);
+  Race()->ShowWaitingUI(true);
+  runtime.RunFrames(static_cast<int>(6.0f / kDt), kDt);
+  EXPECT_FALSE(Panel()->ForceButtonShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WaitingPanel, ::testing::Values(WaitingScreenSize{720, 1280},
+                                                                  WaitingScreenSize{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_F(OnlineRoundTest, NoWaitingPanelOutsideOnlineMatches) {
+  std::vector<PlayerDataRef> players = {std::make_shared<PlayerData>(1, 0, "A", 0, 0, false),
+                                        std::make_shared<PlayerData>(2, 0, "B", 0, 0, false)};
+  std::vector<MRound> r(1);
+  r[0].map_id = 102;
+  gm->SetLocalMatchAndPlay(std::make_shared<RaceMatch>(players, r, 3, true, false));
+  runtime.RunFrames(3, kDt);
+  EXPECT_EQ(engine::FindObjectOfType<TracingWaitUI>(), nullptr);
 }
 
 }  // namespace

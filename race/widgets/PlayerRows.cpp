@@ -1,0 +1,250 @@
+#include "race/widgets/PlayerRows.h"
+
+#include <charconv>
+
+#include "engine/render/SpriteAtlas.h"
+#include "model/GameData.h"
+#include "race/SlugRaceView.h"
+
+namespace slugrace {
+
+namespace {
+
+constexpr engine::Color kInk{0.22f, 0.14f, 0.1f, 1};
+
+std::optional<int> ReadInt(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+engine::Image* AddPanel(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas, const char* file,
+                        engine::Color fallback) {
+  auto* img = parent.Add<engine::Image>(name);
+  img->raycast = false;
+  if (atlas) img->sprite = atlas->Get(file);
+  if (img->sprite.valid()) {
+    img->type = engine::Image::Type::Sliced;
+  } else {
+    img->color = fallback;
+  }
+  return img;
+}
+
+engine::Image* AddIcon(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas, const char* file) {
+  auto* img = parent.Add<engine::Image>(name);
+  img->raycast = false;
+  img->preserveAspect = true;
+  if (atlas) img->sprite = atlas->Get(file);
+  return img;
+}
+
+engine::Text* AddName(engine::Widget& parent, engine::Vector2 pos, engine::Vector2 size, float fontSize) {
+  auto* t = parent.Add<engine::Text>("Name");
+  t->rect.AnchorAt({0, 0.5f}, pos, size);
+  t->style.fontSize = fontSize;
+  t->style.bold = true;
+  t->style.color = kInk;
+  t->style.alignment = engine::TextAlignment::MiddleLeft;
+  t->raycast = false;
+  return t;
+}
+
+}  // namespace
+
+std::optional<RoundSeed> ReadRoundSeed(std::string_view seed) {
+  if (seed.empty()) return std::nullopt;
+  const std::size_t first = seed.find(':');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = seed.find(':', first + 1);
+  const std::optional<int> head = ReadInt(seed.substr(0, first));
+  const std::optional<int> color =
+      ReadInt(seed.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
+  if (!head || !color) return std::nullopt;
+  return RoundSeed{GameData::GetHeadSkinWithServerId(*head), GameData::GetColor(*color)};
+}
+
+HeadPicture::HeadPicture(const engine::SpriteAtlas* atlas, std::string name)
+    : engine::Widget(std::move(name)), atlas_(atlas) {
+  head_ = Add<engine::Image>("HeadBody");
+  head_->rect.Stretch();
+  head_->preserveAspect = true;
+  head_->raycast = false;
+  eyes_ = head_->Add<engine::Image>("Eyes");
+  eyes_->rect.Stretch();
+  eyes_->preserveAspect = true;
+  eyes_->raycast = false;
+  eyes_->SetActive(false);
+}
+
+void HeadPicture::Show(const SlugHeadData* head, engine::Color color) {
+  const std::string ref = head ? head->slugHeadRunningSprite1 : std::string();
+  head_->sprite = ResolveSprite(atlas_, ref);
+  eyes_->sprite = ResolveSprite(atlas_, HeadEyesRef(ref));
+  eyes_->SetActive(eyes_->sprite.valid());
+  head_->color = color;
+}
+
+void HeadPicture::SetTint(engine::Color color) {
+  head_->color = color;
+  eyes_->color = {1, 1, 1, color.a};
+}
+
+// ---- lobby row ----
+
+LobbyUserUI::LobbyUserUI(const engine::SpriteAtlas* atlas, std::string name) : engine::Widget(std::move(name)) {
+  rect.sizeDelta = {kWidth, kHeight};
+  AddPanel(*this, "Plate", atlas, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1})->rect.Stretch();
+  auto* person = AddIcon(*this, "Person", atlas, "ui/icons/person.png");
+  person->rect.AnchorAt({0, 0.5f}, {18, 0}, {56, 56});
+  userNameText = AddName(*this, {88, 0}, {kWidth - 88 - 150, 60}, 34);
+  auto* pill = AddPanel(*this, "LevelBack", atlas, "ui/pill.png", {0.35f, 0.6f, 0.9f, 1});
+  pill->rect.AnchorAt({1, 0.5f}, {-16, 0}, {120, 56});
+  pill->pixelsPerUnitMultiplier = 2.2f;
+  if (pill->sprite.valid()) pill->color = {0.55f, 0.8f, 1.0f, 1};
+  userLevelText = pill->Add<engine::Text>("Level");
+  userLevelText->rect.Stretch(6);
+  userLevelText->style.fontSize = 28;
+  userLevelText->style.bold = true;
+  userLevelText->style.color = kInk;
+  userLevelText->raycast = false;
+}
+
+void LobbyUserUI::Init(int id, const std::string& username, int level) {
+  userNameText->text = username;
+  userLevelText->text = "LV" + std::to_string(level);
+  racePlayerID = id;
+}
+
+// ---- trace waiting row ----
+
+TraceWaitingUserUI::TraceWaitingUserUI(const engine::SpriteAtlas* atlas, std::string name)
+    : engine::Widget(std::move(name)) {
+  rect.sizeDelta = {kWidth, kHeight};
+  panelImage = AddPanel(*this, "Plate", atlas, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1});
+  panelImage->rect.Stretch();
+  userNameText = AddName(*this, {24, 0}, {kWidth - 24 - 110, 56}, 32);
+  userStateBackGorundImage = AddPanel(*this, "StateBack", atlas, "ui/button_round.png", {0.9f, 0.85f, 0.75f, 1});
+  userStateBackGorundImage->type = engine::Image::Type::Simple;
+  userStateBackGorundImage->preserveAspect = true;
+  userStateBackGorundImage->rect.AnchorAt({1, 0.5f}, {-14, 0}, {72, 72});
+
+  userStateNotReadyObj = userStateBackGorundImage->Add<engine::Widget>("NotReady");
+  userStateNotReadyObj->rect.Stretch(14);
+  AddIcon(*userStateNotReadyObj, "Spinner", atlas, "ui/spinner.png")->rect.Stretch();
+
+  userStateReadyObj = userStateBackGorundImage->Add<engine::Widget>("Ready");
+  userStateReadyObj->rect.Stretch(4);
+  AddIcon(*userStateReadyObj, "Check", atlas, "ui/icons/check.png")->rect.AnchorAt({1, 0}, {8, -8}, {30, 30});
+  userStateReadyImage = userStateReadyObj->Add<HeadPicture>(atlas, "ReadyHead");
+  userStateReadyImage->rect.AnchorAt({0.5f, 0.5f}, {0, 4}, {58, 58});
+
+  userStateNotQualifedObj = userStateBackGorundImage->Add<engine::Widget>("NotQualified");
+  userStateNotQualifedObj->rect.Stretch(16);
+  AddIcon(*userStateNotQualifedObj, "Cross", atlas, "ui/icons/close.png")->rect.Stretch();
+  ShowOnly(userStateNotReadyObj);
+}
+
+void TraceWaitingUserUI::ShowOnly(engine::Widget* state) {
+  for (engine::Widget* w : {userStateNotReadyObj, userStateReadyObj, userStateNotQualifedObj}) w->SetActive(w == state);
+}
+
+void TraceWaitingUserUI::Init(int id, const std::string& username, bool isDisconnected) {
+  userNameText->text = username;
+  racePlayerID = id;
+  if (isDisconnected) {
+    SetDisconnected();
+    return;
+  }
+  currentState = TraceWaitingUserUIState::NotReady;
+  ShowOnly(userStateNotReadyObj);
+}
+
+void TraceWaitingUserUI::SetDisconnected() {
+  currentState = TraceWaitingUserUIState::Disconnected;
+  ShowOnly(nullptr);
+  panelImage->color = disconnectedColor;
+  userStateBackGorundImage->color = disconnectedColor;
+}
+
+void TraceWaitingUserUI::WhiteAgainIfDisconnected() {
+  if (currentState != TraceWaitingUserUIState::Disconnected) return;
+  panelImage->color = engine::Color::white();
+  userStateBackGorundImage->color = engine::Color::white();
+}
+
+void TraceWaitingUserUI::SetReady(const std::string& slug_seed) {
+  WhiteAgainIfDisconnected();
+  ShowOnly(userStateReadyObj);
+  const std::optional<RoundSeed> seed = ReadRoundSeed(slug_seed);
+  if (!seed) return;
+  userStateReadyImage->Show(seed->head.get(), seed->color);
+  userStateBackGorundImage->color = seed->color;
+  const bool upright = seed->head && seed->head->headName == "Tolmek";
+  userStateReadyImage->rect.anchoredPosition = {0, upright ? -4.0f : 4.0f};
+}
+
+void TraceWaitingUserUI::SetNotQualified() {
+  WhiteAgainIfDisconnected();
+  currentState = TraceWaitingUserUIState::NotQualified;
+  ShowOnly(userStateNotQualifedObj);
+}
+
+// ---- results tab ----
+
+UserTabUI::UserTabUI(const engine::SpriteAtlas* atlas, std::string name) : engine::Widget(std::move(name)) {
+  rect.sizeDelta = {kWidth, kHeight};
+  panelImage = AddPanel(*this, "Plate", atlas, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1});
+  panelImage->rect.Stretch();
+  slugImage = Add<HeadPicture>(atlas, "Slug");
+  slugImage->rect.AnchorAt({0.5f, 1}, {0, -16}, {84, 84});
+  userNameText = Add<engine::Text>("Name");
+  userNameText->rect.AnchorAt({0.5f, 0}, {0, 10}, {kWidth - 16, 36});
+  userNameText->style.fontSize = 24;
+  userNameText->style.bold = true;
+  userNameText->style.color = engine::Color::black();
+  userNameText->raycast = false;
+}
+
+void UserTabUI::Init(int id, const std::string& username, const SlugDataRef& assignedSlugData, bool setConnected) {
+  userNameText->text = username;
+  racePlayerID = id;
+  if (!assignedSlugData) {
+    slugImage->SetActive(false);
+    return;
+  }
+  slugImage->SetActive(true);
+  slugImage->Show(assignedSlugData->slugHeadSkin.get(), assignedSlugData->slugColor);
+  slugColor = assignedSlugData->slugColor;
+  SetConnected(setConnected, "");
+}
+
+void UserTabUI::SetConnected(bool connected, const std::string& slug_seed) {
+  slugImage->SetActive(true);
+  if (!slug_seed.empty()) {
+    if (const std::optional<RoundSeed> seed = ReadRoundSeed(slug_seed)) {
+      slugImage->Show(seed->head.get(), seed->color);
+      slugColor = seed->color;
+    } else {
+      slugColor = engine::Color::white();
+    }
+  }
+  if (connected) {
+    panelImage->color = engine::Color::white();
+    userNameText->style.color = {0, 0, 0, 1};
+  } else {
+    panelImage->color = {0.5f, 0.5f, 0.5f, 0.5f};
+    slugImage->SetTint({1, 1, 1, 0});
+    userNameText->style.color = {0, 0, 0, 0.4f};
+  }
+}
+
+void UserTabUI::SetLeavedMatch() {
+  panelImage->color = {0.8f, 0.1f, 0.1f, 0.5f};
+  slugImage->SetTint({1, 1, 1, 0.4f});
+  userNameText->style.color = {0.5f, 0.5f, 0.5f, 0.4f};
+}
+
+}  // namespace slugrace

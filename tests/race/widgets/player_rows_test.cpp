@@ -1,0 +1,115 @@
+// The player rows: the round seed they read, the lobby's level text, the trace waiting row's
+// states and the results tab's greying.
+#include <gtest/gtest.h>
+
+#include "engine/ui/Canvas.h"
+#include "model/GameData.h"
+#include "race/widgets/PlayerRows.h"
+
+namespace slugrace {
+namespace {
+
+TEST(RoundSeed, ReadsHeadAndColourFromTheFirstTwoParts) {
+  struct Case {
+    const char* seed;
+    bool readable;
+    int headId;  // 0: no head with that id
+    int colorId;
+  };
+  const SlugHeadRef head1 = GameData::GetHeadSkinWithServerId(1);
+  ASSERT_NE(head1, nullptr);
+  for (const Case& c : {Case{"1:2", true, 1, 2}, Case{"1:3:7", true, 1, 3}, Case{"999:1", true, 0, 1},
+                        Case{"", false, 0, 0}, Case{"1", false, 0, 0}, Case{"a:2", false, 0, 0},
+                        Case{"1:x:3", false, 0, 0}, Case{"1:", false, 0, 0}, Case{":2", false, 0, 0}}) {
+    SCOPED_TRACE(c.seed);
+    const auto seed = ReadRoundSeed(c.seed);
+    ASSERT_EQ(seed.has_value(), c.readable);
+    if (!seed) continue;
+    if (c.headId == 0) {
+      EXPECT_EQ(seed->head, nullptr);
+    } else {
+      ASSERT_NE(seed->head, nullptr);
+      EXPECT_EQ(seed->head->headId, c.headId);
+    }
+    EXPECT_EQ(seed->color, GameData::GetColor(c.colorId));
+  }
+}
+
+TEST(PlayerRows, LobbyRowShowsNameAndLevel) {
+  LobbyUserUI row(nullptr);
+  row.Init(42, "ANNA", 7);
+  EXPECT_EQ(row.userNameText->text, "ANNA");
+  EXPECT_EQ(row.userLevelText->text, "LV7");
+  EXPECT_EQ(row.RacePlayerID(), 42);
+}
+
+TEST(PlayerRows, TraceWaitingRowStates) {
+  TraceWaitingUserUI row(nullptr);
+  auto shown = [&] {
+    return std::make_tuple(row.userStateNotReadyObj->activeSelf(), row.userStateReadyObj->activeSelf(),
+                           row.userStateNotQualifedObj->activeSelf());
+  };
+  row.Init(5, "BORIS", false);
+  EXPECT_EQ(row.currentState, TraceWaitingUserUIState::NotReady);
+  EXPECT_EQ(shown(), std::make_tuple(true, false, false));
+
+  row.SetDisconnected();
+  EXPECT_EQ(row.currentState, TraceWaitingUserUIState::Disconnected);
+  EXPECT_EQ(shown(), std::make_tuple(false, false, false));
+  EXPECT_EQ(row.panelImage->color, row.disconnectedColor);
+
+  // Ready after a drop: white again, head and background in the seed's colour; the state
+  // itself is left as it was.
+  row.SetReady("1:2:3");
+  EXPECT_EQ(shown(), std::make_tuple(false, true, false));
+  EXPECT_EQ(row.panelImage->color, engine::Color::white());
+  EXPECT_EQ(row.userStateBackGorundImage->color, GameData::GetColor(2));
+  EXPECT_EQ(row.userStateReadyImage->tint(), GameData::GetColor(2));
+  EXPECT_EQ(row.currentState, TraceWaitingUserUIState::Disconnected);
+
+  // A seed that cannot be read leaves the ready picture as it was.
+  row.SetReady("x:y");
+  EXPECT_EQ(row.userStateReadyImage->tint(), GameData::GetColor(2));
+
+  row.SetNotQualified();
+  EXPECT_EQ(row.currentState, TraceWaitingUserUIState::NotQualified);
+  EXPECT_EQ(shown(), std::make_tuple(false, false, true));
+
+  TraceWaitingUserUI gone(nullptr);
+  gone.Init(6, "CLEO", true);
+  EXPECT_EQ(gone.currentState, TraceWaitingUserUIState::Disconnected);
+}
+
+TEST(PlayerRows, ResultsTabGreysAndKeepsAHiddenSlugHidden) {
+  UserTabUI tab(nullptr);
+  tab.Init(3, "DANA", nullptr, true);
+  EXPECT_FALSE(tab.slugImage->activeSelf()) << "no slug, no picture";
+
+  auto slug = std::make_shared<SlugData>(true);
+  UserTabUI row(nullptr);
+  row.Init(3, "DANA", slug, true);
+  EXPECT_TRUE(row.slugImage->activeSelf());
+  EXPECT_EQ(row.slugColor, slug->slugColor);
+  EXPECT_EQ(row.userNameText->style.color.a, 1.0f);
+
+  row.SetConnected(false, "");
+  EXPECT_EQ(row.slugImage->tint().a, 0.0f);
+  EXPECT_FLOAT_EQ(row.userNameText->style.color.a, 0.4f);
+  // Connected again without a seed: the picture stays invisible.
+  row.SetConnected(true, "");
+  EXPECT_EQ(row.slugImage->tint().a, 0.0f);
+  EXPECT_EQ(row.panelImage->color, engine::Color::white());
+  // A seed that cannot be read turns the slug's colour white.
+  row.SetConnected(true, "bad");
+  EXPECT_EQ(row.slugColor, engine::Color::white());
+  row.SetConnected(true, "2:4");
+  EXPECT_EQ(row.slugColor, GameData::GetColor(4));
+  EXPECT_EQ(row.slugImage->tint(), GameData::GetColor(4));
+
+  row.SetLeavedMatch();
+  EXPECT_EQ(row.panelImage->color, (engine::Color{0.8f, 0.1f, 0.1f, 0.5f}));
+  EXPECT_FLOAT_EQ(row.slugImage->tint().a, 0.4f);
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -11,6 +11,7 @@
 
 #include "app/GameLoop.h"
 #include "app/TestScene.h"
+#include "screens/lobby/LobbyScene.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -104,6 +105,7 @@ void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::Tes
   shell.atlas = atlas;
   slugrace::BuildShell(*flow, shell);
   flow->AddComponent<slugrace::DeepLinkManager>();
+  slugrace::RegisterLobbyScene(atlas, &renderer);
   engine::SceneManager::Register("Intro", [](engine::Scene) {
     auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
     intro->waitFor = kIntroWait;

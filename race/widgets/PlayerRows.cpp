@@ -1,5 +1,6 @@
 #include "race/widgets/PlayerRows.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/render/SpriteAtlas.h"
@@ -53,6 +54,20 @@ engine::Text* AddName(engine::Widget& parent, engine::Vector2 pos, engine::Vecto
 }
 
 }  // namespace
+
+std::string FitName(const std::string& name, float width, float fontSize) {
+  // A bold capital is at most about 0.72 of the font size wide in our font.
+  const float perChar = fontSize * 0.72f;
+  std::size_t chars = 0;
+  for (unsigned char c : name) chars += (c & 0xC0) != 0x80;
+  if (static_cast<float>(chars) * perChar <= width) return name;
+  const std::size_t keep = static_cast<std::size_t>(std::max(1.0f, width / perChar - 1));
+  std::size_t bytes = 0;
+  for (std::size_t seen = 0; bytes < name.size(); ++bytes) {
+    if ((static_cast<unsigned char>(name[bytes]) & 0xC0) != 0x80 && seen++ == keep) break;
+  }
+  return name.substr(0, bytes) + "\u2026";
+}
 
 std::optional<RoundSeed> ReadRoundSeed(std::string_view seed) {
   if (seed.empty()) return std::nullopt;
@@ -108,12 +123,13 @@ LobbyUserUI::LobbyUserUI(const engine::SpriteAtlas* atlas, std::string name) : e
   userLevelText->rect.Stretch(6);
   userLevelText->style.fontSize = 28;
   userLevelText->style.bold = true;
-  userLevelText->style.color = kInk;
+  userLevelText->style.color = engine::Color::white();
+  userLevelText->style.shadow = true;
   userLevelText->raycast = false;
 }
 
 void LobbyUserUI::Init(int id, const std::string& username, int level) {
-  userNameText->text = username;
+  userNameText->text = FitName(username, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
   userLevelText->text = "LV" + std::to_string(level);
   racePlayerID = id;
 }
@@ -152,7 +168,7 @@ void TraceWaitingUserUI::ShowOnly(engine::Widget* state) {
 }
 
 void TraceWaitingUserUI::Init(int id, const std::string& username, bool isDisconnected) {
-  userNameText->text = username;
+  userNameText->text = FitName(username, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
   racePlayerID = id;
   if (isDisconnected) {
     SetDisconnected();
@@ -209,7 +225,7 @@ UserTabUI::UserTabUI(const engine::SpriteAtlas* atlas, std::string name) : engin
 }
 
 void UserTabUI::Init(int id, const std::string& username, const SlugDataRef& assignedSlugData, bool setConnected) {
-  userNameText->text = username;
+  userNameText->text = FitName(username, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
   racePlayerID = id;
   if (!assignedSlugData) {
     slugImage->SetActive(false);

@@ -24,6 +24,8 @@ struct RoundSeed {
   engine::Color color;
 };
 std::optional<RoundSeed> ReadRoundSeed(std::string_view seed);
+// `name` cut with an ellipsis so that it fits `width` at `fontSize` (long names from the service).
+std::string FitName(const std::string& name, float width, float fontSize);
 
 // A slug head picture (running frame 1 with its eyes drawn untinted on top) inside a row; our
 // head pictures are drawn upright, so no head needs turning.

@@ -35,6 +35,16 @@ TEST(RoundSeed, ReadsHeadAndColourFromTheFirstTwoParts) {
   }
 }
 
+TEST(PlayerRows, LongNamesAreCutToFitTheirPlace) {
+  EXPECT_EQ(FitName("ANNA", 300, 30), "ANNA");
+  const std::string cut = FitName("PLAYER WITH A VERY LONG NAME", 300, 30);
+  EXPECT_LT(cut.size(), std::string("PLAYER WITH A VERY LONG NAME").size());
+  EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+  // Several-byte letters are never split.
+  const std::string accents = FitName("\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9", 100, 30);
+  EXPECT_EQ(accents.size() % 2, 1u) << "whole two-byte letters and a three-byte ellipsis";
+}
+
 TEST(PlayerRows, LobbyRowShowsNameAndLevel) {
   LobbyUserUI row(nullptr);
   row.Init(42, "ANNA", 7);

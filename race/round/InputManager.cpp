@@ -472,7 +472,10 @@ void InputManager::EndTouch(std::optional<engine::Vector2> screenPosition, bool 
       // A tap that never left the start area drew nothing: it costs nothing, but says how.
       MClickable* start = nullptr;
       bool startIsEnd = false;
-      if (screenPosition && playerInputPath.size() < 2 && CheckDragClickableCollision(startArea, start, startIsEnd)) {
+      if (screenPosition && CheckDragClickableCollision(startArea, start, startIsEnd) &&
+          std::all_of(playerInputPath.begin(), playerInputPath.end(), [&](engine::Vector2 p) {
+            return world->ContainsPoint(start->colliderClickable, p);
+          })) {
         Fail(DrawingFailure::Tap);
         OnError(false, true);
         return;

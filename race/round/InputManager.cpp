@@ -41,11 +41,11 @@ void TweenFloat(float& f, float to, float duration, const void* target) {
 const char* FailureMessage(DrawingFailure failure) {
   switch (failure) {
     case DrawingFailure::None: return "";
-    case DrawingFailure::MissedEnd: return "LIFT YOUR FINGER IN THE FINISH";
+    case DrawingFailure::MissedEnd: return "END IN THE FINISH!";
     case DrawingFailure::MissedCheckpoints: return "CROSS EVERY CHECKPOINT";
     case DrawingFailure::TimeOut: return "OUT OF TIME! DRAW FASTER";
-    case DrawingFailure::HitObstacle: return "KEEP CLEAR OF THE OBSTACLES";
-    case DrawingFailure::Tap: return "DRAG FROM THE START TO THE FINISH";
+    case DrawingFailure::HitObstacle: return "YOU HIT AN OBSTACLE";
+    case DrawingFailure::Tap: return "DRAG TO THE FINISH";
     case DrawingFailure::Interrupted: return "INTERRUPTED, DRAW AGAIN";
     case DrawingFailure::TooShort: return "DRAW A LONGER PATH";
   }

@@ -190,18 +190,18 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   band->raycast = false;
   band_ = band;
   back_ = band->Add<engine::Button>("BackButton");
-  back_->rect.AnchorAt({0, 0.5f}, {14, 0}, {96, 96});
+  back_->rect.AnchorAt({0, 0.5f}, {12, 0}, {92, 92});
   back_->sprite = p.roundButton;
   back_->preserveAspect = true;
   back_->onClick.Add([this] {
     if (onBackButton) onBackButton();
   });
   AddPicture(*back_, "BackIcon", p.back, {0.5f, 0.5f}, {0, 4}, {60, 60});
-  turn_ = AddText(*band, "Turn", {0, 1}, {124, -14}, {450, 60}, 40, kWhite);
+  turn_ = AddText(*band, "Turn", {0, 1}, {120, -8}, {460, 58}, 40, kWhite);
   turn_->rect.pivot = {0, 1};
   turn_->style.alignment = engine::TextAlignment::MiddleLeft;
   timeBack_ = band->Add<engine::Image>("TimeBar");
-  timeBack_->rect.AnchorAt({0, 0}, {124, 22}, {250, 40});
+  timeBack_->rect.AnchorAt({0, 0}, {120, 16}, {250, 40});
   timeBack_->sprite = p.barBack;
   timeBack_->type = engine::Image::Type::Sliced;
   timeBack_->raycast = false;
@@ -211,13 +211,13 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   timeFill_->type = engine::Image::Type::Filled;
   timeFill_->raycast = false;
   for (int i = 0; i < kAttemptIcons; ++i) {
-    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {388.0f + 37.0f * static_cast<float>(i), 22},
+    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {386.0f + 37.0f * static_cast<float>(i), 16},
                                      {40, 40});
     icon->rect.pivot = {0, 0};
     attemptIcons_.push_back(icon);
   }
   info_ = band->Add<engine::Button>("InfoButton");
-  info_->rect.AnchorAt({1, 0.5f}, {-14, 0}, {110, 110});
+  info_->rect.AnchorAt({1, 0.5f}, {-10, 0}, {104, 104});
   info_->sprite = p.roundButton;
   info_->preserveAspect = true;
   info_->onClick.Add([this] {
@@ -225,11 +225,11 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   });
   infoIcon_ = AddPicture(*info_, "InfoIcon", p.info, {0.5f, 0.5f}, {0, 4}, {70, 70});
 
-  failurePanel_ = canvas_->Add<engine::Image>("FailurePanel");
-  failurePanel_->sprite = p.pill;
-  failurePanel_->type = engine::Image::Type::Sliced;
-  failurePanel_->raycast = false;
-  failure_ = AddText(*failurePanel_, "Failure", {0.5f, 0.5f}, {0, 0}, {600, 60}, 30, engine::Color{1, 0.85f, 0.3f, 1});
+  // The reason a stroke failed takes the turn's line for a moment: the band is the one place
+  // that never covers the track.
+  failure_ = AddText(*band, "Failure", {0, 1}, {120, -8}, {460, 58}, 26, engine::Color{1, 0.85f, 0.3f, 1});
+  failure_->rect.pivot = {0, 1};
+  failure_->style.alignment = engine::TextAlignment::MiddleLeft;
   PlaceBand(true);
 
   BuildGrade(atlas);
@@ -241,12 +241,15 @@ void InputUI::PlaceBand(bool top) {
   const float side = top ? 1.0f : 0.0f, sign = top ? -1.0f : 1.0f;
   band_->rect.anchorMin = band_->rect.anchorMax = {0.5f, side};
   band_->rect.pivot = {0.5f, side};
-  band_->rect.anchoredPosition = {0, 16 * sign};
-  band_->rect.sizeDelta = {700, 150};
-  failurePanel_->rect.anchorMin = failurePanel_->rect.anchorMax = {0.5f, side};
-  failurePanel_->rect.pivot = {0.5f, side};
-  failurePanel_->rect.anchoredPosition = {0, 180 * sign};
-  failurePanel_->rect.sizeDelta = {640, 76};
+  band_->rect.anchoredPosition = {0, 8 * sign};
+  band_->rect.sizeDelta = {704, 126};
+}
+
+engine::Rect InputUI::BandScreenRect() const {
+  if (!canvas_ || !band_) return {};
+  canvas_->UpdateLayout();
+  const engine::Rect r = band_->canvasRect();
+  return engine::Rect::MinMax(canvas_->CanvasToScreen(r.min()), canvas_->CanvasToScreen(r.max()));
 }
 
 void InputUI::BuildGrade(const engine::SpriteAtlas*) {
@@ -349,10 +352,7 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   auto covers = [&](bool top) {
     PlaceBand(top);
     canvas_->UpdateLayout();
-    engine::Rect area = band_->canvasRect();
-    const engine::Rect fail = failurePanel_->canvasRect();
-    area = engine::Rect::MinMax({std::min(area.x, fail.x), std::min(area.y, fail.y)},
-                                {std::max(area.xMax(), fail.xMax()), std::max(area.yMax(), fail.yMax())});
+    const engine::Rect area = band_->canvasRect();
     const engine::Vector2 lo = canvas_->CanvasToScreen(area.min()), hi = canvas_->CanvasToScreen(area.max());
     const engine::Rect screen = engine::Rect::MinMax(lo, hi);
     return std::any_of(f.keepClear.begin(), f.keepClear.end(), [&](const engine::Rect& r) { return r.Overlaps(screen); });
@@ -380,8 +380,9 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   info_->color = {1, 1, 1, infoButtonAlpha};
   infoIcon_->color = {1, 1, 1, infoButtonAlpha};
 
-  failurePanel_->SetActive(!f.failureMessage.empty());
+  failure_->SetActive(!f.failureMessage.empty());
   failure_->text = f.failureMessage;
+  turn_->SetActive(f.failureMessage.empty());
 
   grade_->SetActive(playerResultShown && playerResult.has_value());
   if (playerResultShown && playerResult) {

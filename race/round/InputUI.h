@@ -92,6 +92,8 @@ class InputUI {
   void Sync(const Frame& frame, int screenWidth, int screenHeight, float deltaTime);
   // Where the band sits: at the top unless that covers a target.
   bool bandAtTop() const { return bandAtTop_; }
+  // The band's rectangle on the screen, in pixels (empty before the first Sync).
+  engine::Rect BandScreenRect() const;
 
  private:
   void BuildGrade(const engine::SpriteAtlas* atlas);
@@ -107,7 +109,6 @@ class InputUI {
   engine::Button* info_ = nullptr;
   engine::Button* back_ = nullptr;
   engine::Image* infoIcon_ = nullptr;
-  engine::Image* failurePanel_ = nullptr;
   engine::Text* failure_ = nullptr;
   engine::CanvasGroup* grade_ = nullptr;
   engine::Image* gradeRibbon_ = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/ui/FrameInput.h"
 #include "engine/ui/LayoutCheck.h"
 #include "engine/ui/Widgets.h"
+#include "model/GameData.h"
 #include "race/round/InputManager.h"
 #include "race/round/LocalMatchLauncher.h"
 #include "race/round/RaceManager.h"
@@ -130,8 +131,20 @@ TEST_P(DrawingScreen, KeyFramesAreReadableAndSayWhatHappens) {
   runtime.RunFrames(10, kDt);
   const engine::Text* failure = Shown("Failure");
   ASSERT_NE(failure, nullptr) << "a failed stroke says why";
-  EXPECT_EQ(failure->text, "LIFT YOUR FINGER IN THE FINISH");
+  EXPECT_EQ(failure->text, "END IN THE FINISH!");
+  EXPECT_EQ(Shown("Turn"), nullptr) << "the reason takes the turn's line";
   KeyFrame("failed");
+  // Every reason fits the band.
+  for (int why = 1; why <= static_cast<int>(drawing::DrawingFailure::TooShort); ++why) {
+    Input()->lastFailure = static_cast<drawing::DrawingFailure>(why);
+    Input()->failureShownFor = 1.0f;
+    runtime.Frame(kDt);
+    ASSERT_NE(Shown("Failure"), nullptr);
+    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
+                                              {0, 0, static_cast<float>(GetParam().width),
+                                               static_cast<float>(GetParam().height)});
+    EXPECT_TRUE(problems.empty()) << Shown("Failure")->text << "\n" << engine::Describe(problems);
+  }
 
   // The whole route: the grade.
   ASSERT_TRUE(WaitForReady());
@@ -165,6 +178,34 @@ TEST_P(DrawingScreen, InfoButtonOpensTheTutorialAndItsPagesPassTheCheck) {
   ASSERT_NE(Shown("Title"), nullptr);
   EXPECT_EQ(Shown("Title")->text, "CHECKPOINTS");
   KeyFrame("tutorial2");
+}
+
+// On every shipped track the band leaves the start and the finish in sight.
+TEST_P(DrawingScreen, TheBandNeverHidesTheStartOrTheFinish) {
+  engine::SceneManager::ClearRegistry();
+  for (const GameWorldData& world : GameData::GetAllWorlds())
+    for (std::size_t t = 0; t < world.maps.size(); ++t) {
+      SCOPED_TRACE("world " + std::to_string(world.id) + " track " + std::to_string(t + 1));
+      LocalMatchOptions o;
+      o.world = world.id;
+      o.track = static_cast<int>(t) + 1;
+      std::string error;
+      ASSERT_TRUE(StartLocalMatch(o, &*atlas, renderer.get(), &error)) << error;
+      runtime.Frame(kDt);
+      ASSERT_TRUE(WaitForReady());
+      runtime.Frame(kDt);
+      const engine::Rect band = Input()->inputUI.BandScreenRect();
+      const std::vector<engine::Rect> targets = Input()->targetScreenRects();
+      ASSERT_EQ(targets.size(), 2u) << "one start and one finish";
+      for (const engine::Rect& r : targets)
+        EXPECT_FALSE(r.Overlaps(band)) << "target [" << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                       << "] under the band [" << band.x << "," << band.y << " " << band.width
+                                       << "x" << band.height << "]";
+      engine::SceneManager::ClearRegistry();
+      engine::GameObject* flow = engine::GameObject::Find("GameManager");
+      if (flow) engine::Destroy(flow);
+      runtime.Frame(kDt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, DrawingScreen, ::testing::Values(ScreenSize{720, 1280}, ScreenSize{1280, 720}),

@@ -15,6 +15,7 @@
 namespace slugrace::drawing {
 
 namespace {
+using Vector2Pair = std::pair<engine::Vector2, engine::Vector2>;
 const engine::Color kRed{1, 0, 0, 1};
 const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kInk{0.16f, 0.12f, 0.18f, 1};
@@ -304,30 +305,34 @@ void InputUI::BuildTutorial(const engine::SpriteAtlas*, int pages) {
     page->rect.Stretch();
     AddText(*page, "Title", {0.5f, 1}, {0, -80}, {560, 70}, 46, kInk, false);
     auto* picture = page->Add<engine::Widget>("Picture");
-    picture->rect.AnchorAt({0.5f, 0.5f}, {0, 90}, {560, 420});
+    picture->rect.AnchorAt({0.5f, 0.5f}, {0, 120}, {560, 380});
     if (i == 0) {
-      AddPicture(*picture, "Start", p.start, {0, 0}, {150, 70}, {240, 120});
-      AddPicture(*picture, "Finish", p.finish, {1, 1}, {-150, -70}, {240, 120});
-      for (int d = 1; d < 9; ++d) {
-        const float t = static_cast<float>(d) / 9.0f;
-        const float x = -130 + 260 * t, y = -140 + 280 * t + 60 * std::sin(t * 3.14159f);
-        AddPicture(*picture, "Dot", p.dot, {0.5f, 0.5f}, {x, y}, {28, 28})->color = {0.3f, 0.7f, 1, 1};
+      // The start low on the left, the finish high on the right, a drawn path between them.
+      const Vector2Pair ends{{-140, -120}, {140, 120}};
+      AddPicture(*picture, "Start", p.start, {0.5f, 0.5f}, ends.first, {220, 110});
+      AddPicture(*picture, "Finish", p.finish, {0.5f, 0.5f}, ends.second, {220, 110});
+      for (int d = 1; d < 10; ++d) {
+        const float t = static_cast<float>(d) / 10.0f;
+        const float x = ends.first.x + (ends.second.x - ends.first.x) * t - 90 * std::sin(t * 3.14159f);
+        const float y = ends.first.y + (ends.second.y - ends.first.y) * t + 40 * std::sin(t * 3.14159f);
+        AddPicture(*picture, "Dot", p.dot, {0.5f, 0.5f}, {x, y}, {26, 26})->color = {0.3f, 0.7f, 1, 1};
       }
-      AddPicture(*picture, "Hand", p.hand, {0.5f, 0.5f}, {70, 30}, {120, 120});
+      engine::Image* hand = AddPicture(*picture, "Hand", p.hand, {0.5f, 0.5f}, {84, 104}, {110, 110});
+      hand->rect.pivot = p.hand.valid() ? p.hand.pivot : engine::Vector2{0.5f, 0.5f};
     } else {
-      AddPicture(*picture, "Checkpoint", p.checkpoint, {0.5f, 0.5f}, {-110, 40}, {150, 150});
-      AddPicture(*picture, "Ring", p.ring, {0.5f, 0.5f}, {-110, 40}, {230, 230});
-      AddPicture(*picture, "Rock", p.obstacle, {0.5f, 0.5f}, {150, -60}, {170, 170});
-      AddPicture(*picture, "Hit", p.hitMarker, {0.5f, 0.5f}, {150, -60}, {90, 90});
+      AddPicture(*picture, "Checkpoint", p.checkpoint, {0.5f, 0.5f}, {-120, 40}, {150, 150});
+      AddPicture(*picture, "Ring", p.ring, {0.5f, 0.5f}, {-120, 40}, {230, 230});
+      AddPicture(*picture, "Rock", p.obstacle, {0.5f, 0.5f}, {140, -40}, {170, 170});
+      AddPicture(*picture, "Hit", p.hitMarker, {0.5f, 0.5f}, {140, -40}, {90, 90});
     }
-    engine::Text* caption = AddText(*page, "Caption", {0.5f, 0}, {0, 300}, {560, 170}, 32, kInk, false);
+    engine::Text* caption = AddText(*page, "Caption", {0.5f, 0}, {0, 230}, {560, 150}, 32, kInk, false);
     caption->style.bold = false;
     caption->style.wrap = true;
     caption->text = texts[i].caption;
     page->FindAs<engine::Text>("Title")->text = texts[i].title;
     const bool last = i + 1 == count;
     auto* next = page->Add<engine::Button>("Next");
-    next->rect.AnchorAt({0.5f, 0}, {0, 140}, {320, 110});
+    next->rect.AnchorAt({0.5f, 0}, {0, 90}, {320, 110});
     next->sprite = p.button;
     next->type = engine::Image::Type::Sliced;
     AddText(*next, "Caption", {0.5f, 0.5f}, {0, 4}, {280, 70}, 40, kWhite)->text = last ? "PLAY!" : "NEXT";

@@ -586,7 +586,7 @@ void InputManager::UI_Event_CloseTutorial() {
         .OnComplete([this] { tutorialShown = false; });
   }
   // Clearing the new-player flag belongs to the profile piece, which subscribes here.
-  if (onTutorialClosed) onTutorialClosed();
+  if (onTutorialClosed && !isLocalMatch) onTutorialClosed();
 }
 
 }  // namespace slugrace::drawing

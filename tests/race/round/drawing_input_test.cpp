@@ -112,6 +112,8 @@ TEST_F(DrawingWorld, SceneAsksForSixtyFramesAndSamplesAtTheContentAccuracy) {
 }
 
 TEST_F(DrawingWorld, StrokeAcrossTheCheckpointIntoTheEndAreaIsATrace) {
+  std::vector<PlayerResultType> clips;
+  input->inputUI.playClip = [&](PlayerResultType t) { clips.push_back(t); };
   Begin(3);
   EXPECT_EQ(input->inputState, InputState::Ready);
   EXPECT_EQ(input->inputUI.attemptsShown, 3);
@@ -131,6 +133,7 @@ TEST_F(DrawingWorld, StrokeAcrossTheCheckpointIntoTheEndAreaIsATrace) {
   EXPECT_EQ(input->inputUI.attemptsShown, 0);
   EXPECT_TRUE(input->inputUI.playerResultShown);
   EXPECT_EQ(input->inputUI.playerResult, PlayerResultType::Wow);
+  EXPECT_EQ(clips, std::vector<PlayerResultType>{PlayerResultType::Wow}) << "the grade's clip, once";
   Wait(3.2f);
   EXPECT_FALSE(input->inputUI.canvasEnabled) << "the overlay goes after the grade";
 }
@@ -331,6 +334,8 @@ TEST_F(DrawingWorld, TapFromStartStraightIntoEndIsAFailedAttemptNotATwoPointTrac
 }
 
 TEST_F(DrawingWorld, ThirdFailureOfThreeEndsTheDrawingAsFailed) {
+  int clips = 0;
+  input->inputUI.playClip = [&](PlayerResultType) { ++clips; };
   Begin(3);
   for (int i = 0; i < 3; ++i) {
     Stroke({0, 0}, {3, 0}, 10);
@@ -342,6 +347,7 @@ TEST_F(DrawingWorld, ThirdFailureOfThreeEndsTheDrawingAsFailed) {
   EXPECT_EQ(lastTrace, nullptr);
   EXPECT_EQ(input->inputUI.attemptsShown, 0);
   EXPECT_EQ(input->inputUI.playerResult, PlayerResultType::YoureOut);
+  EXPECT_EQ(clips, 0) << "being out has no clip";
 }
 
 TEST_F(DrawingWorld, UnlimitedAttemptsNeverEndTheDrawing) {
@@ -430,6 +436,12 @@ TEST_F(DrawingWorld, TutorialHoldsTheDrawingUntilClosed) {
   input->UI_Event_CloseTutorial();
   runtime.RunFrames(20, kDt);
   EXPECT_FALSE(input->tutorialShown);
+  EXPECT_EQ(closed, 2);
+  // On a shared device closing it says nothing about the signed-in player.
+  input->isLocalMatch = true;
+  input->UI_Event_InfoButton();
+  input->UI_Event_CloseTutorial();
+  EXPECT_EQ(closed, 2);
 }
 
 TEST(Grade, ThresholdsAreInclusive) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/SoundAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -163,6 +164,8 @@ TEST_P(DrawingScreen, KeyFramesAreReadableAndSayWhatHappens) {
   EXPECT_FALSE(grade->text.empty());
   EXPECT_EQ(Shown("Failure"), nullptr) << "the reason of the earlier failure is gone";
   KeyFrame("grade");
+  for (const char* clip : {"sounds/fx/grade_wow.ogg", "sounds/fx/grade_welldone.ogg", "sounds/fx/grade_slow.ogg"})
+    EXPECT_NE(engine::LoadSoundAsset(clip), nullptr) << clip << " ships with the game";
 }
 
 TEST_P(DrawingScreen, InfoButtonOpensTheTutorialAndItsPagesPassTheCheck) {

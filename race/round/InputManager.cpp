@@ -158,6 +158,8 @@ void InputManager::LateUpdate() {
   if (failureShownFor > 0.0f) f.failureMessage = FailureMessage(lastFailure);
   f.tutorialShown = tutorialShown;
   f.tutorialAlpha = tutorialAlpha;
+  // The background flashes from white to red and back.
+  f.errorFlash = 1.0f - std::min(backgroundImage.g, backgroundImage.b);
   if (targetScreenRects) f.keepClear = targetScreenRects();
   inputUI.Sync(f, engine::Screen::width(), engine::Screen::height(), engine::Time::deltaTime());
 }

@@ -183,6 +183,9 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   canvas_ = std::make_unique<engine::Canvas>("DrawingOverlay");
   canvas_->sortingOrder = 12;
 
+  flash_ = canvas_->Add<engine::Image>("ErrorFlash");
+  flash_->rect.Stretch();
+  flash_->raycast = false;
   // The band: a dark pill, so every slug colour reads on it.
   auto* band = canvas_->Add<engine::Image>("Band");
   band->sprite = p.pill;
@@ -364,6 +367,8 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   };
   PlaceBand(!covers(true) || covers(false));
 
+  flash_->SetActive(f.errorFlash > 0.01f);
+  flash_->color = {1, 0.1f, 0.1f, 0.35f * std::clamp(f.errorFlash, 0.0f, 1.0f)};
   band_->SetActive(f.drawing || traceBarAlpha > 0.01f);
   turn_->text = f.playerName.empty() ? "DRAW!" : f.playerName + ": DRAW!";
   // Long names entered in the picker still fit the band.

@@ -86,6 +86,8 @@ class InputUI {
     std::string failureMessage;  // empty: none
     bool tutorialShown = false;
     float tutorialAlpha = 0.0f;
+    // How red the screen flashes (0 none, 1 full), after a cancelled or blocked stroke.
+    float errorFlash = 0.0f;
     // Screen rectangles the band must not cover (the finish, the start).
     std::vector<engine::Rect> keepClear;
   };
@@ -101,6 +103,7 @@ class InputUI {
   void PlaceBand(bool top);
 
   std::unique_ptr<engine::Canvas> canvas_;
+  engine::Image* flash_ = nullptr;
   engine::Widget* band_ = nullptr;
   engine::Text* turn_ = nullptr;
   engine::Image* timeBack_ = nullptr;

@@ -147,6 +147,30 @@ TEST_P(DrawingScreen, KeyFramesAreReadableAndSayWhatHappens) {
     EXPECT_TRUE(problems.empty()) << Shown("Failure")->text << "\n" << engine::Describe(problems);
   }
 
+  // Straight from the start into an obstacle: a red flash, a marker where it hit, the reason.
+  ASSERT_TRUE(WaitForReady());
+  const LevelManager& level = *engine::FindObjectOfType<RaceManager>()->Level();
+  std::optional<Vector2> obstacle;
+  for (const LevelObject& o : level.objects)
+    if (o.kind == LevelObject::Kind::Obstacle && o.activeSelf && !o.destroyed) {
+      obstacle = Vector2{o.world.tx, o.world.ty};
+      break;
+    }
+  ASSERT_TRUE(obstacle.has_value()) << "the track has an obstacle";
+  in.PointerDown(0, ToScreen(route.front()));
+  runtime.Frame(kDt);
+  for (int i = 1; i <= 40 && Input()->inputState == drawing::InputState::DrawingPath; ++i) {
+    in.PointerMove(0, ToScreen(route.front() + (*obstacle - route.front()) * (static_cast<float>(i) / 40.0f)));
+    runtime.Frame(kDt);
+  }
+  ASSERT_EQ(Input()->hitFeedbacks.size(), 1u) << "a marker where the stroke hit";
+  ASSERT_NE(Shown("Failure"), nullptr);
+  EXPECT_EQ(Shown("Failure")->text, "YOU HIT AN OBSTACLE");
+  runtime.RunFrames(4, kDt);
+  KeyFrame("obstacle");
+  in.PointerUp(0, ToScreen(*obstacle));
+  runtime.Frame(kDt);
+
   // The whole route: the grade.
   ASSERT_TRUE(WaitForReady());
   in.PointerDown(0, ToScreen(route.front()));

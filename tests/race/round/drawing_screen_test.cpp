@@ -188,6 +188,18 @@ TEST_P(DrawingScreen, KeyFramesAreReadableAndSayWhatHappens) {
   EXPECT_FALSE(grade->text.empty());
   EXPECT_EQ(Shown("Failure"), nullptr) << "the reason of the earlier failure is gone";
   KeyFrame("grade");
+  // Then the second player, in a colour of its own.
+  const engine::Color first = turn->style.color;
+  ASSERT_TRUE(runtime.RunUntil(
+      [&] {
+        const engine::Text* t = Shown("Turn");
+        return t && t->text == "PLAYER2: DRAW!" && Input()->inputState == drawing::InputState::Ready;
+      },
+      kDt, 600));
+  runtime.RunFrames(40, kDt);
+  EXPECT_EQ(Shown("Turn")->style.color, GameData::GetColor(2));
+  EXPECT_NE(Shown("Turn")->style.color, first);
+  KeyFrame("player2");
   for (const char* clip : {"sounds/fx/grade_wow.ogg", "sounds/fx/grade_welldone.ogg", "sounds/fx/grade_slow.ogg"})
     EXPECT_NE(engine::LoadSoundAsset(clip), nullptr) << clip << " ships with the game";
 }

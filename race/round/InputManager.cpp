@@ -302,6 +302,7 @@ void InputManager::Update() {
       case engine::TouchPhase::Canceled:
         if (inputState == InputState::DrawingPath) {
           Fail(DrawingFailure::Interrupted);
+          RefillTimeBar();
           OnError(false, true);
         }
         break;
@@ -479,6 +480,7 @@ void InputManager::EndTouch(std::optional<engine::Vector2> screenPosition, bool 
             return world->ContainsPoint(start->colliderClickable, p);
           })) {
         Fail(DrawingFailure::Tap);
+        RefillTimeBar();
         OnError(false, true);
         return;
       }

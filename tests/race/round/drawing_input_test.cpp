@@ -243,6 +243,8 @@ TEST_F(DrawingWorld, CancelledTouchAndTapOnTheStartCostNoAttempt) {
     EXPECT_TRUE(input->playerInputPath.empty());
     EXPECT_FALSE(input->trailShown);
     EXPECT_FALSE(start->activatedFeedback) << "the start is no longer lit";
+    Wait(0.6f);
+    EXPECT_FLOAT_EQ(input->timeBarWidth, 245.0f) << "the next stroke gets the whole time";
     input->StopAllCoroutines();
   }
   // The drawing goes on: a real stroke after them still counts.

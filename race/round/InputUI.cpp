@@ -9,6 +9,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
@@ -155,6 +156,7 @@ void InputUI::ShowTutorialPage(int page) {
 
 void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   if (canvas_) return;
+  engine::TweenRunner::Ensure();  // its fades are tweens
   Pictures& p = *pictures_;
   if (atlas) {
     auto get = [atlas](const char* file) { return atlas->Get(file); };

@@ -97,13 +97,15 @@ MCheckPoint::MCheckPoint(engine::PhysicsWorld2D& world, engine::ColliderId colli
   spriteColor = kWhite;
 }
 
-void MCheckPoint::HighlightSprite(engine::Color) {
+void MCheckPoint::HighlightSprite(engine::Color c) {
   engine::tweens::Kill(this);
   const engine::Vector2 doubled = spriteScale * 2.0f;
   To<engine::Vector2>([this] { return spriteScale; }, [this](engine::Vector2 v) { spriteScale = v; }, doubled,
                       tweenTime)
       ->SetTarget(this);
   TweenColor(spriteColor, engine::Color{1, 1, 1, 0}, tweenTime, this);
+  // Its ring goes with it, or it would turn on around nothing.
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->HighlightSprite(c);
   activatedFeedback = true;
 }
 

@@ -53,6 +53,7 @@ struct DrawingWorld : ::testing::Test {
     end = std::make_unique<MClickable>(world, area(engine::ColliderShape::Box({2, 2}), "EndArea", {10, 0}));
     end->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     checkpoint = std::make_unique<MCheckPoint>(world, area(engine::ColliderShape::Circle(0.6f), "UI", {5, 0}));
+    checkpoint->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     area(engine::ColliderShape::Box({1, 1}), "RaceObstacle", {5, 3});
     input = engine::GameObject::Create("Input")->AddComponent<InputManager>();
     input->world = &world;
@@ -120,6 +121,8 @@ TEST_F(DrawingWorld, StrokeAcrossTheCheckpointIntoTheEndAreaIsATrace) {
   Stroke({0, 0}, {10.5f, 0}, 60, false);  // one second; the end is met by a sample
   EXPECT_EQ(input->inputState, InputState::Completed);
   EXPECT_TRUE(checkpoint->activatedFeedback);
+  EXPECT_TRUE(end->secondaryInteraction->lit()) << "the finish's ring flies off";
+  EXPECT_TRUE(checkpoint->secondaryInteraction->lit()) << "so does the checkpoint's";
   EXPECT_FALSE(world.IsEnabled(checkpoint->colliderClickable)) << "a crossed checkpoint stops counting";
   ASSERT_TRUE(input->lastCheckPointPathIndex.has_value());
   ASSERT_EQ(callbacks, 1);

@@ -1,8 +1,10 @@
 // The drawing screen as a player sees it, drawn by the software renderer: its key frames (ready,
 // a stroke under way, a failed stroke's reason, the grade) pass the layout check on a phone and
-// on a wide window, and are written as PNGs to look at.
+// on a wide window, and are written as PNGs to look at (slugrace_drawing_frames in the system's
+// temporary folder).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -79,12 +81,16 @@ class DrawingScreen : public ::testing::TestWithParam<ScreenSize> {
   void KeyFrame(const std::string& name) {
     engine::DrawFrame(*renderer);
     const ScreenSize s = GetParam();
-    const std::string file = "drawing_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    // Outside the source tree: the frames are to look at, never to commit.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "slugrace_drawing_frames";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file =
+        folder / ("drawing_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png");
     std::string error;
     EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
     const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
                                               {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
-    EXPECT_TRUE(problems.empty()) << name << " (" << file << "):\n" << engine::Describe(problems);
+    EXPECT_TRUE(problems.empty()) << name << " (" << file.string() << "):\n" << engine::Describe(problems);
   }
   // The text of that name that is on screen now (pages share names), or none.
   const engine::Text* Shown(const char* widget) const {

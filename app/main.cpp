@@ -82,10 +82,12 @@ Options Parse(int argc, char** argv) {
 }
 
 constexpr const char* kUsage =
-    "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
+    "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]\n"
+    "                         [--tutorial]]\n"
     "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
     "  --local               start straight into a local match on one device (players 2-4,\n"
-    "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
+    "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited,\n"
+    "                        --tutorial shows how to draw first)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n"
     "  --link URL            open the game through a link (an invitation to a match)\n";

@@ -41,11 +41,11 @@ void TweenFloat(float& f, float to, float duration, const void* target) {
 const char* FailureMessage(DrawingFailure failure) {
   switch (failure) {
     case DrawingFailure::None: return "";
-    case DrawingFailure::MissedEnd: return "LIFT YOUR FINGER IN THE FINISH";
+    case DrawingFailure::MissedEnd: return "END IN THE FINISH!";
     case DrawingFailure::MissedCheckpoints: return "CROSS EVERY CHECKPOINT";
     case DrawingFailure::TimeOut: return "OUT OF TIME! DRAW FASTER";
-    case DrawingFailure::HitObstacle: return "KEEP CLEAR OF THE OBSTACLES";
-    case DrawingFailure::Tap: return "DRAG FROM THE START TO THE FINISH";
+    case DrawingFailure::HitObstacle: return "YOU HIT AN OBSTACLE";
+    case DrawingFailure::Tap: return "DRAG TO THE FINISH";
     case DrawingFailure::Interrupted: return "INTERRUPTED, DRAW AGAIN";
     case DrawingFailure::TooShort: return "DRAW A LONGER PATH";
   }
@@ -97,13 +97,15 @@ MCheckPoint::MCheckPoint(engine::PhysicsWorld2D& world, engine::ColliderId colli
   spriteColor = kWhite;
 }
 
-void MCheckPoint::HighlightSprite(engine::Color) {
+void MCheckPoint::HighlightSprite(engine::Color c) {
   engine::tweens::Kill(this);
   const engine::Vector2 doubled = spriteScale * 2.0f;
   To<engine::Vector2>([this] { return spriteScale; }, [this](engine::Vector2 v) { spriteScale = v; }, doubled,
                       tweenTime)
       ->SetTarget(this);
   TweenColor(spriteColor, engine::Color{1, 1, 1, 0}, tweenTime, this);
+  // Its ring goes with it, or it would turn on around nothing.
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->HighlightSprite(c);
   activatedFeedback = true;
 }
 
@@ -158,6 +160,8 @@ void InputManager::LateUpdate() {
   if (failureShownFor > 0.0f) f.failureMessage = FailureMessage(lastFailure);
   f.tutorialShown = tutorialShown;
   f.tutorialAlpha = tutorialAlpha;
+  // The background flashes from white to red and back.
+  f.errorFlash = 1.0f - std::min(backgroundImage.g, backgroundImage.b);
   if (targetScreenRects) f.keepClear = targetScreenRects();
   inputUI.Sync(f, engine::Screen::width(), engine::Screen::height(), engine::Time::deltaTime());
 }
@@ -300,6 +304,7 @@ void InputManager::Update() {
       case engine::TouchPhase::Canceled:
         if (inputState == InputState::DrawingPath) {
           Fail(DrawingFailure::Interrupted);
+          RefillTimeBar();
           OnError(false, true);
         }
         break;
@@ -472,8 +477,12 @@ void InputManager::EndTouch(std::optional<engine::Vector2> screenPosition, bool 
       // A tap that never left the start area drew nothing: it costs nothing, but says how.
       MClickable* start = nullptr;
       bool startIsEnd = false;
-      if (screenPosition && playerInputPath.size() < 2 && CheckDragClickableCollision(startArea, start, startIsEnd)) {
+      if (screenPosition && CheckDragClickableCollision(startArea, start, startIsEnd) &&
+          std::all_of(playerInputPath.begin(), playerInputPath.end(), [&](engine::Vector2 p) {
+            return world->ContainsPoint(start->colliderClickable, p);
+          })) {
         Fail(DrawingFailure::Tap);
+        RefillTimeBar();
         OnError(false, true);
         return;
       }
@@ -583,7 +592,7 @@ void InputManager::UI_Event_CloseTutorial() {
         .OnComplete([this] { tutorialShown = false; });
   }
   // Clearing the new-player flag belongs to the profile piece, which subscribes here.
-  if (onTutorialClosed) onTutorialClosed();
+  if (onTutorialClosed && !isLocalMatch) onTutorialClosed();
 }
 
 }  // namespace slugrace::drawing

@@ -99,8 +99,10 @@ class InputManager : public engine::Component {
   // The drawing music on or off.
   std::function<void(bool)> playDrawMusic;
   int tutorialPages = 0;
-  // The profile clears its new-player flag here (outside local matches).
+  // The profile clears its new-player flag here, outside local matches (a shared device says
+  // nothing about who has seen the tutorial).
   std::function<void()> onTutorialClosed;
+  bool isLocalMatch = false;
   // The overlay's pictures and the obstacle-hit marker (none: plain colours, no picture).
   const engine::SpriteAtlas* atlas = nullptr;
   engine::Sprite hitMarkerSprite;

@@ -9,12 +9,14 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
 namespace slugrace::drawing {
 
 namespace {
+using Vector2Pair = std::pair<engine::Vector2, engine::Vector2>;
 const engine::Color kRed{1, 0, 0, 1};
 const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kInk{0.16f, 0.12f, 0.18f, 1};
@@ -154,6 +156,7 @@ void InputUI::ShowTutorialPage(int page) {
 
 void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   if (canvas_) return;
+  engine::TweenRunner::Ensure();  // its fades are tweens
   Pictures& p = *pictures_;
   if (atlas) {
     auto get = [atlas](const char* file) { return atlas->Get(file); };
@@ -182,6 +185,9 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   canvas_ = std::make_unique<engine::Canvas>("DrawingOverlay");
   canvas_->sortingOrder = 12;
 
+  flash_ = canvas_->Add<engine::Image>("ErrorFlash");
+  flash_->rect.Stretch();
+  flash_->raycast = false;
   // The band: a dark pill, so every slug colour reads on it.
   auto* band = canvas_->Add<engine::Image>("Band");
   band->sprite = p.pill;
@@ -190,18 +196,18 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   band->raycast = false;
   band_ = band;
   back_ = band->Add<engine::Button>("BackButton");
-  back_->rect.AnchorAt({0, 0.5f}, {14, 0}, {96, 96});
+  back_->rect.AnchorAt({0, 0.5f}, {12, 0}, {92, 92});
   back_->sprite = p.roundButton;
   back_->preserveAspect = true;
   back_->onClick.Add([this] {
     if (onBackButton) onBackButton();
   });
   AddPicture(*back_, "BackIcon", p.back, {0.5f, 0.5f}, {0, 4}, {60, 60});
-  turn_ = AddText(*band, "Turn", {0, 1}, {124, -14}, {450, 60}, 40, kWhite);
+  turn_ = AddText(*band, "Turn", {0, 1}, {120, -8}, {460, 58}, 40, kWhite);
   turn_->rect.pivot = {0, 1};
   turn_->style.alignment = engine::TextAlignment::MiddleLeft;
   timeBack_ = band->Add<engine::Image>("TimeBar");
-  timeBack_->rect.AnchorAt({0, 0}, {124, 22}, {250, 40});
+  timeBack_->rect.AnchorAt({0, 0}, {120, 16}, {250, 40});
   timeBack_->sprite = p.barBack;
   timeBack_->type = engine::Image::Type::Sliced;
   timeBack_->raycast = false;
@@ -211,13 +217,13 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   timeFill_->type = engine::Image::Type::Filled;
   timeFill_->raycast = false;
   for (int i = 0; i < kAttemptIcons; ++i) {
-    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {388.0f + 37.0f * static_cast<float>(i), 22},
+    engine::Image* icon = AddPicture(*band, "Attempt", p.attempt, {0, 0}, {386.0f + 37.0f * static_cast<float>(i), 16},
                                      {40, 40});
     icon->rect.pivot = {0, 0};
     attemptIcons_.push_back(icon);
   }
   info_ = band->Add<engine::Button>("InfoButton");
-  info_->rect.AnchorAt({1, 0.5f}, {-14, 0}, {110, 110});
+  info_->rect.AnchorAt({1, 0.5f}, {-10, 0}, {104, 104});
   info_->sprite = p.roundButton;
   info_->preserveAspect = true;
   info_->onClick.Add([this] {
@@ -225,11 +231,11 @@ void InputUI::Build(const engine::SpriteAtlas* atlas, int tutorialPages) {
   });
   infoIcon_ = AddPicture(*info_, "InfoIcon", p.info, {0.5f, 0.5f}, {0, 4}, {70, 70});
 
-  failurePanel_ = canvas_->Add<engine::Image>("FailurePanel");
-  failurePanel_->sprite = p.pill;
-  failurePanel_->type = engine::Image::Type::Sliced;
-  failurePanel_->raycast = false;
-  failure_ = AddText(*failurePanel_, "Failure", {0.5f, 0.5f}, {0, 0}, {600, 60}, 30, engine::Color{1, 0.85f, 0.3f, 1});
+  // The reason a stroke failed takes the turn's line for a moment: the band is the one place
+  // that never covers the track.
+  failure_ = AddText(*band, "Failure", {0, 1}, {120, -8}, {460, 58}, 26, engine::Color{1, 0.85f, 0.3f, 1});
+  failure_->rect.pivot = {0, 1};
+  failure_->style.alignment = engine::TextAlignment::MiddleLeft;
   PlaceBand(true);
 
   BuildGrade(atlas);
@@ -241,12 +247,15 @@ void InputUI::PlaceBand(bool top) {
   const float side = top ? 1.0f : 0.0f, sign = top ? -1.0f : 1.0f;
   band_->rect.anchorMin = band_->rect.anchorMax = {0.5f, side};
   band_->rect.pivot = {0.5f, side};
-  band_->rect.anchoredPosition = {0, 16 * sign};
-  band_->rect.sizeDelta = {700, 150};
-  failurePanel_->rect.anchorMin = failurePanel_->rect.anchorMax = {0.5f, side};
-  failurePanel_->rect.pivot = {0.5f, side};
-  failurePanel_->rect.anchoredPosition = {0, 180 * sign};
-  failurePanel_->rect.sizeDelta = {640, 76};
+  band_->rect.anchoredPosition = {0, 8 * sign};
+  band_->rect.sizeDelta = {704, 126};
+}
+
+engine::Rect InputUI::BandScreenRect() const {
+  if (!canvas_ || !band_) return {};
+  canvas_->UpdateLayout();
+  const engine::Rect r = band_->canvasRect();
+  return engine::Rect::MinMax(canvas_->CanvasToScreen(r.min()), canvas_->CanvasToScreen(r.max()));
 }
 
 void InputUI::BuildGrade(const engine::SpriteAtlas*) {
@@ -301,30 +310,34 @@ void InputUI::BuildTutorial(const engine::SpriteAtlas*, int pages) {
     page->rect.Stretch();
     AddText(*page, "Title", {0.5f, 1}, {0, -80}, {560, 70}, 46, kInk, false);
     auto* picture = page->Add<engine::Widget>("Picture");
-    picture->rect.AnchorAt({0.5f, 0.5f}, {0, 90}, {560, 420});
+    picture->rect.AnchorAt({0.5f, 0.5f}, {0, 120}, {560, 380});
     if (i == 0) {
-      AddPicture(*picture, "Start", p.start, {0, 0}, {150, 70}, {240, 120});
-      AddPicture(*picture, "Finish", p.finish, {1, 1}, {-150, -70}, {240, 120});
-      for (int d = 1; d < 9; ++d) {
-        const float t = static_cast<float>(d) / 9.0f;
-        const float x = -130 + 260 * t, y = -140 + 280 * t + 60 * std::sin(t * 3.14159f);
-        AddPicture(*picture, "Dot", p.dot, {0.5f, 0.5f}, {x, y}, {28, 28})->color = {0.3f, 0.7f, 1, 1};
+      // The start low on the left, the finish high on the right, a drawn path between them.
+      const Vector2Pair ends{{-140, -120}, {140, 120}};
+      AddPicture(*picture, "Start", p.start, {0.5f, 0.5f}, ends.first, {220, 110});
+      AddPicture(*picture, "Finish", p.finish, {0.5f, 0.5f}, ends.second, {220, 110});
+      for (int d = 1; d < 10; ++d) {
+        const float t = static_cast<float>(d) / 10.0f;
+        const float x = ends.first.x + (ends.second.x - ends.first.x) * t - 90 * std::sin(t * 3.14159f);
+        const float y = ends.first.y + (ends.second.y - ends.first.y) * t + 40 * std::sin(t * 3.14159f);
+        AddPicture(*picture, "Dot", p.dot, {0.5f, 0.5f}, {x, y}, {26, 26})->color = {0.3f, 0.7f, 1, 1};
       }
-      AddPicture(*picture, "Hand", p.hand, {0.5f, 0.5f}, {70, 30}, {120, 120});
+      engine::Image* hand = AddPicture(*picture, "Hand", p.hand, {0.5f, 0.5f}, {84, 104}, {110, 110});
+      hand->rect.pivot = p.hand.valid() ? p.hand.pivot : engine::Vector2{0.5f, 0.5f};
     } else {
-      AddPicture(*picture, "Checkpoint", p.checkpoint, {0.5f, 0.5f}, {-110, 40}, {150, 150});
-      AddPicture(*picture, "Ring", p.ring, {0.5f, 0.5f}, {-110, 40}, {230, 230});
-      AddPicture(*picture, "Rock", p.obstacle, {0.5f, 0.5f}, {150, -60}, {170, 170});
-      AddPicture(*picture, "Hit", p.hitMarker, {0.5f, 0.5f}, {150, -60}, {90, 90});
+      AddPicture(*picture, "Checkpoint", p.checkpoint, {0.5f, 0.5f}, {-120, 40}, {150, 150});
+      AddPicture(*picture, "Ring", p.ring, {0.5f, 0.5f}, {-120, 40}, {230, 230});
+      AddPicture(*picture, "Rock", p.obstacle, {0.5f, 0.5f}, {140, -40}, {170, 170});
+      AddPicture(*picture, "Hit", p.hitMarker, {0.5f, 0.5f}, {140, -40}, {90, 90});
     }
-    engine::Text* caption = AddText(*page, "Caption", {0.5f, 0}, {0, 300}, {560, 170}, 32, kInk, false);
+    engine::Text* caption = AddText(*page, "Caption", {0.5f, 0}, {0, 230}, {560, 150}, 32, kInk, false);
     caption->style.bold = false;
     caption->style.wrap = true;
     caption->text = texts[i].caption;
     page->FindAs<engine::Text>("Title")->text = texts[i].title;
     const bool last = i + 1 == count;
     auto* next = page->Add<engine::Button>("Next");
-    next->rect.AnchorAt({0.5f, 0}, {0, 140}, {320, 110});
+    next->rect.AnchorAt({0.5f, 0}, {0, 90}, {320, 110});
     next->sprite = p.button;
     next->type = engine::Image::Type::Sliced;
     AddText(*next, "Caption", {0.5f, 0.5f}, {0, 4}, {280, 70}, 40, kWhite)->text = last ? "PLAY!" : "NEXT";
@@ -349,16 +362,15 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   auto covers = [&](bool top) {
     PlaceBand(top);
     canvas_->UpdateLayout();
-    engine::Rect area = band_->canvasRect();
-    const engine::Rect fail = failurePanel_->canvasRect();
-    area = engine::Rect::MinMax({std::min(area.x, fail.x), std::min(area.y, fail.y)},
-                                {std::max(area.xMax(), fail.xMax()), std::max(area.yMax(), fail.yMax())});
+    const engine::Rect area = band_->canvasRect();
     const engine::Vector2 lo = canvas_->CanvasToScreen(area.min()), hi = canvas_->CanvasToScreen(area.max());
     const engine::Rect screen = engine::Rect::MinMax(lo, hi);
     return std::any_of(f.keepClear.begin(), f.keepClear.end(), [&](const engine::Rect& r) { return r.Overlaps(screen); });
   };
   PlaceBand(!covers(true) || covers(false));
 
+  flash_->SetActive(f.errorFlash > 0.01f);
+  flash_->color = {1, 0.1f, 0.1f, 0.35f * std::clamp(f.errorFlash, 0.0f, 1.0f)};
   band_->SetActive(f.drawing || traceBarAlpha > 0.01f);
   turn_->text = f.playerName.empty() ? "DRAW!" : f.playerName + ": DRAW!";
   // Long names entered in the picker still fit the band.
@@ -380,8 +392,9 @@ void InputUI::Sync(const Frame& f, int screenWidth, int screenHeight, float delt
   info_->color = {1, 1, 1, infoButtonAlpha};
   infoIcon_->color = {1, 1, 1, infoButtonAlpha};
 
-  failurePanel_->SetActive(!f.failureMessage.empty());
+  failure_->SetActive(!f.failureMessage.empty());
   failure_->text = f.failureMessage;
+  turn_->SetActive(f.failureMessage.empty());
 
   grade_->SetActive(playerResultShown && playerResult.has_value());
   if (playerResultShown && playerResult) {

@@ -86,12 +86,16 @@ class InputUI {
     std::string failureMessage;  // empty: none
     bool tutorialShown = false;
     float tutorialAlpha = 0.0f;
+    // How red the screen flashes (0 none, 1 full), after a cancelled or blocked stroke.
+    float errorFlash = 0.0f;
     // Screen rectangles the band must not cover (the finish, the start).
     std::vector<engine::Rect> keepClear;
   };
   void Sync(const Frame& frame, int screenWidth, int screenHeight, float deltaTime);
   // Where the band sits: at the top unless that covers a target.
   bool bandAtTop() const { return bandAtTop_; }
+  // The band's rectangle on the screen, in pixels (empty before the first Sync).
+  engine::Rect BandScreenRect() const;
 
  private:
   void BuildGrade(const engine::SpriteAtlas* atlas);
@@ -99,6 +103,7 @@ class InputUI {
   void PlaceBand(bool top);
 
   std::unique_ptr<engine::Canvas> canvas_;
+  engine::Image* flash_ = nullptr;
   engine::Widget* band_ = nullptr;
   engine::Text* turn_ = nullptr;
   engine::Image* timeBack_ = nullptr;
@@ -107,7 +112,6 @@ class InputUI {
   engine::Button* info_ = nullptr;
   engine::Button* back_ = nullptr;
   engine::Image* infoIcon_ = nullptr;
-  engine::Image* failurePanel_ = nullptr;
   engine::Text* failure_ = nullptr;
   engine::CanvasGroup* grade_ = nullptr;
   engine::Image* gradeRibbon_ = nullptr;

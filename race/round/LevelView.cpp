@@ -104,7 +104,7 @@ void LevelView::Build() {
     sr->SetSortingLayerName(o.sortingLayer);
     sr->sortingOrder = o.sortingOrder;
     if (drawing::MClickable* c = targetOf(static_cast<int>(i))) {
-      targets_.push_back({c, sr, go->transform()->localScale()});
+      targets_.push_back({c, sr, go->transform()->localScale(), go->transform()->localEulerAngles().z});
       AddTargetRing(*c, *go->transform(), sprite, o);
     }
   }
@@ -123,6 +123,9 @@ void LevelView::LateUpdate() {
     // White at rest (the picture as drawn), the slug's colour when reached, red when missed.
     v.renderer->color = c->spriteColor;
     v.renderer->transform()->SetLocalScale({v.baseScale.x * c->spriteScale.x, v.baseScale.y * c->spriteScale.y, 1});
+    // Checkpoints keep turning while the players draw.
+    if (const auto* cp = dynamic_cast<const drawing::MCheckPoint*>(c))
+      v.renderer->transform()->SetLocalEulerAngles({0, 0, v.baseTurn + cp->rotation});
   }
   if (!stroke_) return;
   drawing::InputManager* input = race->input;

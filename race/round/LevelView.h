@@ -47,6 +47,7 @@ class LevelView : public engine::Component {
     const void* clickable;
     engine::SpriteRenderer* renderer;
     engine::Vector3 baseScale;
+    float baseTurn;
   };
   std::vector<TargetView> targets_;
 };

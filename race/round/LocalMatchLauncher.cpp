@@ -70,6 +70,7 @@ std::optional<LocalMatchOptions> ParseLocalMatchArgs(const std::vector<std::stri
     else if (a == "--track") { if (!number(1, 99, o.track)) return std::nullopt; }
     else if (a == "--attempts") { if (!number(0, 5, o.attempts)) return std::nullopt; }
     else if (a == "--rounds") { if (!number(1, 10, o.rounds)) return std::nullopt; }
+    else if (a == "--tutorial") o.tutorial = true;
     else rest.push_back(a);
   }
   if (!local) {
@@ -141,7 +142,7 @@ std::shared_ptr<RaceMatch> BuildLocalMatch(const LocalMatchOptions& options, int
     players.push_back(std::make_shared<PlayerData>(i, i, "PLAYER" + std::to_string(i + 1), i, 0, false));
   std::vector<MRound> rounds(static_cast<std::size_t>(options.rounds));
   for (MRound& r : rounds) r.map_id = mapId;
-  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, false);
+  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, options.tutorial);
   // The match data is new from here on: each player's slug goes in after it, in its own colour.
   for (std::size_t i = 0; i < match->players.size(); ++i) {
     auto slug = std::make_shared<SlugData>(true);

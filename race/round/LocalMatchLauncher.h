@@ -1,6 +1,6 @@
 #pragma once
 // The developer's start straight into a local match from the command line:
-//   slugrace --local --players 2 --world 1 --track 2 [--attempts 3] [--rounds 1]
+//   slugrace --local --players 2 --world 1 --track 2 [--attempts 3] [--rounds 1] [--tutorial]
 // It builds the long-lived flow objects and the scenes a local match passes through, then
 // starts the match on the chosen track.
 #include <memory>
@@ -23,6 +23,7 @@ struct LocalMatchOptions {
   int track = 1;
   int attempts = 3;  // 0: unlimited
   int rounds = 1;
+  bool tutorial = false;  // the drawing tutorial before the first drawing
 };
 
 // Reads the options after "--local"; an error names the bad option. `args` are the program's

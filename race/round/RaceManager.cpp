@@ -169,6 +169,7 @@ engine::Routine RaceManager::AcquirePlayerInput(PlayerDataRef player, bool isPro
     co_return;
   }
   input->playerName = player->playerName;
+  input->isLocalMatch = local;
   engine::Routine drawing = input->AcquirePlayerInput(trackData, player->AssignedSlugData(), drawingAttempts, *level,
                                                       std::move(callback), match.showTutorial && firstRound);
   co_await drawing;

@@ -61,9 +61,9 @@ void DressDrawing(RaceManager& race, drawing::InputManager& input, const engine:
   auto* audio = input.gameObject()->AddComponent<engine::AudioSourceComponent>();
   engine::Ref<engine::AudioSourceComponent> source(audio);
   input.inputUI.playClip = [source](drawing::PlayerResultType grade) {
-    const char* path = grade == drawing::PlayerResultType::Wow        ? "sounds/fx/finish.ogg"
-                       : grade == drawing::PlayerResultType::WellDone ? "sounds/fx/coin.ogg"
-                                                                      : "sounds/fx/whoosh.ogg";
+    const char* path = grade == drawing::PlayerResultType::Wow        ? "sounds/fx/grade_wow.ogg"
+                       : grade == drawing::PlayerResultType::WellDone ? "sounds/fx/grade_welldone.ogg"
+                                                                      : "sounds/fx/grade_slow.ogg";
     engine::AudioClipPtr clip = engine::LoadSoundAsset(path);
     if (engine::AudioSourceComponent* s = source.get(); s && clip) s->source.PlayOneShot(clip);
   };

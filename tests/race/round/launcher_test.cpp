@@ -41,6 +41,8 @@ TEST(LocalMatchArgs, Table) {
     EXPECT_EQ(o->track, c.track);
   }
   std::vector<std::string> rest;
+  EXPECT_TRUE(ParseLocalMatchArgs({"--local", "--tutorial"}, rest, nullptr)->tutorial);
+  EXPECT_FALSE(ParseLocalMatchArgs({"--local"}, rest, nullptr)->tutorial);
   ParseLocalMatchArgs({"--headless-frames", "5", "--local"}, rest, nullptr);
   EXPECT_EQ(rest, (std::vector<std::string>{"--headless-frames", "5"})) << "other options are left alone";
 }
@@ -65,6 +67,7 @@ TEST(LocalMatchPlayers, NamedAndColouredAsTheHubDoes) {
     ASSERT_EQ(match->players.size(), c.names.size());
     EXPECT_EQ(match->matchType, MatchType::Local);
     EXPECT_EQ(match->roundsCount, 2);
+    EXPECT_FALSE(match->showTutorial);
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       const PlayerData& p = *match->players[i];
       EXPECT_EQ(p.playerName, c.names[i]);

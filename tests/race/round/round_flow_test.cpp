@@ -386,6 +386,56 @@ TEST_F(LocalMatch, TournamentRoundRacesTheGhostsAndRecordsThePlayersTrace) {
   EXPECT_EQ(playbackLog[0].substr(0, 7), "2 slugs");
 }
 
+// A tournament as the service hands it out: the recorded humans first (client ids from 2), the
+// signed-in player after them, then bots. The signed-in player draws, nobody else, with no
+// hook telling the round who that is.
+TEST_F(LocalMatch, TournamentWithRecordedPlayersFirstLetsTheSignedInPlayerDraw) {
+  withPlayback = true;
+  const auto route = Route("garden_1");
+  PlayerTraceInput ghost(route, static_cast<int>(route.size()) - 4, 1.0f, 2.1f / static_cast<float>(route.size()),
+                         std::make_shared<SlugData>(true), GameData::Settings());
+  BCompleteEvent event;
+  event.id = 9;
+  event.game_event.players_num = 4;
+  BEventMapRoundInfo map;
+  map.id = 101;
+  map.map_seed = "5:6";
+  for (int k = 0; k < 2; ++k)
+    map.contenders.emplace_back(false, ghost.SerializePlayerInput(false),
+                                BProfile(70 + k, k == 0 ? "RECORDED" : "ALSO RECORDED", 0, false), "", "");
+  map.contenders.emplace_back(true, ghost.SerializePlayerInput(false), std::nullopt, "", "");
+  event.maps.push_back(map);
+
+  LocalProfile& profile = CurrentLocalProfile();
+  const LocalProfile saved = profile;
+  profile.participant = std::make_shared<PlayerData>(0, 5, "ME", 5, 0, false);
+  profile.startNewEventMatch = nullptr;
+  auto m = std::make_shared<RaceMatch>(event);
+  ASSERT_EQ(m->players.size(), 4u);
+  ASSERT_EQ(m->players[0]->playerName, "RECORDED");
+  ASSERT_EQ(m->players[2], profile.participant);
+  EXPECT_EQ(profile.participant->id_client, 4);
+
+  match = m;
+  std::vector<std::string> drew;
+  gm->SetLocalMatchAndPlay(m);
+  const bool drawing = runtime.RunUntil(
+      [&] {
+        RaceManager* r = Race();
+        if (r && r->DrawingPlayer() && (drew.empty() || drew.back() != r->DrawingPlayer()->playerName))
+          drew.push_back(r->DrawingPlayer()->playerName);
+        return r && r->DrawingPlayer() && Input()->inputState == drawing::InputState::Ready;
+      },
+      kDt, 2000);
+  profile = saved;
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(drew, (std::vector<std::string>{"ME"}));
+  Draw(route, 2.2f);
+  ASSERT_TRUE(RunUntilRoundEnds());
+  EXPECT_EQ(m->GetCurrentRound()->qualifiedPlayers.size(), 4u) << "two recorded players, the player and a bot race";
+  ASSERT_EQ(eventRecords.size(), 1u) << "the signed-in player's round is recorded";
+}
+
 TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {
   Start(101, 3);
   Race()->UI_Event_BackButton();

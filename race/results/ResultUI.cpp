@@ -11,6 +11,7 @@
 #include "model/SlugSkins.h"
 #include "race/SlugRaceView.h"
 #include "race/widgets/InterfaceUtilities.h"
+#include "race/widgets/SlugSkinSheets.h"
 
 namespace slugrace {
 
@@ -140,10 +141,18 @@ void ResultUI::ShowHead(const std::string& ref, const std::string& frame) {
 }
 
 void ResultUI::ShowHeadFor(int rank) {
-  if (rank == 1)
+  const bool screaming = rank == 1;
+  if (screaming)
     ShowHead(headData ? headData->slugHeadScreamingSprite1 : std::string{}, "Screaming");
   else
     ShowHead(headData ? headData->slugHeadRunningSprite1 : std::string{}, "Running");
+  // A head whose record names no picture is cut from its sheet.
+  if (playerUI->sprite.valid() || !headData || !atlas_) return;
+  SlugSkinSprites sheet;
+  if (!LoadHeadSheet(*atlas_, headData->headId, sheet)) return;
+  const std::string frame = screaming ? "#screaming1" : "#running1";
+  ShowHead("art/" + SheetPicture(HeadSheetPath(headData->headId)) + frame, headFrame);
+  playerUI->sprite = screaming ? sheet.headScreaming[0] : sheet.headRunning[0];
 }
 
 void ResultUI::TakeHead(const PlayerData& player) {

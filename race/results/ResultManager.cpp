@@ -30,7 +30,7 @@ constexpr float kRowPitch = 112.0f;   // the first row is scaled to 1.1
 // Where the tables end above the bottom of the screen: over the Next button, and in an online
 // match over the waiting block and the player tabs too.
 constexpr float kTablesBottomLocal = 250.0f;
-constexpr float kTablesBottomOnline = 490.0f;
+constexpr float kTablesBottomOnline = 594.0f;
 
 bool ActiveSceneIs(std::string_view name) { return engine::SceneManager::GetActiveScene().name() == name; }
 
@@ -172,7 +172,7 @@ void ResultManager::Awake() {
   recap_->SetActive(false);
 
   userPanelContent_ = canvas_->Add<engine::Widget>("UserPanelContent");
-  userPanelContent_->rect.AnchorAt({0.5f, 0}, {0, 440}, {680, 80});
+  userPanelContent_->rect.AnchorAt({0.5f, 0}, {0, 500}, {680, 84});
   waitingBlock_ = canvas_->Add<engine::Widget>("WaitingOtherPlayer");
   waitingBlock_->rect.AnchorAt({0.5f, 0}, {0, waitingPlayersYAnchoredPosHost}, {680, 130});
   auto* waitingBack = AddArt(*waitingBlock_, "WaitingBack", "ui/pill.png", {0.2f, 0.15f, 0.25f, 0.9f}, true);
@@ -302,19 +302,20 @@ void ResultManager::Start() {
     const float width = 680.0f / static_cast<float>(std::max<std::size_t>(match_->players.size(), 1));
     float x = -340.0f + width / 2;
     for (const PlayerDataRef& p : match_->players) {
-      const std::string tabName = "UserTab" + std::to_string(p->racePlayerID);
-      auto* tab = AddScreenLabel(*userPanelContent_, tabName.c_str(), {0.5f, 0.5f}, {x, 0}, {width - 8, 50},
-                                 std::min(24.0f, width / 6.5f));
+      auto* tab = userPanelContent_->Add<UserTabUI>(atlas, "UserTab" + std::to_string(p->racePlayerID));
+      tab->rect.anchoredPosition = {x, 0};
+      tab->rect.sizeDelta = {std::min(width - 8.0f, 110.0f), 84};
       x += width;
-      tab->text = ToUpperName(p->playerName);
-      bool connected = true;
-      if (!p->isConnected) connected = false;
-      if (std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end()) connected = true;
-      tab->style.color = connected ? engine::Color::white() : engine::Color{0.5f, 0.5f, 0.5f, 1};
+      tab->Init(p->racePlayerID, ToUpperName(p->playerName), p->currentMatchHandle ? p->AssignedSlugData() : nullptr,
+                true);
+      if (!p->isConnected) tab->SetLeavedMatch();
+      if (std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end()) tab->SetConnected(true, {});
+      usersTabs.push_back(tab);
     }
   } else {
     userPanelContent_->Destroy();
     userPanelContent_ = nullptr;
+    usersTabs.clear();
   }
   StartCoroutine(ShowResultRoutine());
 }
@@ -443,9 +444,8 @@ engine::Routine ResultManager::ShowResultRoutine() {
 }
 
 void ResultManager::OnRoundViewed(const BCurrentStateInfo& info) {
-  if (userPanelContent_)
-    if (engine::Widget* tab = userPanelContent_->Find("UserTab" + std::to_string(info.id_player)))
-      static_cast<engine::Text*>(tab)->style.color = engine::Color::white();
+  for (UserTabUI* tab : usersTabs)
+    if (tab->RacePlayerID() == info.id_player) tab->SetConnected(true, {});
   StartCoroutine(WaitGameManagerRoundViewAndUpdate());
 }
 

@@ -16,6 +16,7 @@
 #include "race/RaceScreen.h"
 #include "race/results/ResultRules.h"
 #include "race/results/ResultUI.h"
+#include "race/widgets/UserTabUI.h"
 
 namespace engine {
 class Canvas;
@@ -99,6 +100,7 @@ class ResultManager : public engine::Component {
   std::optional<BSendEventDataResponse> eventDataConfimedResponse;
   bool processingresultRecap = false;
   SendEventDataHelper matchRecapInfo;
+  std::vector<UserTabUI*> usersTabs;
 
  protected:
   void Awake() override;

@@ -105,6 +105,52 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ResultScreenFrames,
                                   "x" + std::to_string(info.param.height);
                          });
 
+class OnlineWaitingFrames : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(OnlineWaitingFrames, TheHostSeesWhoHasViewedAboveTheWaitingBlock) {
+  const Shape s = GetParam();
+  ResultScreen screen(s.width, s.height);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Online, s.players, 3);
+  screen.gm->OnRoundViewed(BCurrentStateInfo{11, false, false, ""});
+  screen.match->players[1]->SetDisconnected();
+  screen.ShowRound(screen.ArrivalTable());
+  ResultManager* r = screen.Result();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  screen.Draw(Name(s, "online_waiting"));
+  ASSERT_TRUE(r->WaitingShown());
+  ASSERT_EQ(r->usersTabs.size(), static_cast<std::size_t>(s.players));
+  const engine::Rect view = screen.ScreenBox(*r->tournamentResultScrollRect());
+  const engine::Rect waiting = screen.ScreenBox(*r->usersTabs[0]->parent()->parent()->Find("WaitingOtherPlayer"));
+  float tabsTop = 0.0f;
+  for (std::size_t i = 0; i < r->usersTabs.size(); ++i) {
+    UserTabUI* tab = r->usersTabs[i];
+    const engine::Rect box = screen.ScreenBox(*tab);
+    tabsTop = std::max(tabsTop, box.y + box.height);
+    EXPECT_GE(box.y, waiting.y + waiting.height - 1.0f) << "tab " << i << " above the waiting block";
+    EXPECT_GE(box.x, -1.0f);
+    EXPECT_LE(box.x + box.width, static_cast<float>(s.width) + 1.0f);
+  }
+  EXPECT_LE(tabsTop, view.y + 1.0f) << "the tabs stay under the table";
+  // Players still in the match are bright with their heads; the one who left is red.
+  EXPECT_FLOAT_EQ(r->usersTabs[0]->panelImage->color.a, 1.0f);
+  EXPECT_GT(r->usersTabs[0]->slugImage->color.a, 0.9f);
+  EXPECT_FLOAT_EQ(r->usersTabs[1]->panelImage->color.r, 0.8f);
+  EXPECT_FLOAT_EQ(r->usersTabs[1]->slugImage->color.a, 0.4f);
+  const engine::Rect head = screen.ScreenBox(*r->usersTabs[0]->slugImage);
+  const engine::Color c = screen.match->players[0]->PlayerColor();
+  const engine::Rect middle{head.x + head.width * 0.3f, head.y + head.height * 0.2f, head.width * 0.4f,
+                            head.height * 0.3f};
+  EXPECT_GT(screen.ShareOfColour(middle, {c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, 1}, 0.2f), 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OnlineWaitingFrames,
+                         ::testing::Values(Shape{4, 720, 1280}, Shape{8, 720, 1280}, Shape{8, 1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.players) + "Players" + std::to_string(info.param.width) +
+                                  "x" + std::to_string(info.param.height);
+                         });
+
 class WinnerAndRecapFrames : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(WinnerAndRecapFrames, TheWinnerCardShowsTheHeadAndTheRecapCountsUp) {

@@ -147,6 +147,16 @@ void ResultManager::Awake() {
   if (endBack->sprite.valid()) endBack->color = {1.0f, 0.93f, 0.7f, 1};
   endPaneSpawnersObject_ = endPanel_->Add<engine::Widget>("EndPanelDecoration");
   endPaneSpawnersObject_->rect.Stretch();
+  // Stars turning round the card.
+  const engine::Vector2 starPlaces[] = {{-290, 360}, {300, 330}, {-300, -250}, {290, -290}, {-250, 470}, {250, 480}};
+  for (std::size_t i = 0; i < std::size(starPlaces); ++i) {
+    auto* star = AddArt(*endPaneSpawnersObject_, "Star", "ui/icons/star.png", {1, 0.85f, 0.3f, 0}, false);
+    const float size = i % 2 == 0 ? 90.0f : 64.0f;
+    star->rect.AnchorAt({0.5f, 0.5f}, starPlaces[i], {size, size});
+    star->rect.rotation = 17.0f * static_cast<float>(i);
+    star->preserveAspect = true;
+    winnerStars_.push_back(star);
+  }
   auto* card = AddArt(*endPanel_, "WinnerCard", "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
   card->rect.AnchorAt({0.5f, 0.5f}, {0, 60}, {560, 700});
   auto* crown = AddArt(*card, "Crown", "ui/icons/crown.png", {1, 0.8f, 0.2f, 1}, false);
@@ -240,6 +250,9 @@ void ResultManager::LateUpdate() {
   const bool wide = h > 0 && static_cast<float>(w) / static_cast<float>(h) > canvas_->referenceResolution.x / canvas_->referenceResolution.y;
   canvas_->matchWidthOrHeight = wide ? 1.0f : 0.0f;
   canvas_->SetScreenSize(w, h);
+  if (endPanel_->activeSelf())
+    for (std::size_t i = 0; i < winnerStars_.size(); ++i)
+      winnerStars_[i]->rect.rotation += (i % 2 == 0 ? 30.0f : -45.0f) * engine::Time::deltaTime();
 }
 
 bool ResultManager::NextShown() const { return nextButton_->activeSelf(); }

@@ -137,6 +137,7 @@ class ResultManager : public engine::Component {
   engine::Widget* endPanel_ = nullptr;
   engine::Widget* endPaneSpawnersObject_ = nullptr;
   engine::Image* winnerEyes_ = nullptr;
+  std::vector<engine::Image*> winnerStars_;
   engine::Text* roundTexts_[2] = {nullptr, nullptr};
   EndUI endUI_;
   engine::Widget* waitingBlock_ = nullptr;

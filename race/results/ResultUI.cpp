@@ -163,9 +163,9 @@ void ResultUI::TakeHead(const PlayerData& player) {
 }
 
 void ResultUI::FitName() {
-  // Long names shrink rather than run into the score: bold capitals take about 0.75 em each.
+  // Long names shrink rather than run into the score: bold capitals take about 0.8 em each.
   const float chars = static_cast<float>(std::max<std::size_t>(usernameText->text.size(), 1));
-  const float fits = usernameText->rect.sizeDelta.x / (0.75f * chars);
+  const float fits = usernameText->rect.sizeDelta.x / (0.8f * chars);
   usernameText->style.fontSize = std::clamp(fits, 18.0f, kNameFont);
 }
 

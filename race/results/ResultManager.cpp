@@ -58,6 +58,16 @@ void PlaceRow(engine::Widget* content, engine::Widget* row, std::size_t index) {
   content->rect.sizeDelta.y = kRowPitch * static_cast<float>(index + 1);
 }
 
+// A table runs from under the titles down to `bottom` above the screen's foot, so a taller
+// screen shows more rows.
+void PlaceTable(engine::ScrollView* table, float x, float bottom) {
+  table->rect.anchorMin = {0.5f, 0};
+  table->rect.anchorMax = {0.5f, 1};
+  table->rect.pivot = {0.5f, 1};
+  table->rect.anchoredPosition = {x, -kTablesTop};
+  table->rect.sizeDelta = {kTableWidth, -(kTablesTop + bottom)};
+}
+
 // Slides a widget's anchored x to `x`.
 void SlideX(engine::Widget* w, float x, float time, float delay, engine::Ease ease) {
   engine::tweens::To<float>([w] { return w->rect.anchoredPosition.x; }, [w](float v) { w->rect.anchoredPosition.x = v; },
@@ -132,11 +142,11 @@ void ResultManager::Awake() {
     roundTexts_[table] = AddScreenLabel(*pill, "RoundNumber", {0.5f, 0.5f}, {0, 0}, {270, 44}, 32);
   }
   raceResultScrollRect_ = resultView_->Add<engine::ScrollView>("RaceResultScrollRect");
-  raceResultScrollRect_->rect.AnchorAt({0.5f, 1}, {0, -kTablesTop}, {kTableWidth, 760});
+  PlaceTable(raceResultScrollRect_, 0.0f, kTablesBottomLocal);
   raceResultScrollRect_->color = {0, 0, 0, 0};
   raceResultContent_ = raceResultScrollRect_->content;
   tournamentResultScrollRect_ = resultView_->Add<engine::ScrollView>("TournamentResultScrollRect");
-  tournamentResultScrollRect_->rect.AnchorAt({0.5f, 1}, {kTableOffset, -kTablesTop}, {kTableWidth, 760});
+  PlaceTable(tournamentResultScrollRect_, kTableOffset, kTablesBottomLocal);
   tournamentResultScrollRect_->color = {0, 0, 0, 0};
   tournamentResultContent_ = tournamentResultScrollRect_->content;
 
@@ -301,8 +311,8 @@ void ResultManager::Start() {
   raceResultScrollRect_->vertical = false;
   tournamentResultScrollRect_->vertical = false;
   const float bottom = match_->matchType == MatchType::Online ? kTablesBottomOnline : kTablesBottomLocal;
-  for (engine::ScrollView* table : {raceResultScrollRect_, tournamentResultScrollRect_})
-    table->rect.sizeDelta.y = canvas_->referenceResolution.y - kTablesTop - bottom;
+  PlaceTable(raceResultScrollRect_, 0.0f, bottom);
+  PlaceTable(tournamentResultScrollRect_, kTableOffset, bottom);
   for (engine::Text* t : roundTexts_)
     t->text = "ROUND " + std::to_string(match_->currentRoundIndex + 1) + " OF " +
               std::to_string(std::max<std::size_t>(match_->roundsData.size(), 1));

@@ -99,7 +99,7 @@ TEST_P(ResultScreenFrames, RowsShowHeadsAndTheStandingsKeepClearOfNext) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ResultScreenFrames,
                          ::testing::Values(Shape{2, 720, 1280}, Shape{4, 720, 1280}, Shape{8, 720, 1280},
-                                           Shape{4, 1280, 720}, Shape{8, 1280, 720}),
+                                           Shape{4, 1280, 720}, Shape{8, 1280, 720}, Shape{8, 540, 1200}),
                          [](const auto& info) {
                            return std::to_string(info.param.players) + "Players" + std::to_string(info.param.width) +
                                   "x" + std::to_string(info.param.height);

@@ -60,11 +60,11 @@ void PlaceRow(engine::Widget* content, engine::Widget* row, std::size_t index) {
 
 // A table runs from under the titles down to `bottom` above the screen's foot, so a taller
 // screen shows more rows.
-void PlaceTable(engine::ScrollView* table, float x, float bottom) {
+void PlaceTable(engine::ScrollView* table, float bottom) {
   table->rect.anchorMin = {0.5f, 0};
   table->rect.anchorMax = {0.5f, 1};
   table->rect.pivot = {0.5f, 1};
-  table->rect.anchoredPosition = {x, -kTablesTop};
+  table->rect.anchoredPosition = {0, -kTablesTop};
   table->rect.sizeDelta = {kTableWidth, -(kTablesTop + bottom)};
 }
 
@@ -131,22 +131,23 @@ void ResultManager::Awake() {
   resultView_->rect.Stretch();
   // Each table has its title and the round number above it, so they slide in together.
   for (int table = 0; table < 2; ++table) {
-    const float x = table == 0 ? 0.0f : kTableOffset;
-    engine::Text* title = AddScreenLabel(*resultView_, table == 0 ? "Title" : "StandingsTitle", {0.5f, 1}, {x, -90},
-                                         {480, 84}, 62);
+    engine::Widget* group = resultView_->Add<engine::Widget>(table == 0 ? "RoundTable" : "StandingsTable");
+    group->rect.Stretch();
+    group->rect.anchoredPosition.x = table == 0 ? 0.0f : kTableOffset;
+    tableGroups_[table] = group;
+    engine::Text* title = AddScreenLabel(*group, "Title", {0.5f, 1}, {0, -90}, {480, 84}, 62);
     title->text = table == 0 ? "RESULTS" : "STANDINGS";
-    auto* pill = AddArt(*resultView_, table == 0 ? "RoundBack" : "StandingsRoundBack", "ui/pill.png",
-                        {0.2f, 0.15f, 0.25f, 1}, true);
-    pill->rect.AnchorAt({0.5f, 1}, {x, -170}, {300, 58});
+    auto* pill = AddArt(*group, "RoundBack", "ui/pill.png", {0.2f, 0.15f, 0.25f, 1}, true);
+    pill->rect.AnchorAt({0.5f, 1}, {0, -170}, {300, 58});
     pill->pixelsPerUnitMultiplier = 2.0f;
     roundTexts_[table] = AddScreenLabel(*pill, "RoundNumber", {0.5f, 0.5f}, {0, 0}, {270, 44}, 32);
   }
-  raceResultScrollRect_ = resultView_->Add<engine::ScrollView>("RaceResultScrollRect");
-  PlaceTable(raceResultScrollRect_, 0.0f, kTablesBottomLocal);
+  raceResultScrollRect_ = tableGroups_[0]->Add<engine::ScrollView>("RaceResultScrollRect");
+  PlaceTable(raceResultScrollRect_, kTablesBottomLocal);
   raceResultScrollRect_->color = {0, 0, 0, 0};
   raceResultContent_ = raceResultScrollRect_->content;
-  tournamentResultScrollRect_ = resultView_->Add<engine::ScrollView>("TournamentResultScrollRect");
-  PlaceTable(tournamentResultScrollRect_, kTableOffset, kTablesBottomLocal);
+  tournamentResultScrollRect_ = tableGroups_[1]->Add<engine::ScrollView>("TournamentResultScrollRect");
+  PlaceTable(tournamentResultScrollRect_, kTablesBottomLocal);
   tournamentResultScrollRect_->color = {0, 0, 0, 0};
   tournamentResultContent_ = tournamentResultScrollRect_->content;
 
@@ -260,6 +261,12 @@ void ResultManager::LateUpdate() {
   const bool wide = h > 0 && static_cast<float>(w) / static_cast<float>(h) > canvas_->referenceResolution.x / canvas_->referenceResolution.y;
   canvas_->matchWidthOrHeight = wide ? 1.0f : 0.0f;
   canvas_->SetScreenSize(w, h);
+  // A table slid out of sight is switched off, not drawn off the screen.
+  const float halfScreen = canvas_->screenRect().width / canvas_->scaleFactor() / 2;
+  for (engine::Widget* group : tableGroups_) {
+    const float x = resultView_->rect.anchoredPosition.x + group->rect.anchoredPosition.x;
+    group->SetActive(x - kTableWidth / 2 < halfScreen && x + kTableWidth / 2 > -halfScreen);
+  }
   if (endPanel_->activeSelf())
     for (std::size_t i = 0; i < winnerStars_.size(); ++i)
       winnerStars_[i]->rect.rotation += (i % 2 == 0 ? 30.0f : -45.0f) * engine::Time::deltaTime();
@@ -311,8 +318,8 @@ void ResultManager::Start() {
   raceResultScrollRect_->vertical = false;
   tournamentResultScrollRect_->vertical = false;
   const float bottom = match_->matchType == MatchType::Online ? kTablesBottomOnline : kTablesBottomLocal;
-  PlaceTable(raceResultScrollRect_, 0.0f, bottom);
-  PlaceTable(tournamentResultScrollRect_, kTableOffset, bottom);
+  PlaceTable(raceResultScrollRect_, bottom);
+  PlaceTable(tournamentResultScrollRect_, bottom);
   for (engine::Text* t : roundTexts_)
     t->text = "ROUND " + std::to_string(match_->currentRoundIndex + 1) + " OF " +
               std::to_string(std::max<std::size_t>(match_->roundsData.size(), 1));

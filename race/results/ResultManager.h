@@ -139,6 +139,7 @@ class ResultManager : public engine::Component {
   engine::Image* winnerEyes_ = nullptr;
   std::vector<engine::Image*> winnerStars_;
   engine::Text* roundTexts_[2] = {nullptr, nullptr};
+  engine::Widget* tableGroups_[2] = {nullptr, nullptr};  // the round's table, the standings
   EndUI endUI_;
   engine::Widget* waitingBlock_ = nullptr;
   engine::Text* waitingCaption_ = nullptr;

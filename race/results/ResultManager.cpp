@@ -169,6 +169,7 @@ void ResultManager::Awake() {
     winnerStars_.push_back(star);
   }
   auto* card = AddArt(*endPanel_, "WinnerCard", "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
+  winnerCard_ = card;
   card->rect.AnchorAt({0.5f, 0.5f}, {0, 60}, {560, 700});
   auto* crown = AddArt(*card, "Crown", "ui/icons/crown.png", {1, 0.8f, 0.2f, 1}, false);
   crown->rect.AnchorAt({0.5f, 1}, {0, 60}, {150, 150});
@@ -703,6 +704,9 @@ engine::Routine ResultManager::ShowPlayerResultRecapRoutine(bool eventMatch) {
   if (player)
     if (auto h = player->MatchRankingHandler(); h && h->currentMatchRanking)
       place = ConvertNumberToOrdinalString(*h->currentMatchRanking);
+  // The recap takes the winner card's place on the same backdrop.
+  winnerCard_->SetActive(false);
+  endPaneSpawnersObject_->SetActive(false);
   recap_->SetActive(true);
   engine::Routine panel = recap_->InitPanelRoutine(player, place, collected, matchRecapInfo.coins - collected,
                                                    matchRecapInfo.xp, newXp);

@@ -136,6 +136,7 @@ class ResultManager : public engine::Component {
   engine::Widget* tournamentResultContent_ = nullptr;
   engine::Widget* endPanel_ = nullptr;
   engine::Widget* endPaneSpawnersObject_ = nullptr;
+  engine::Widget* winnerCard_ = nullptr;
   engine::Image* winnerEyes_ = nullptr;
   std::vector<engine::Image*> winnerStars_;
   engine::Text* roundTexts_[2] = {nullptr, nullptr};

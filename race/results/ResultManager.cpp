@@ -262,6 +262,8 @@ void ResultManager::LateUpdate() {
   const bool wide = h > 0 && static_cast<float>(w) / static_cast<float>(h) > canvas_->referenceResolution.x / canvas_->referenceResolution.y;
   canvas_->matchWidthOrHeight = wide ? 1.0f : 0.0f;
   canvas_->SetScreenSize(w, h);
+  // A caption without a counter sits in the middle of its block.
+  waitingCaption_->rect.anchoredPosition.y = waitingCounter_->text.empty() ? 0.0f : 24.0f;
   // A table slid out of sight is switched off, not drawn off the screen.
   const float halfScreen = canvas_->screenRect().width / canvas_->scaleFactor() / 2;
   for (engine::Widget* group : tableGroups_) {

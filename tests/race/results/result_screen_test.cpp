@@ -144,6 +144,26 @@ TEST_P(OnlineWaitingFrames, TheHostSeesWhoHasViewedAboveTheWaitingBlock) {
   EXPECT_GT(screen.ShareOfColour(middle, {c.r * 0.9f, c.g * 0.9f, c.b * 0.9f, 1}, 0.2f), 0.3f);
 }
 
+TEST(OnlineGuestFrame, AGuestWaitsForTheRoundWithoutNext) {
+  ResultScreen screen(720, 1280);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Online, 3, 3);
+  screen.match->isPlayerHost = false;
+  for (int id : {11, 12, 13}) screen.gm->OnRoundViewed(BCurrentStateInfo{id, false, false, ""});
+  screen.ShowRound(screen.ArrivalTable());
+  ResultManager* r = screen.Result();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  screen.Draw("online_guest_3p_720x1280");
+  EXPECT_FALSE(r->NextShown());
+  ASSERT_TRUE(r->WaitingShown());
+  EXPECT_EQ(r->WaitingCaption(), "WAITING ROUND START");
+  const engine::Rect view = screen.ScreenBox(*r->tournamentResultScrollRect());
+  for (UserTabUI* tab : r->usersTabs) {
+    const engine::Rect box = screen.ScreenBox(*tab);
+    EXPECT_LE(box.y + box.height, view.y + 1.0f);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, OnlineWaitingFrames,
                          ::testing::Values(Shape{4, 720, 1280}, Shape{8, 720, 1280}, Shape{8, 1280, 720}),
                          [](const auto& info) {

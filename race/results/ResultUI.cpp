@@ -28,7 +28,7 @@ constexpr float kNameLeftWithHead = 186.0f;
 constexpr float kNameLeftBare = 92.0f;
 constexpr float kNameRightWithScore = 320.0f;
 constexpr float kScoreWidth = 118.0f;
-constexpr float kAddedWidth = 92.0f;
+constexpr float kAddedWidth = 96.0f;
 constexpr float kAddedStartX = -250.0f;  // from the right edge; slides to -160 as it adds up
 
 engine::Text* AddLabel(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
@@ -117,12 +117,11 @@ ResultUI::ResultUI(const engine::SpriteAtlas* atlas, std::string name)
   additionScoreObj = Add<engine::Widget>("AddedScore");
   additionScoreObj->rect.anchorMin = additionScoreObj->rect.anchorMax = {1, 0.5f};
   additionScoreObj->rect.anchoredPosition = {kAddedStartX, 0};
-  additionScoreObj->rect.sizeDelta = {kAddedWidth, 52};
-  auto* pill = AddPicture(*additionScoreObj, "AddedBack", atlas, "ui/pill.png", {0.2f, 0.45f, 0.2f, 1}, true);
+  additionScoreObj->rect.sizeDelta = {kAddedWidth, 48};
+  auto* pill = AddPicture(*additionScoreObj, "AddedBack", atlas, "ui/pill.png", {0.2f, 0.45f, 0.2f, 1}, false);
   pill->rect.Stretch();
-  pill->pixelsPerUnitMultiplier = 2.2f;
   if (pill->sprite.valid()) pill->color = {0.55f, 1.0f, 0.5f, 1};
-  additionScoreText = AddLabel(*additionScoreObj, "AddedScoreText", {0.5f, 0.5f}, {0, 0}, {kAddedWidth - 12, 40}, 30,
+  additionScoreText = AddLabel(*additionScoreObj, "AddedScoreText", {0.5f, 0.5f}, {0, 1}, {kAddedWidth - 14, 36}, 27,
                                {0.85f, 1.0f, 0.75f, 1});
   additionScoreObj->SetActive(false);
 }

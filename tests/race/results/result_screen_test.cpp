@@ -171,6 +171,39 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OnlineWaitingFrames,
                                   "x" + std::to_string(info.param.height);
                          });
 
+TEST(LaterRoundFrame, AddedPointsStandBetweenNameAndScore) {
+  ResultScreen screen(720, 1280);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Local, 4, 3);
+  screen.match->currentRoundIndex = 1;
+  std::vector<BRoundMetaData> table;
+  for (int i = 0; i < 4; ++i) {
+    screen.SetTotal(i, 20 + 3 * i);
+    table.push_back(testing::ScreenRecord(11 + i, 4 + 3 * i, 20 + 3 * i));
+  }
+  screen.ShowRound(table);
+  ResultManager* r = screen.Result();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->standingsRows().size() == 4u; }));
+  screen.RunSeconds(1.2f);  // the standings are in; the added points not yet taken in
+  screen.Draw("later_round_added_4p_720x1280");
+  for (ResultUI* row : r->standingsRows()) {
+    ASSERT_TRUE(row->additionScoreObj->activeInHierarchy()) << row->usernameText->text;
+    EXPECT_EQ(row->additionScoreText->text.front(), '+');
+    const engine::Rect name = screen.ScreenBox(*row->usernameText);
+    const engine::Rect added = screen.ScreenBox(*row->additionScoreObj);
+    const engine::Rect score = screen.ScreenBox(*row->scoreText);
+    EXPECT_LE(name.x + name.width, added.x + 1.0f) << row->usernameText->text;
+    EXPECT_LE(added.x + added.width, score.x + 1.0f) << row->usernameText->text;
+  }
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  screen.Draw("later_round_sorted_4p_720x1280");
+  // Sorted: the last in the list had the most points and now stands first.
+  const engine::Rect top = screen.ScreenBox(*r->standingsRows()[3]);
+  const engine::Rect below = screen.ScreenBox(*r->standingsRows()[0]);
+  EXPECT_GT(top.y, below.y);
+  EXPECT_EQ(r->standingsRows()[3]->rankText->text, "1");
+}
+
 class WinnerAndRecapFrames : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(WinnerAndRecapFrames, TheWinnerCardShowsTheHeadAndTheRecapCountsUp) {

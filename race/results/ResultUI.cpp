@@ -343,6 +343,8 @@ engine::Routine ResultMatchRecapPanel::InitPanelRoutine(PlayerDataRef playerdata
                                                         int totalXp) {
   using UsefulScripts::Utilities;
   playerNameText->text = playerdata ? playerdata->playerName : "";
+  const float chars = static_cast<float>(std::max<std::size_t>(playerNameText->text.size(), 1));
+  playerNameText->style.fontSize = std::clamp(playerNameText->rect.sizeDelta.x / (0.8f * chars), 22.0f, 46.0f);
   playerRankingText->text = ToUpperName(rankingOrdinal) + " PLACE";
   for (engine::Text* t : {matchRankingCoinsText, matchCollectedCoinsText, matchTotalCoinsText, matchXpText})
     t->text = "0";

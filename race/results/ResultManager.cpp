@@ -608,6 +608,8 @@ void ResultManager::ShowWinnerScreen() {
   const PlayerDataRef winner = FindWinner(match_->players);
   endUI_.Set(winner);
   if (winner) {
+    const float chars = static_cast<float>(std::max<std::size_t>(endUI_.text->text.size(), 1));
+    endUI_.text->style.fontSize = std::clamp(endUI_.text->rect.sizeDelta.x / (0.8f * chars), 24.0f, 52.0f);
     const SlugDataRef slug = winner->currentMatchHandle ? winner->AssignedSlugData() : nullptr;
     const std::string head = slug && slug->slugHeadSkin ? slug->slugHeadSkin->slugHeadScreamingSprite4 : "";
     winnerEyes_->sprite = ResolveSprite(atlas, HeadEyesRef(head));

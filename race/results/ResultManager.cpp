@@ -30,7 +30,7 @@ constexpr float kRowPitch = 112.0f;   // the first row is scaled to 1.1
 // Where the tables end above the bottom of the screen: over the Next button, and in an online
 // match over the waiting block and the player tabs too.
 constexpr float kTablesBottomLocal = 250.0f;
-constexpr float kTablesBottomOnline = 490.0f;
+constexpr float kTablesBottomOnline = 594.0f;
 
 bool ActiveSceneIs(std::string_view name) { return engine::SceneManager::GetActiveScene().name() == name; }
 
@@ -56,6 +56,16 @@ void PlaceRow(engine::Widget* content, engine::Widget* row, std::size_t index) {
   row->rect.anchorMin = row->rect.anchorMax = {0.5f, 1};
   row->rect.anchoredPosition = {0, -kRowPitch * (0.5f + static_cast<float>(index))};
   content->rect.sizeDelta.y = kRowPitch * static_cast<float>(index + 1);
+}
+
+// A table runs from under the titles down to `bottom` above the screen's foot, so a taller
+// screen shows more rows.
+void PlaceTable(engine::ScrollView* table, float bottom) {
+  table->rect.anchorMin = {0.5f, 0};
+  table->rect.anchorMax = {0.5f, 1};
+  table->rect.pivot = {0.5f, 1};
+  table->rect.anchoredPosition = {0, -kTablesTop};
+  table->rect.sizeDelta = {kTableWidth, -(kTablesTop + bottom)};
 }
 
 // Slides a widget's anchored x to `x`.
@@ -121,22 +131,23 @@ void ResultManager::Awake() {
   resultView_->rect.Stretch();
   // Each table has its title and the round number above it, so they slide in together.
   for (int table = 0; table < 2; ++table) {
-    const float x = table == 0 ? 0.0f : kTableOffset;
-    engine::Text* title = AddScreenLabel(*resultView_, table == 0 ? "Title" : "StandingsTitle", {0.5f, 1}, {x, -90},
-                                         {480, 84}, 62);
+    engine::Widget* group = resultView_->Add<engine::Widget>(table == 0 ? "RoundTable" : "StandingsTable");
+    group->rect.Stretch();
+    group->rect.anchoredPosition.x = table == 0 ? 0.0f : kTableOffset;
+    tableGroups_[table] = group;
+    engine::Text* title = AddScreenLabel(*group, "Title", {0.5f, 1}, {0, -90}, {480, 84}, 62);
     title->text = table == 0 ? "RESULTS" : "STANDINGS";
-    auto* pill = AddArt(*resultView_, table == 0 ? "RoundBack" : "StandingsRoundBack", "ui/pill.png",
-                        {0.2f, 0.15f, 0.25f, 1}, true);
-    pill->rect.AnchorAt({0.5f, 1}, {x, -170}, {300, 58});
+    auto* pill = AddArt(*group, "RoundBack", "ui/pill.png", {0.2f, 0.15f, 0.25f, 1}, true);
+    pill->rect.AnchorAt({0.5f, 1}, {0, -170}, {300, 58});
     pill->pixelsPerUnitMultiplier = 2.0f;
     roundTexts_[table] = AddScreenLabel(*pill, "RoundNumber", {0.5f, 0.5f}, {0, 0}, {270, 44}, 32);
   }
-  raceResultScrollRect_ = resultView_->Add<engine::ScrollView>("RaceResultScrollRect");
-  raceResultScrollRect_->rect.AnchorAt({0.5f, 1}, {0, -kTablesTop}, {kTableWidth, 760});
+  raceResultScrollRect_ = tableGroups_[0]->Add<engine::ScrollView>("RaceResultScrollRect");
+  PlaceTable(raceResultScrollRect_, kTablesBottomLocal);
   raceResultScrollRect_->color = {0, 0, 0, 0};
   raceResultContent_ = raceResultScrollRect_->content;
-  tournamentResultScrollRect_ = resultView_->Add<engine::ScrollView>("TournamentResultScrollRect");
-  tournamentResultScrollRect_->rect.AnchorAt({0.5f, 1}, {kTableOffset, -kTablesTop}, {kTableWidth, 760});
+  tournamentResultScrollRect_ = tableGroups_[1]->Add<engine::ScrollView>("TournamentResultScrollRect");
+  PlaceTable(tournamentResultScrollRect_, kTablesBottomLocal);
   tournamentResultScrollRect_->color = {0, 0, 0, 0};
   tournamentResultContent_ = tournamentResultScrollRect_->content;
 
@@ -147,7 +158,18 @@ void ResultManager::Awake() {
   if (endBack->sprite.valid()) endBack->color = {1.0f, 0.93f, 0.7f, 1};
   endPaneSpawnersObject_ = endPanel_->Add<engine::Widget>("EndPanelDecoration");
   endPaneSpawnersObject_->rect.Stretch();
+  // Stars turning round the card.
+  const engine::Vector2 starPlaces[] = {{-290, 360}, {300, 330}, {-300, -250}, {290, -290}, {-250, 470}, {250, 480}};
+  for (std::size_t i = 0; i < std::size(starPlaces); ++i) {
+    auto* star = AddArt(*endPaneSpawnersObject_, "Star", "ui/icons/star.png", {1, 0.85f, 0.3f, 0}, false);
+    const float size = i % 2 == 0 ? 90.0f : 64.0f;
+    star->rect.AnchorAt({0.5f, 0.5f}, starPlaces[i], {size, size});
+    star->rect.rotation = 17.0f * static_cast<float>(i);
+    star->preserveAspect = true;
+    winnerStars_.push_back(star);
+  }
   auto* card = AddArt(*endPanel_, "WinnerCard", "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
+  winnerCard_ = card;
   card->rect.AnchorAt({0.5f, 0.5f}, {0, 60}, {560, 700});
   auto* crown = AddArt(*card, "Crown", "ui/icons/crown.png", {1, 0.8f, 0.2f, 1}, false);
   crown->rect.AnchorAt({0.5f, 1}, {0, 60}, {150, 150});
@@ -172,7 +194,7 @@ void ResultManager::Awake() {
   recap_->SetActive(false);
 
   userPanelContent_ = canvas_->Add<engine::Widget>("UserPanelContent");
-  userPanelContent_->rect.AnchorAt({0.5f, 0}, {0, 440}, {680, 80});
+  userPanelContent_->rect.AnchorAt({0.5f, 0}, {0, 500}, {680, 84});
   waitingBlock_ = canvas_->Add<engine::Widget>("WaitingOtherPlayer");
   waitingBlock_->rect.AnchorAt({0.5f, 0}, {0, waitingPlayersYAnchoredPosHost}, {680, 130});
   auto* waitingBack = AddArt(*waitingBlock_, "WaitingBack", "ui/pill.png", {0.2f, 0.15f, 0.25f, 0.9f}, true);
@@ -240,6 +262,17 @@ void ResultManager::LateUpdate() {
   const bool wide = h > 0 && static_cast<float>(w) / static_cast<float>(h) > canvas_->referenceResolution.x / canvas_->referenceResolution.y;
   canvas_->matchWidthOrHeight = wide ? 1.0f : 0.0f;
   canvas_->SetScreenSize(w, h);
+  // A caption without a counter sits in the middle of its block.
+  waitingCaption_->rect.anchoredPosition.y = waitingCounter_->text.empty() ? 0.0f : 24.0f;
+  // A table slid out of sight is switched off, not drawn off the screen.
+  const float halfScreen = canvas_->screenRect().width / canvas_->scaleFactor() / 2;
+  for (engine::Widget* group : tableGroups_) {
+    const float x = resultView_->rect.anchoredPosition.x + group->rect.anchoredPosition.x;
+    group->SetActive(x - kTableWidth / 2 < halfScreen && x + kTableWidth / 2 > -halfScreen);
+  }
+  if (endPanel_->activeSelf())
+    for (std::size_t i = 0; i < winnerStars_.size(); ++i)
+      winnerStars_[i]->rect.rotation += (i % 2 == 0 ? 30.0f : -45.0f) * engine::Time::deltaTime();
 }
 
 bool ResultManager::NextShown() const { return nextButton_->activeSelf(); }
@@ -288,8 +321,8 @@ void ResultManager::Start() {
   raceResultScrollRect_->vertical = false;
   tournamentResultScrollRect_->vertical = false;
   const float bottom = match_->matchType == MatchType::Online ? kTablesBottomOnline : kTablesBottomLocal;
-  for (engine::ScrollView* table : {raceResultScrollRect_, tournamentResultScrollRect_})
-    table->rect.sizeDelta.y = canvas_->referenceResolution.y - kTablesTop - bottom;
+  PlaceTable(raceResultScrollRect_, bottom);
+  PlaceTable(tournamentResultScrollRect_, bottom);
   for (engine::Text* t : roundTexts_)
     t->text = "ROUND " + std::to_string(match_->currentRoundIndex + 1) + " OF " +
               std::to_string(std::max<std::size_t>(match_->roundsData.size(), 1));
@@ -302,19 +335,20 @@ void ResultManager::Start() {
     const float width = 680.0f / static_cast<float>(std::max<std::size_t>(match_->players.size(), 1));
     float x = -340.0f + width / 2;
     for (const PlayerDataRef& p : match_->players) {
-      const std::string tabName = "UserTab" + std::to_string(p->racePlayerID);
-      auto* tab = AddScreenLabel(*userPanelContent_, tabName.c_str(), {0.5f, 0.5f}, {x, 0}, {width - 8, 50},
-                                 std::min(24.0f, width / 6.5f));
+      auto* tab = userPanelContent_->Add<UserTabUI>(atlas, "UserTab" + std::to_string(p->racePlayerID));
+      tab->rect.anchoredPosition = {x, 0};
+      tab->rect.sizeDelta = {std::min(width - 8.0f, 110.0f), 84};
       x += width;
-      tab->text = ToUpperName(p->playerName);
-      bool connected = true;
-      if (!p->isConnected) connected = false;
-      if (std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end()) connected = true;
-      tab->style.color = connected ? engine::Color::white() : engine::Color{0.5f, 0.5f, 0.5f, 1};
+      tab->Init(p->racePlayerID, ToUpperName(p->playerName), p->currentMatchHandle ? p->AssignedSlugData() : nullptr,
+                true);
+      if (!p->isConnected) tab->SetLeavedMatch();
+      if (std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end()) tab->SetConnected(true, {});
+      usersTabs.push_back(tab);
     }
   } else {
     userPanelContent_->Destroy();
     userPanelContent_ = nullptr;
+    usersTabs.clear();
   }
   StartCoroutine(ShowResultRoutine());
 }
@@ -443,9 +477,8 @@ engine::Routine ResultManager::ShowResultRoutine() {
 }
 
 void ResultManager::OnRoundViewed(const BCurrentStateInfo& info) {
-  if (userPanelContent_)
-    if (engine::Widget* tab = userPanelContent_->Find("UserTab" + std::to_string(info.id_player)))
-      static_cast<engine::Text*>(tab)->style.color = engine::Color::white();
+  for (UserTabUI* tab : usersTabs)
+    if (tab->RacePlayerID() == info.id_player) tab->SetConnected(true, {});
   StartCoroutine(WaitGameManagerRoundViewAndUpdate());
 }
 
@@ -575,6 +608,8 @@ void ResultManager::ShowWinnerScreen() {
   const PlayerDataRef winner = FindWinner(match_->players);
   endUI_.Set(winner);
   if (winner) {
+    const float chars = static_cast<float>(std::max<std::size_t>(endUI_.text->text.size(), 1));
+    endUI_.text->style.fontSize = std::clamp(endUI_.text->rect.sizeDelta.x / (0.8f * chars), 24.0f, 52.0f);
     const SlugDataRef slug = winner->currentMatchHandle ? winner->AssignedSlugData() : nullptr;
     const std::string head = slug && slug->slugHeadSkin ? slug->slugHeadSkin->slugHeadScreamingSprite4 : "";
     winnerEyes_->sprite = ResolveSprite(atlas, HeadEyesRef(head));
@@ -673,6 +708,9 @@ engine::Routine ResultManager::ShowPlayerResultRecapRoutine(bool eventMatch) {
   if (player)
     if (auto h = player->MatchRankingHandler(); h && h->currentMatchRanking)
       place = ConvertNumberToOrdinalString(*h->currentMatchRanking);
+  // The recap takes the winner card's place on the same backdrop.
+  winnerCard_->SetActive(false);
+  endPaneSpawnersObject_->SetActive(false);
   recap_->SetActive(true);
   engine::Routine panel = recap_->InitPanelRoutine(player, place, collected, matchRecapInfo.coins - collected,
                                                    matchRecapInfo.xp, newXp);

@@ -16,6 +16,7 @@
 #include "race/RaceScreen.h"
 #include "race/results/ResultRules.h"
 #include "race/results/ResultUI.h"
+#include "race/widgets/UserTabUI.h"
 
 namespace engine {
 class Canvas;
@@ -99,6 +100,7 @@ class ResultManager : public engine::Component {
   std::optional<BSendEventDataResponse> eventDataConfimedResponse;
   bool processingresultRecap = false;
   SendEventDataHelper matchRecapInfo;
+  std::vector<UserTabUI*> usersTabs;
 
  protected:
   void Awake() override;
@@ -134,8 +136,11 @@ class ResultManager : public engine::Component {
   engine::Widget* tournamentResultContent_ = nullptr;
   engine::Widget* endPanel_ = nullptr;
   engine::Widget* endPaneSpawnersObject_ = nullptr;
+  engine::Widget* winnerCard_ = nullptr;
   engine::Image* winnerEyes_ = nullptr;
+  std::vector<engine::Image*> winnerStars_;
   engine::Text* roundTexts_[2] = {nullptr, nullptr};
+  engine::Widget* tableGroups_[2] = {nullptr, nullptr};  // the round's table, the standings
   EndUI endUI_;
   engine::Widget* waitingBlock_ = nullptr;
   engine::Text* waitingCaption_ = nullptr;

@@ -11,6 +11,7 @@
 #include "model/SlugSkins.h"
 #include "race/SlugRaceView.h"
 #include "race/widgets/InterfaceUtilities.h"
+#include "race/widgets/SlugSkinSheets.h"
 
 namespace slugrace {
 
@@ -27,7 +28,7 @@ constexpr float kNameLeftWithHead = 186.0f;
 constexpr float kNameLeftBare = 92.0f;
 constexpr float kNameRightWithScore = 320.0f;
 constexpr float kScoreWidth = 118.0f;
-constexpr float kAddedWidth = 92.0f;
+constexpr float kAddedWidth = 96.0f;
 constexpr float kAddedStartX = -250.0f;  // from the right edge; slides to -160 as it adds up
 
 engine::Text* AddLabel(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
@@ -108,12 +109,11 @@ ResultUI::ResultUI(const engine::SpriteAtlas* atlas, std::string name)
   additionScoreObj = Add<engine::Widget>("AddedScore");
   additionScoreObj->rect.anchorMin = additionScoreObj->rect.anchorMax = {1, 0.5f};
   additionScoreObj->rect.anchoredPosition = {kAddedStartX, 0};
-  additionScoreObj->rect.sizeDelta = {kAddedWidth, 52};
-  auto* pill = AddPicture(*additionScoreObj, "AddedBack", atlas, "ui/pill.png", {0.2f, 0.45f, 0.2f, 1}, true);
+  additionScoreObj->rect.sizeDelta = {kAddedWidth, 48};
+  auto* pill = AddPicture(*additionScoreObj, "AddedBack", atlas, "ui/pill.png", {0.2f, 0.45f, 0.2f, 1}, false);
   pill->rect.Stretch();
-  pill->pixelsPerUnitMultiplier = 2.2f;
   if (pill->sprite.valid()) pill->color = {0.55f, 1.0f, 0.5f, 1};
-  additionScoreText = AddLabel(*additionScoreObj, "AddedScoreText", {0.5f, 0.5f}, {0, 0}, {kAddedWidth - 12, 40}, 30,
+  additionScoreText = AddLabel(*additionScoreObj, "AddedScoreText", {0.5f, 0.5f}, {0, 1}, {kAddedWidth - 14, 36}, 27,
                                {0.85f, 1.0f, 0.75f, 1});
   additionScoreObj->SetActive(false);
 }
@@ -132,10 +132,18 @@ void ResultUI::ShowHead(const std::string& ref, const std::string& frame) {
 }
 
 void ResultUI::ShowHeadFor(int rank) {
-  if (rank == 1)
+  const bool screaming = rank == 1;
+  if (screaming)
     ShowHead(headData ? headData->slugHeadScreamingSprite1 : std::string{}, "Screaming");
   else
     ShowHead(headData ? headData->slugHeadRunningSprite1 : std::string{}, "Running");
+  // A head whose record names no picture is cut from its sheet.
+  if (playerUI->sprite.valid() || !headData || !atlas_) return;
+  SlugSkinSprites sheet;
+  if (!LoadHeadSheet(*atlas_, headData->headId, sheet)) return;
+  const std::string frame = screaming ? "#screaming1" : "#running1";
+  ShowHead("art/" + SheetPicture(HeadSheetPath(headData->headId)) + frame, headFrame);
+  playerUI->sprite = screaming ? sheet.headScreaming[0] : sheet.headRunning[0];
 }
 
 void ResultUI::TakeHead(const PlayerData& player) {
@@ -146,9 +154,9 @@ void ResultUI::TakeHead(const PlayerData& player) {
 }
 
 void ResultUI::FitName() {
-  // Long names shrink rather than run into the score: bold capitals take about 0.75 em each.
+  // Long names shrink rather than run into the score: bold capitals take about 0.8 em each.
   const float chars = static_cast<float>(std::max<std::size_t>(usernameText->text.size(), 1));
-  const float fits = usernameText->rect.sizeDelta.x / (0.75f * chars);
+  const float fits = usernameText->rect.sizeDelta.x / (0.8f * chars);
   usernameText->style.fontSize = std::clamp(fits, 18.0f, kNameFont);
 }
 
@@ -327,6 +335,8 @@ engine::Routine ResultMatchRecapPanel::InitPanelRoutine(PlayerDataRef playerdata
                                                         int totalXp) {
   using UsefulScripts::Utilities;
   playerNameText->text = playerdata ? playerdata->playerName : "";
+  const float chars = static_cast<float>(std::max<std::size_t>(playerNameText->text.size(), 1));
+  playerNameText->style.fontSize = std::clamp(playerNameText->rect.sizeDelta.x / (0.8f * chars), 22.0f, 46.0f);
   playerRankingText->text = ToUpperName(rankingOrdinal) + " PLACE";
   for (engine::Text* t : {matchRankingCoinsText, matchCollectedCoinsText, matchTotalCoinsText, matchXpText})
     t->text = "0";

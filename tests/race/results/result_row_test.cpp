@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/core/Runtime.h"
 #include "engine/tween/TweenRunner.h"
 #include "model/GameData.h"
@@ -49,6 +51,29 @@ TEST(ResultRow, HeadFramesFollowTheRankAndNoHeadIsTurned) {
   EXPECT_EQ(preview.headFrame, "Running");
   EXPECT_FALSE(preview.rankBadge->activeSelf());
   EXPECT_EQ(preview.usernameText->text, "PLAYER 1");
+}
+
+TEST(ResultRow, AHeadWithoutPicturesOfItsOwnIsCutFromItsSheet) {
+  engine::Runtime runtime;
+  std::string error;
+  auto renderer = engine::Renderer::CreateHeadless(16, 16, &error);
+  ASSERT_TRUE(renderer) << error;
+  auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+  ASSERT_TRUE(atlas) << error;
+  auto head = std::make_shared<SlugHeadData>();
+  head->headId = 3;
+  head->headName = "Unpictured";
+  auto slug = std::make_shared<SlugData>();
+  slug->slugHeadSkin = head;
+  PlayerData p(1, 0, "PLAYER 1", 0, 0, false);
+  p.AssignSlugData(slug);
+  ResultUI row(&*atlas);
+  row.Set(p, 4, 1, std::nullopt, 1.0f, false, -1, false, true);
+  ASSERT_TRUE(row.playerUI->sprite.valid());
+  const engine::Sprite screaming = atlas->Get("slug/head_3.png", "screaming1");
+  EXPECT_EQ(row.playerUI->sprite.texture, screaming.texture);
+  EXPECT_EQ(row.playerUI->sprite.rect.y, screaming.rect.y);
+  EXPECT_TRUE(row.headEyes->activeSelf());
 }
 
 struct Scream {

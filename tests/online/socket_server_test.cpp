@@ -121,7 +121,7 @@ class SocketServerLiveTest : public SocketServerTest {
  protected:
   void SetUp() override {
     const std::string why = service.Start({"--ping-interval", "200", "--ping-timeout", "1000"});
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
     SocketServerTest::SetUp();
     engine::SocketIoOptions options;

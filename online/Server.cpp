@@ -127,6 +127,19 @@ engine::IHttpTransport& Server::transport() {
   return *ownClient_;
 }
 
+std::string Server::SessionCookie() const {
+  if (transport_ || !ownClient_) return {};
+  std::string_view rest = basePath;
+  if (auto scheme = rest.find("://"); scheme != std::string_view::npos) rest = rest.substr(scheme + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (!rest.empty() && rest.front() == '[') {
+    rest = rest.substr(1, rest.find(']') - 1);
+  } else {
+    rest = rest.substr(0, rest.find(':'));
+  }
+  return ownClient_->CookieHeader(rest);
+}
+
 bool Server::IsRequestActive(RequestEnum kind) const {
   return std::find(activeRequests_.begin(), activeRequests_.end(), kind) != activeRequests_.end();
 }

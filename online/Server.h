@@ -74,6 +74,10 @@ class Server : public engine::Component {
                     ServerErrorType errorType, ServerRequest request, PayloadAction onComplete, FailureAction onFail,
                     bool discreteCall = false);
 
+  // The session cookie the service set for its host, for the event channel's upgrade request;
+  // empty with a transport of a test's own.
+  std::string SessionCookie() const;
+
   void RetryLastFailedRequest();
   bool HasRetry() const { return static_cast<bool>(retryLastFailedRequest_); }
   void ReturnToLogIn();

@@ -284,6 +284,8 @@ engine::Routine LoginManager::StartSocketServerRoutine(int userID, std::string a
     co_return;
   }
   float timer = socketServerTimeOut;
+  // The service checks that the channel's user id and the REST session belong together.
+  if (Server* server = Server::Instance()) socketServer->SetSessionCookie(server->SessionCookie());
   socketServer->StartSocketServer(userID, address);
   while (!socketServerConnected && timer > 0.0f) {
     co_await engine::NextFrame();

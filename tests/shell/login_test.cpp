@@ -133,6 +133,11 @@ TEST(Login, TheServiceChecksTheTokenWithTheSameKeyAndKnowsThePlayerAgain) {
   ASSERT_TRUE(w.RunUntil([&] { return w.LoginEnded(); }));
   ASSERT_EQ(w.completed, LoginState::ConnectedAnonymously);
   const int first = w.parts.player->CurrentPlayerData()->id_server;
+  // The channel showed the REST session with its user id (the service lets nothing else in).
+  auto sockets = nlohmann::json::parse(w.service.Control("sockets", {}, true).value_or("[]"));
+  ASSERT_EQ(sockets.size(), 1u);
+  EXPECT_EQ(sockets[0]["userId"], std::to_string(first));
+  EXPECT_EQ(sockets[0]["cookie"].get<std::string>().rfind("session=", 0), 0u);
   // The same player signs in again and is the same user; a wrong key is refused.
   w.completed.reset();
   w.auth.SignOut();
@@ -151,6 +156,23 @@ TEST(Login, TheServiceChecksTheTokenWithTheSameKeyAndKnowsThePlayerAgain) {
   for (const auto& e : w.log.entries()) {
     EXPECT_EQ(e.text.find(slugrace::testing::kTestAppKey), std::string::npos) << e.text;
     EXPECT_EQ(e.text.find("player-0042"), std::string::npos) << e.text;
+  }
+}
+
+TEST(Login, TheServiceRefusesAChannelWhoseSessionIsAnotherUsers) {
+  LoginWorld w;
+  ASSERT_EQ(w.Start(), "");
+  w.Build();
+  w.game->Login();
+  ASSERT_TRUE(w.RunUntil([&] { return w.LoginEnded(); }));
+  ASSERT_EQ(w.completed, LoginState::ConnectedAnonymously);
+  const int user = w.parts.player->CurrentPlayerData()->id_server;
+  for (const std::string& cookie : {std::string("session=forged"), std::string()}) {
+    SCOPED_TRACE(cookie);
+    w.parts.socket->SetSessionCookie(cookie);
+    w.parts.socket->StartSocketServer(user, "ws://127.0.0.1:" + std::to_string(w.service.port()) + "/");
+    w.RunUntil([] { return false; }, 1.0);
+    EXPECT_NE(w.parts.socket->GetConnectionStatus(), 1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/LoginManager.h"
 #include "shell/OverlayPanel.h"
 #include "shell/PlayerManager.h"
+#include "shell/TextBox.h"
 
 namespace slugrace {
 
@@ -58,6 +59,7 @@ ShellParts BuildShell(engine::GameObject& flow, ShellOptions options) {
   if (!parts.game) parts.game = flow.AddComponent<GameManager>();
   GameManager& gm = *parts.game;
   gm.textBoxContent = boxes->canvas.get();
+  if (options.atlas) TextBox::Skin() = options.atlas;
 
   parts.loginPanel = flow.AddComponent<OverlayPanel>(90);
   parts.loginPanel->Build(options.atlas);

@@ -6,9 +6,12 @@
 #include <openssl/evp.h>
 
 #include "engine/crypto/Base64.h"
+#include "engine/core/Application.h"
+#include "engine/core/Scene.h"
 #include "engine/math/Random.h"
 #include "engine/platform/StoredSettings.h"
 #include "online/SocketServer.h"
+#include "shell/IntroManager.h"
 #include "tests/shell/LoginWorld.h"
 
 namespace {
@@ -174,6 +177,28 @@ TEST(Login, TheServiceRefusesAChannelWhoseSessionIsAnotherUsers) {
     w.RunUntil([] { return false; }, 1.0);
     EXPECT_NE(w.parts.socket->GetConnectionStatus(), 1);
   }
+}
+
+TEST(Login, APlainStartGoesThroughTheIntroSignsInAndReachesTheMenuWithTheProfile) {
+  LoginWorld w;
+  ASSERT_EQ(w.Start(), "");
+  w.Build();
+  engine::SceneManager::Register("Intro", [](engine::Scene) {
+    engine::GameObject::Create("Intro")->AddComponent<IntroManager>()->waitFor = 0.2f;
+  });
+  engine::SceneManager::Register("Menu", [](engine::Scene) {});
+  engine::SceneManager::LoadScene("Intro");
+  ASSERT_TRUE(w.RunUntil([&] { return w.LoginEnded(); }));
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+  EXPECT_EQ(w.completed, LoginState::ConnectedAnonymously);
+  PlayerManager& p = *w.parts.player;
+  EXPECT_EQ(p.Coins(), 120);
+  ASSERT_NE(p.CurrentPlayerData(), nullptr);
+  EXPECT_EQ(p.CurrentPlayerData()->xp, 40);
+  EXPECT_EQ(p.CurrentPlayerData()->playerName, "PLAYER" + std::to_string(p.CurrentPlayerData()->id_server));
+  EXPECT_TRUE(CurrentLocalProfile().signedIn);
+  EXPECT_EQ(p.ClientVersion(), ClientVersionNumber(engine::Application::version()));
+  engine::SceneManager::ClearRegistry();
 }
 
 TEST(Login, VersionTable) {

@@ -237,3 +237,32 @@ TEST(ProfileStep, TheRosterKeepsSavedLooksAndTheFirstAndOwnedWorldsAreUnlocked) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileStep, ASlugUpdateSetsTheBalanceOnSuccessAndReportsAFailureOnce) {
+  LoginWorld w;
+  ASSERT_EQ(w.Start(), "");
+  w.Build();
+  PlayerManager& p = *w.parts.player;
+  std::string sentMeta;
+  int fails = 0;
+  p.UpdateSlug(9, "1:2:3", "2:1:0:0:0:0:0", 200, [&](const std::string& m) { sentMeta = m; }, [&] { ++fails; });
+  ASSERT_TRUE(w.RunUntil([&] { return !sentMeta.empty() || fails > 0; }));
+  EXPECT_EQ(sentMeta, "2:1:0:0:0:0:0");
+  EXPECT_EQ(p.Coins(), 80);  // the stand-in's tot_coins
+  EXPECT_TRUE(w.log.Contains("SLUG UPDATED"));
+  auto requests = w.service.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back()["path"], "slug/update");
+
+  w.service.Script("slug/update", {{"status", "KO"}, {"code", "SLUG-UPDATE-NOT-ENOUGH-COINS"}, {"message", "no"}});
+  p.UpdateSlug(9, "1:2:3", "3:1:0:0:0:0:0", 500, [&](const std::string& m) { sentMeta = m; }, [&] { ++fails; });
+  ASSERT_TRUE(w.RunUntil([&] { return fails > 0; }));
+  w.RunUntil([] { return false; }, 1.5);  // any second report of the refusal would come by now
+  EXPECT_EQ(fails, 1);
+  EXPECT_EQ(p.Coins(), 80);
+  EXPECT_TRUE(w.log.Contains(engine::LogLevel::Warning, "SLUG UPDATED KO"));
+}
+
+}  // namespace

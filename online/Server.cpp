@@ -295,6 +295,10 @@ void Server::Send(const std::shared_ptr<Call>& call) {
 }
 
 void Server::OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response) {
+  if (response.body.size() > kMaxReplyBytes) {
+    OnFailure(call, "JSON parse error: the reply is too large");
+    return;
+  }
   std::string parseError;
   auto body = json_io::ParseText(response.body, &parseError);
   if (!body || !body->is_object()) {

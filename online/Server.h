@@ -51,6 +51,8 @@ class Server : public engine::Component {
   static constexpr int kHttpTimeoutSeconds = 30;
   static constexpr float kWatchdogSeconds = 31.0f;
   static constexpr float kResendDelaySeconds = 1.0f;
+  // Larger replies are refused unread (the largest real one, a computed race, is far smaller).
+  static constexpr std::size_t kMaxReplyBytes = 16u << 20;
 
   // The live client, or null.
   static Server* Instance();

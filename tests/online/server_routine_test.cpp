@@ -432,6 +432,16 @@ TEST_F(ServerRoutineTest, ARefusalInThePauseAfterATimeoutIsStillReported) {
   EXPECT_FALSE(server->IsRequestActive(RequestEnum::SentTrace));
 }
 
+TEST_F(ServerRoutineTest, AnOversizedReplyIsRefusedUnread) {
+  Request(RequestEnum::SentTrace);
+  transport.Reply(R"({"status":"OK","payload":")" + std::string(Server::kMaxReplyBytes, 'a') + R"("})");
+  Frames(12);
+  EXPECT_TRUE(completions.empty());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].title, "CONNECTION ERROR");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "SENTTRACE FAILED: JSON parse error: the reply is too large"));
+}
+
 TEST_F(ServerRoutineTest, AClientSwitchedOffMidRequestForgetsIt) {
   Request(RequestEnum::Profile);
   EXPECT_TRUE(server->IsRequestActive(RequestEnum::Profile));

@@ -1,6 +1,8 @@
 #include "online/Server.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -107,6 +109,14 @@ void Server::OnDestroy() {
 }
 
 void Server::Update() { transport().Poll(); }
+
+void Server::OnApplicationQuit() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!openTransfers_.empty() && std::chrono::steady_clock::now() < until) {
+    transport().Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 void Server::OnDisable() {
   // The routines stop with the component: their kinds must not stay registered, or no request of

@@ -153,6 +153,8 @@ class Server : public engine::Component {
   void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // The game is closing: what is on its way (the logout) gets up to a second to go out.
+  void OnApplicationQuit() override;
 
  private:
   struct Call;

@@ -418,8 +418,10 @@ void Server::PresentAbort(const std::shared_ptr<Call>& call) {
     shell.HideLoaderWithFailFeedback();
     // A caller that does not block still learns that its request is over, once: otherwise a
     // transport failure or a fatal refusal would leave it waiting for ever (a leave that never
-    // returns to its scene, a purchase that never clears its busy flag).
-    if (!call->block && !call->reported) notifyAborted();
+    // returns to its scene, a purchase that never clears its busy flag). A blocking request
+    // whose host could not be resolved tells its caller too: the login behind it must end in its
+    // own box, not wait under "CONNECTION LOST" for ever.
+    if (!call->reported) notifyAborted();
     return;
   }
   if (call->fatal) {

@@ -178,7 +178,8 @@ TEST_F(ServerRoutineTest, TransportFailuresAreClassifiedByTheirText) {
     bool connectionLost;
   };
   const std::vector<Row> rows = {
-      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, false, true},
+      // Blocking or not, the caller hears that the request is over (the box is "CONNECTION LOST").
+      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, true, true},
       {"403 Forbidden", true, RequestType::POST, "FATAL ERROR", "Your login session is expired", {}, true, false},
       {"500 Internal Server Error", true, RequestType::POST, "SERVER ERROR", "Server is down, please try again later.",
        {}, true, false},

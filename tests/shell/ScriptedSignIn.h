@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/http/HttpClient.h"
 #include "engine/platform/AuthService.h"
 
 namespace slugrace::testing {
@@ -75,6 +76,27 @@ class ScriptedPlatformSignIn final : public engine::IPlatformSignIn {
     done(authenticates);
   }
   void RequestServerSideAccess(bool, std::function<void(const std::string&)> done) override { done(code); }
+};
+
+// A REST transport whose transfers the test fails by hand.
+class ScriptedTransportForShell final : public engine::IHttpTransport {
+ public:
+  struct Sent {
+    engine::HttpRequest request;
+    engine::HttpFailureHandler onFailure;
+  };
+  engine::HttpRequestId Send(engine::HttpRequest request, engine::HttpReplyHandler,
+                             engine::HttpFailureHandler onFailure) override {
+    sent.push_back({std::move(request), std::move(onFailure)});
+    return sent.size();
+  }
+  void Cancel(engine::HttpRequestId) override {}
+  void Poll() override {}
+  void FailLast(const std::string& text) {
+    auto f = sent.back().onFailure;
+    if (f) f(text);
+  }
+  std::vector<Sent> sent;
 };
 
 }  // namespace slugrace::testing

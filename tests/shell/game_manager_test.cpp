@@ -298,6 +298,11 @@ TEST_F(FlowWorld, TheChannelsEventsReachTheFlowObject) {
   EXPECT_TRUE(gm->SocketIsConnected());
   SocketServer::OnSocketDisconnected.Invoke("transport close");
   EXPECT_FALSE(gm->SocketIsConnected());
+  SocketServer::OnMatchAbortByAdmin.Invoke("{}");
+  EXPECT_EQ(TextBox::FindOpen("RACE ABORTED"), nullptr) << "no online match to abort";
+  gm->SetLocalMatchAndPlay(MatchOf(MatchType::Online));
+  SocketServer::OnMatchAbortByAdmin.Invoke("{}");
+  EXPECT_NE(TextBox::FindOpen("RACE ABORTED"), nullptr);
   gm->gameObject()->SetActive(false);  // disabled: no longer listening
   SocketServer::OnRoundViewed.Invoke(viewed);
   EXPECT_EQ(gm->GetPlayersWhoViewed().size(), 1u);

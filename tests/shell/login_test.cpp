@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/math/Random.h"
 #include "engine/platform/StoredSettings.h"
+#include "online/Server.h"
 #include "online/SocketServer.h"
 #include "shell/IntroManager.h"
 #include "tests/shell/LoginWorld.h"
@@ -310,6 +311,26 @@ TEST(Login, WithTheServiceDownTheFailureBoxLeadsToOfflinePlayWithTheSavedRoster)
   EXPECT_FALSE(w.parts.login->loginPanelShown());
   ASSERT_EQ(w.parts.player->SlugsRoaster().size(), 1u);
   EXPECT_EQ(w.parts.player->SlugsRoaster()[0]->serverID, 31);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Login, AHostThatCannotBeResolvedAtTheFirstLoginEndsInTheFailureBox) {
+  slugrace::testing::ScriptedTransportForShell transport;  // outlives the client
+  LoginWorld w;
+  ASSERT_EQ(w.Start(/*serviceDown=*/true), "");
+  w.Build();
+  w.parts.server->SetTransport(&transport);
+  w.game->Login();
+  ASSERT_TRUE(w.RunUntil([&] { return !transport.sent.empty(); }));
+  transport.FailLast("Cannot resolve destination host");
+  ASSERT_TRUE(w.RunUntil([&] { return w.LoginEnded(); }, 5.0));
+  EXPECT_NE(TextBox::FindOpen("LOGIN FAILED"), nullptr);
+  EXPECT_EQ(TextBox::FindOpen("CONNECTION LOST"), nullptr) << "the priority failure box replaced it";
+  w.PressOn("LOGIN FAILED", "PLAY OFFLINE");
+  EXPECT_EQ(w.completed, LoginState::PlayingOffline);
 }
 
 }  // namespace

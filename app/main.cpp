@@ -18,11 +18,13 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppLinks.h"
+#include "engine/platform/LinkForwarding.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/LocalMatchLauncher.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
+#include "shell/LinkListener.h"
 #include "shell/Logger.h"
 #include "shell/ShellStartUp.h"
 
@@ -106,6 +108,7 @@ void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::Tes
   slugrace::ShellOptions shell;
   shell.atlas = atlas;
   slugrace::BuildShell(*flow, shell);
+  flow->AddComponent<slugrace::LinkListener>();  // links of later launches
   flow->AddComponent<slugrace::DeepLinkManager>();
   slugrace::RegisterLobbyScene(atlas, &renderer);
   engine::SceneManager::Register("Intro", [](engine::Scene) {
@@ -223,6 +226,11 @@ int main(int argc, char** argv) {
   }
   if (o.help) {
     std::printf("%s", kUsage);
+    return 0;
+  }
+  // A second launch with a link hands it to the game that already runs, and is done.
+  if (!o.link.empty() && !o.local && o.headlessFrames < 0 && engine::LinkInbox::ForwardToRunningGame(o.link)) {
+    std::printf("slugrace: the link went to the game that is already running\n");
     return 0;
   }
   // A link that launched the game is read once the game-flow object is up.

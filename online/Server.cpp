@@ -1,6 +1,8 @@
 #include "online/Server.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -108,6 +110,14 @@ void Server::OnDestroy() {
 
 void Server::Update() { transport().Poll(); }
 
+void Server::OnApplicationQuit() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!openTransfers_.empty() && std::chrono::steady_clock::now() < until) {
+    transport().Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void Server::OnDisable() {
   // The routines stop with the component: their kinds must not stay registered, or no request of
   // those kinds could ever run again.
@@ -125,6 +135,19 @@ engine::IHttpTransport& Server::transport() {
   if (transport_) return *transport_;
   if (!ownClient_) ownClient_ = std::make_unique<engine::HttpClient>();
   return *ownClient_;
+}
+
+std::string Server::SessionCookie() const {
+  if (transport_ || !ownClient_) return {};
+  std::string_view rest = basePath;
+  if (auto scheme = rest.find("://"); scheme != std::string_view::npos) rest = rest.substr(scheme + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (!rest.empty() && rest.front() == '[') {
+    rest = rest.substr(1, rest.find(']') - 1);
+  } else {
+    rest = rest.substr(0, rest.find(':'));
+  }
+  return ownClient_->CookieHeader(rest);
 }
 
 bool Server::IsRequestActive(RequestEnum kind) const {
@@ -282,6 +305,10 @@ void Server::Send(const std::shared_ptr<Call>& call) {
 }
 
 void Server::OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response) {
+  if (response.body.size() > kMaxReplyBytes) {
+    OnFailure(call, "JSON parse error: the reply is too large");
+    return;
+  }
   std::string parseError;
   auto body = json_io::ParseText(response.body, &parseError);
   if (!body || !body->is_object()) {
@@ -391,8 +418,10 @@ void Server::PresentAbort(const std::shared_ptr<Call>& call) {
     shell.HideLoaderWithFailFeedback();
     // A caller that does not block still learns that its request is over, once: otherwise a
     // transport failure or a fatal refusal would leave it waiting for ever (a leave that never
-    // returns to its scene, a purchase that never clears its busy flag).
-    if (!call->block && !call->reported) notifyAborted();
+    // returns to its scene, a purchase that never clears its busy flag). A blocking request
+    // whose host could not be resolved tells its caller too: the login behind it must end in its
+    // own box, not wait under "CONNECTION LOST" for ever.
+    if (!call->reported) notifyAborted();
     return;
   }
   if (call->fatal) {

@@ -51,6 +51,8 @@ class Server : public engine::Component {
   static constexpr int kHttpTimeoutSeconds = 30;
   static constexpr float kWatchdogSeconds = 31.0f;
   static constexpr float kResendDelaySeconds = 1.0f;
+  // Larger replies are refused unread (the largest real one, a computed race, is far smaller).
+  static constexpr std::size_t kMaxReplyBytes = 16u << 20;
 
   // The live client, or null.
   static Server* Instance();
@@ -73,6 +75,10 @@ class Server : public engine::Component {
   void StartRequest(RequestType requestType, RequestEnum requestEnum, bool errorBlockProgress,
                     ServerErrorType errorType, ServerRequest request, PayloadAction onComplete, FailureAction onFail,
                     bool discreteCall = false);
+
+  // The session cookie the service set for its host, for the event channel's upgrade request;
+  // empty with a transport of a test's own.
+  std::string SessionCookie() const;
 
   void RetryLastFailedRequest();
   bool HasRetry() const { return static_cast<bool>(retryLastFailedRequest_); }
@@ -147,6 +153,8 @@ class Server : public engine::Component {
   void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // The game is closing: what is on its way (the logout) gets up to a second to go out.
+  void OnApplicationQuit() override;
 
  private:
   struct Call;

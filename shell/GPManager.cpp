@@ -42,7 +42,7 @@ engine::Routine GPManager::LoginGooglePlayGames(bool& result) {
   }
   auto authenticated = std::make_shared<std::optional<bool>>();
   platform->Authenticate([authenticated](bool ok) { *authenticated = ok; });
-  co_await engine::WaitUntil([authenticated] { return authenticated->has_value(); });
+  while (!authenticated->has_value()) co_await engine::NextFrame();
   if (!**authenticated) {
     Error = "Failed to retrieve Google play games authorization code";
     engine::Log::Warning("Login Unsuccessful");
@@ -51,7 +51,7 @@ engine::Routine GPManager::LoginGooglePlayGames(bool& result) {
   engine::Log::Info("Login with Google Play games successful.");
   auto code = std::make_shared<std::optional<std::string>>();
   platform->RequestServerSideAccess(true, [code](const std::string& c) { *code = c; });
-  co_await engine::WaitUntil([code] { return code->has_value(); });
+  while (!code->has_value()) co_await engine::NextFrame();
   if ((*code)->empty()) {
     Error = "Failed to retrieve Google play games authorization code";
     engine::Log::Warning("Login Unsuccessful");
@@ -69,7 +69,7 @@ engine::Routine GPManager::SignInWithGooglePlayGamesAsync(std::string authCode, 
     wait->error = e;
     wait->done = true;
   });
-  co_await engine::WaitUntil([wait] { return wait->done; });
+  while (!wait->done) co_await engine::NextFrame();
   if (!wait->error || CountsAsSignedIn(*wait->error)) {
     engine::StoredSettings::SetInt("LinkedAccount", 1);
     playerID = auth->PlayerId();
@@ -90,7 +90,7 @@ engine::Routine GPManager::LinkWithGooglePlayGamesAsync(std::string authCode, bo
     wait->error = e;
     wait->done = true;
   });
-  co_await engine::WaitUntil([wait] { return wait->done; });
+  while (!wait->done) co_await engine::NextFrame();
   if (!wait->error) {
     engine::Log::Info("Link is successful.");
     engine::StoredSettings::SetInt("LinkedAccount", 1);
@@ -115,7 +115,7 @@ engine::Routine GPManager::UnlinkGooglePlayGamesAsync() {
     wait->error = e;
     wait->done = true;
   });
-  co_await engine::WaitUntil([wait] { return wait->done; });
+  while (!wait->done) co_await engine::NextFrame();
   if (!wait->error) {
     engine::Log::Info("Unlink is successful.");
   } else {

@@ -47,6 +47,10 @@ void GameManager::OnEnable() {
   socketDisconnectedSub =
       SocketServer::OnSocketDisconnected.Subscribe([this](const std::string& r) { OnSocketDisconnected(r); });
   socketConnectedSub = SocketServer::OnSocketConnected.Subscribe([this](bool c) { OnSocketConnect(c); });
+  // An administrator's abort ends an online match wherever the player is in it.
+  abortSub = SocketServer::OnMatchAbortByAdmin.Subscribe([this](const std::string&) {
+    if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) HandleRaceMatchAborted();
+  });
   simulationFailedSub = SimulationManager::OnSimulationFailed.Subscribe([this](const std::string& message) {
     ShowGlobalErrorBox("RACE ABORTED", message,
                        {TextBoxButton("BACK TO MAP", [this] { AbortMatchAndReturnToWorldMap(false); })}, true);
@@ -60,6 +64,7 @@ void GameManager::OnDisable() {
   playerLeaveSub = {};
   socketDisconnectedSub = {};
   socketConnectedSub = {};
+  abortSub = {};
 }
 
 void GameManager::Start() {

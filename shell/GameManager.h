@@ -200,7 +200,7 @@ class GameManager : public engine::Component {
   bool connectionKnown = false;
   bool offlineReasonTold = false;
   engine::Ref<TextBox> connectionLostBox;
-  engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub;
+  engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub, abortSub;
   engine::Ref<TextBox> currentTextBox;
   float transitionX = -3840.0f;
   bool transitionShown = false;

@@ -137,7 +137,7 @@ engine::Routine LoginManager::SignInAnonymouslyAsync() {
     wait->error = e;
     wait->done = true;
   });
-  co_await engine::WaitUntil([wait] { return wait->done; });
+  while (!wait->done) co_await engine::NextFrame();
   if (wait->error && wait->error->requestFailure) {
     engine::Log::Warning("Anonymous sign-in failed: " + wait->error->message);
     SetStatus("");
@@ -171,7 +171,7 @@ engine::Routine LoginManager::LogIn(PlayerManager* playerManager, OnSignInSucced
   if (auth) {
     auto initialised = std::make_shared<bool>(false);
     auth->Initialize([initialised] { *initialised = true; });
-    co_await engine::WaitUntil([initialised] { return *initialised; });
+    while (!*initialised) co_await engine::NextFrame();
   }
   co_await engine::WaitForSecondsRealtime(0.1f);
 
@@ -284,6 +284,8 @@ engine::Routine LoginManager::StartSocketServerRoutine(int userID, std::string a
     co_return;
   }
   float timer = socketServerTimeOut;
+  // The service checks that the channel's user id and the REST session belong together.
+  if (Server* server = Server::Instance()) socketServer->SetSessionCookie(server->SessionCookie());
   socketServer->StartSocketServer(userID, address);
   while (!socketServerConnected && timer > 0.0f) {
     co_await engine::NextFrame();

@@ -65,6 +65,9 @@ class LoginManager : public engine::Component {
   engine::Routine SignInWithFacebookAsync(std::string accessToken);
   void GetPlayerName();
   bool isLoggedIn() const { return serverLoggedIn; }
+  // The wait for the match event channel: at most socketServerTimeOut seconds of game time.
+  engine::Routine StartSocketServerRoutine(int userID, std::string address, OnSignInSucceded success,
+                                           OnSignInFailed failure);
 
   bool crossPlatformSignedIn = false;
   bool signedIn = false;
@@ -81,8 +84,6 @@ class LoginManager : public engine::Component {
   void OnDisable() override;
 
  private:
-  engine::Routine StartSocketServerRoutine(int userID, std::string address, OnSignInSucceded success,
-                                           OnSignInFailed failure);
   void ShowLoginPanel();
   void SetAccountLabel(std::string label);
 

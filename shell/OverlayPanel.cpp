@@ -48,16 +48,22 @@ void OverlayPanel::Build(const engine::SpriteAtlas* atlas, float panelHeight) {
   const engine::Color ink{0.2f, 0.12f, 0.1f, 1};
   title = text("Title", -30, 56, 38, true, ink);
   spinner = panel->Add<engine::Image>("Spinner");
-  spinner->rect.AnchorAt({0.5f, 1.0f}, {0, -150}, {110, 110});
+  spinner->rect.AnchorAt({0.5f, 1.0f}, {0, -100}, {110, 110});  // hangs from its top edge
   if (atlas && atlas->Has("ui/spinner.png")) {
-    spinner->sprite = atlas->Get("ui/spinner.png");
+    for (int i = 1; i <= 8; ++i) {
+      engine::Sprite frame = atlas->Get("ui/spinner.png", "frame" + std::to_string(i));
+      if (frame.valid()) spinnerFrames_.push_back(frame);
+    }
+  }
+  if (!spinnerFrames_.empty()) {
+    spinner->sprite = spinnerFrames_.front();
     spinner->preserveAspect = true;
   } else {
     spinner->color = {0.93f, 0.55f, 0.2f, 1};
   }
-  line1 = text("Line1", -220, 44, 28, true, ink);
-  line2 = text("Line2", -272, 40, 20, false, {0.35f, 0.3f, 0.28f, 1});
-  line3 = text("Line3", -314, 80, 18, false, {0.6f, 0.2f, 0.15f, 1});
+  line1 = text("Line1", -225, 44, 28, true, ink);
+  line2 = text("Line2", -280, 40, 20, false, {0.35f, 0.3f, 0.28f, 1});
+  line3 = text("Line3", -325, 70, 18, false, {0.6f, 0.2f, 0.15f, 1});
   root_->SetActive(false);
 }
 
@@ -84,7 +90,15 @@ void OverlayPanel::OnDisable() {
 
 void OverlayPanel::LateUpdate() {
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
-  if (shown_ && spinner && spinner->activeSelf()) spinner->rect.rotation -= 270.0f * engine::Time::unscaledDeltaTime();
+  if (!shown_ || !spinner || !spinner->activeSelf()) return;
+  if (spinnerFrames_.empty()) {
+    spinner->rect.rotation -= 270.0f * engine::Time::unscaledDeltaTime();
+    return;
+  }
+  // Twelve pictures a second, on real time: it turns while a slowed replay waits too.
+  spinnerClock_ += engine::Time::unscaledDeltaTime();
+  const auto frame = static_cast<std::size_t>(spinnerClock_ * 12.0f) % spinnerFrames_.size();
+  spinner->sprite = spinnerFrames_[frame];
 }
 
 }  // namespace slugrace

@@ -4,6 +4,7 @@
 // Pictures come from the game's art when an atlas is given, plain colours otherwise (tests).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -42,6 +43,8 @@ class OverlayPanel : public engine::Component {
 
  private:
   std::unique_ptr<engine::Canvas> canvas_;
+  std::vector<engine::Sprite> spinnerFrames_;  // the spinner's eight pictures, when art is there
+  float spinnerClock_ = 0.0f;
   engine::CanvasGroup* root_ = nullptr;
   bool shown_ = false;
   bool inSystem_ = false;

@@ -14,6 +14,7 @@
 #include "shell/LoginManager.h"
 #include "shell/OverlayPanel.h"
 #include "shell/PlayerManager.h"
+#include "shell/TextBox.h"
 
 namespace slugrace {
 
@@ -53,18 +54,19 @@ class ShellHolder : public engine::Component {
 
 ShellParts BuildShell(engine::GameObject& flow, ShellOptions options) {
   ShellParts parts;
-  auto* boxes = flow.AddComponent<MessageBoxCanvas>();
   parts.game = flow.GetComponent<GameManager>();
   if (!parts.game) parts.game = flow.AddComponent<GameManager>();
   GameManager& gm = *parts.game;
-  gm.textBoxContent = boxes->canvas.get();
+  // A flow object that already has a box canvas keeps it.
+  if (!gm.textBoxContent) gm.textBoxContent = flow.AddComponent<MessageBoxCanvas>()->canvas.get();
+  if (options.atlas) TextBox::Skin() = options.atlas;
 
   parts.loginPanel = flow.AddComponent<OverlayPanel>(90);
   parts.loginPanel->Build(options.atlas);
   parts.loadingPanel = flow.AddComponent<OverlayPanel>(95);
   parts.loadingPanel->Build(options.atlas, 360.0f);
   parts.loading = flow.AddComponent<LoadingCanvas>();
-  parts.loading->SetView(boxes->canvas.get());
+  parts.loading->SetView(gm.textBoxContent);
   parts.loading->SetOverlay(parts.loadingPanel);
 
   parts.server = flow.AddComponent<Server>();

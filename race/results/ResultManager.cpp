@@ -18,6 +18,7 @@
 #include "race/ScreenWidgets.h"
 #include "race/SlugRaceView.h"
 #include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
 
 namespace slugrace {
 
@@ -100,6 +101,29 @@ ResultServices ServerResultServices() {
     if (!server) return fail("no service");
     server->POST_SendEventData(info.eventInstanceID, info.xp, info.coins, info.eventData, discreet, ok,
                                [fail](const HandledError<>& e) { fail(e.message); });
+  };
+  // The signed-in player's profile: its participant, balance, rewards and tournament rounds.
+  auto profile = []() -> PlayerManager* {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->CurrentPlayer() : nullptr;
+  };
+  s.recordedEventRounds = [profile]() -> std::optional<std::vector<BEventDataToSerialize>> {
+    PlayerManager* p = profile();
+    return p ? p->EventRoundsToSend() : std::nullopt;
+  };
+  s.localPlayer = [profile]() -> PlayerDataRef {
+    PlayerManager* p = profile();
+    return p && p->CurrentPlayerData() ? p->CurrentPlayerData() : CurrentLocalProfile().participant;
+  };
+  s.localCoins = [profile] {
+    PlayerManager* p = profile();
+    return p ? p->Coins() : 0;
+  };
+  s.grantRewards = [profile](int coins, int xp) {
+    if (PlayerManager* p = profile()) {
+      p->SetCoins(coins);
+      p->UpdateXp(xp);
+    }
   };
   return s;
 }

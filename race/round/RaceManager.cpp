@@ -10,6 +10,7 @@
 #include "model/GameData.h"
 #include "race/RaceCamera.h"
 #include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
 #include "simulation/SimLayers.h"
 
 namespace slugrace {
@@ -23,6 +24,20 @@ const char* ToString(RaceState state) {
 
 RaceManager::RaceManager(GameSettings& settings, const MData& content) : settings_(settings), content_(content) {
   SimLayers::ConfigureRaceWorld(levelWorld);
+  // The signed-in player's profile, when the game has one: who draws in a tournament, and where
+  // its rounds are recorded. A scene set-up may replace either.
+  GameManager* game = GameManager::Instance();
+  PlayerManager* profile = game ? game->CurrentPlayer() : nullptr;
+  if (!profile || !profile->CurrentPlayerData()) return;
+  hooks.isSignedInPlayer = [](const PlayerData& p) {
+    GameManager* gm = GameManager::Instance();
+    PlayerManager* player = gm ? gm->CurrentPlayer() : nullptr;
+    return player && player->CurrentPlayerData().get() == &p;
+  };
+  hooks.addEventRoundData = [](const std::string& traceText, int roundCoins, int mapID) {
+    GameManager* gm = GameManager::Instance();
+    if (PlayerManager* player = gm ? gm->CurrentPlayer() : nullptr) player->AddEventRoundData(traceText, roundCoins, mapID);
+  };
 }
 
 RaceManager::~RaceManager() {

@@ -178,7 +178,8 @@ TEST_F(ServerRoutineTest, TransportFailuresAreClassifiedByTheirText) {
     bool connectionLost;
   };
   const std::vector<Row> rows = {
-      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, false, true},
+      // Blocking or not, the caller hears that the request is over (the box is "CONNECTION LOST").
+      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, true, true},
       {"403 Forbidden", true, RequestType::POST, "FATAL ERROR", "Your login session is expired", {}, true, false},
       {"500 Internal Server Error", true, RequestType::POST, "SERVER ERROR", "Server is down, please try again later.",
        {}, true, false},
@@ -430,6 +431,16 @@ TEST_F(ServerRoutineTest, ARefusalInThePauseAfterATimeoutIsStillReported) {
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].first, "000");
   EXPECT_FALSE(server->IsRequestActive(RequestEnum::SentTrace));
+}
+
+TEST_F(ServerRoutineTest, AnOversizedReplyIsRefusedUnread) {
+  Request(RequestEnum::SentTrace);
+  transport.Reply(R"({"status":"OK","payload":")" + std::string(Server::kMaxReplyBytes, 'a') + R"("})");
+  Frames(12);
+  EXPECT_TRUE(completions.empty());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].title, "CONNECTION ERROR");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "SENTTRACE FAILED: JSON parse error: the reply is too large"));
 }
 
 TEST_F(ServerRoutineTest, AClientSwitchedOffMidRequestForgetsIt) {

@@ -306,7 +306,8 @@ function answerControl(req, res, path, body) {
       for (const [, s] of io.of('/').sockets) s.conn.close();
       return ok();
     case 'sockets':
-      return ok([...io.of('/').sockets.values()].map((s) => s.handshake.query));
+      return ok([...io.of('/').sockets.values()].map((s) => Object.assign({}, s.handshake.query,
+        { cookie: s.handshake.headers.cookie || '' })));
     case 'nopong':
       // The engine pings on its own timer; stopping it makes the client's heartbeat run out.
       for (const [, s] of io.of('/').sockets) {
@@ -341,6 +342,14 @@ const server = tlsCert
   : http.createServer(handler);
 
 io = new Server(server, { pingInterval, pingTimeout, transports: ['websocket'] });
+// The channel's user id must be the user of the REST session whose cookie the upgrade carries;
+// without a key (the older tests) a connection without a cookie is let in.
+io.use((socket, next) => {
+  const m = /(?:^|;\s*)session=([^;]+)/.exec(socket.handshake.headers.cookie || '');
+  const userId = Number(socket.handshake.query.userId);
+  if (m) return sessions.get(m[1]) === userId ? next() : next(new Error('session and user do not match'));
+  return appKey ? next(new Error('no session')) : next();
+});
 io.on('connection', () => {});
 
 server.listen(port, '127.0.0.1', () => {

@@ -306,8 +306,7 @@ TEST_F(ResultFlow, OnlineHostProceedsWithoutMissingViewers) {
   EXPECT_EQ(r->WaitingCounter(), "1/3");
   EXPECT_FALSE(r->NextShown());
 
-  // A second viewer updates the counter a moment later.
-  gm->OnRoundViewed(BCurrentStateInfo{12, false, false, ""});
+  // A second viewer updates the counter a moment later (the flow object hears the channel too).
   SocketServer::OnRoundViewed.Invoke(BCurrentStateInfo{12, false, false, ""});
   runtime.RunFrames(20, kDt);
   EXPECT_EQ(r->WaitingCounter(), "2/3");

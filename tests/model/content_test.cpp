@@ -192,6 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"soundPath", "/screamsDatabase/0/screamClip", "/etc/passwd", nullptr, "screamsDatabase[0].screamClip"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    ContentTickConverter, BrokenContent,
+    ::testing::Values(
+        // 0.01 / 1e-38 overflows to infinity in float.
+        BrokenCase{"converterInfinite", "/gameSettings/simulationSpeedDivisor", 1e-38, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter"},
+        BrokenCase{"converterBeyondTheText", "/gameSettings/simulationFixedDeltaTimeTick", 5e6, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter (tick / simulationSpeedDivisor = "
+                   "250000) does not fit the simulation text"},
+        BrokenCase{"converterNotWhole", "/gameSettings/simulationFixedDeltaTimeTick", 0.0123, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter"},
+        BrokenCase{"divisorZero", "/gameSettings/simulationSpeedDivisor", 0, nullptr,
+                   "gameSettings.simulationSpeedDivisor: must be a finite number above 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Content, NotJsonNamesTheFile) {
   std::string error;
   EXPECT_FALSE(MData::FromJsonText("{\"gameSettings\":", "GameData.json", AssetsDir(), &error));

@@ -8,6 +8,7 @@
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Widget.h"
 #include "model/GameData.h"
+#include "model/SavesDataManager.h"
 #include "online/SocketServer.h"
 #include "simulation/SimulationManager.h"
 
@@ -172,6 +173,14 @@ void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
   if (next.name() == "WorldMap" && !IsPlayingOffline() && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty())
     AbortMatchAndJoininvitation(deepLinkCodeWaiting);
   if (prevSceneName == "Menu" && services.DisableMusicFilters) services.DisableMusicFilters();
+  ShowSaveDataNotice();
+}
+
+void GameManager::ShowSaveDataNotice() {
+  // Never over another box: it waits for the next scene instead.
+  if (!TextBox::errorQueue().empty()) return;
+  const std::string notice = SavesDataManager::TakePlayerNotice();
+  if (!notice.empty()) ShowGlobalErrorBox("SAVE DATA", notice, {TextBoxButton("OK")}, false);
 }
 
 // ---- flow steps -----------------------------------------------------------------------------

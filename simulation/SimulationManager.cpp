@@ -51,6 +51,8 @@ bool SimulationManager::BeginSimulation(RaceMatch& match, const std::vector<Play
     enemies_ = baseEnemies;
     coins_ = coins;
     isLastRound_ = isLastRound;
+    isOnline_ = isOnlineMatch;
+    simulationText_.clear();
     OnSimulationUpdate.Clear();
     trailBatches_.SetMaxPerBatch(settings_.maxTrailComputingPerFrame);
 
@@ -133,6 +135,7 @@ bool SimulationManager::Step(int maxTicks) {
     }
     if (simulating) return false;
     EndSimulation();
+    if (isOnline_) simulationText_ = SerializeSimulation();
     state_ = State::Done;
     return true;
   } catch (const std::exception& e) {

@@ -24,11 +24,14 @@ Json ParseJson(std::string_view text) {
   return j ? std::move(*j) : Json(Json::value_t::discarded);
 }
 
-int IntField(const Json& j, const char* key, int fallback) {
+int HeartbeatField(const Json& j, const char* key, int fallback) {
   auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return fallback;
-  const auto v = it->get<long long>();
-  return v > 0 && v < 3600000 ? static_cast<int>(v) : fallback;
+  if (it == j.end() || !it->is_number()) return fallback;
+  const double v = it->get<double>();
+  if (!(v > 0)) return fallback;
+  if (v < kMinHeartbeatMs) return kMinHeartbeatMs;
+  if (v > kMaxHeartbeatMs) return kMaxHeartbeatMs;
+  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -47,8 +50,8 @@ Incoming Parse(std::string_view frame) {
         in.kind = Incoming::Kind::Malformed;
         return in;
       }
-      in.pingInterval = IntField(j, "pingInterval", in.pingInterval);
-      in.pingTimeout = IntField(j, "pingTimeout", in.pingTimeout);
+      in.pingInterval = HeartbeatField(j, "pingInterval", in.pingInterval);
+      in.pingTimeout = HeartbeatField(j, "pingTimeout", in.pingTimeout);
       return in;
     }
     case '1': in.kind = Incoming::Kind::EngineClose; return in;

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HubFixture.h"
+#include "engine/math/Random.h"
+#include "race/widgets/InterfaceUtilities.h"
+
+namespace slugrace {
+namespace {
+
+using testing::HubFixture;
+using S = WorldMapState;
+
+TEST(WorldMapHub, OfflineStartsInALocalMatchWithTheOnlineWaysShut) {
+  HubFixture f(LoginState::PlayingOffline);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_EQ(f.Title(), "LOCAL MATCH");
+  EXPECT_TRUE(f.hub->mapInitSuccessfull);
+  EXPECT_FLOAT_EQ(f.hub->matchHeader->rect.anchoredPosition.y, f.hub->headerVisibleY);
+  EXPECT_FLOAT_EQ(f.hub->homeHeader->rect.anchoredPosition.y, f.hub->headerOutOfViewY);
+  EXPECT_FALSE(f.hub->eventsMatchHomeButton->interactable);
+  EXPECT_FALSE(f.hub->onlineMatchHomeButton->interactable);
+  EXPECT_FALSE(f.hub->joinMatchHomeButton->interactable);
+  EXPECT_FLOAT_EQ(f.hub->localMatchHomeButton->rect.anchoredPosition.x, f.hub->homeButtonsOutOfViewX);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterStartButton));
+  EXPECT_FALSE(f.Shown(f.hub->testMatchHomeButton));
+  EXPECT_FALSE(f.panel->selectingEvents);  // match mode: no stadium tab listed
+  EXPECT_EQ(f.panel->worldsTabUI.size(), 3u);
+}
+
+// From a state reached by a list of presses, one more press and where the hub rests after it.
+struct Transition {
+  const char* name;
+  std::vector<std::function<void(WorldMapUIManager&)>> reach;
+  std::function<void(WorldMapUIManager&)> trigger;
+  S expected;
+  const char* title;  // nullptr: no match header expected
+};
+
+TEST(WorldMapHub, PressesMoveTheStateMachineAndIgnoreTheRest) {
+  auto local = [](WorldMapUIManager& h) { h.UI_Event_LocalMatch_Create(); };
+  auto online = [](WorldMapUIManager& h) { h.UI_Event_OnlineMatch_Create(); };
+  auto join = [](WorldMapUIManager& h) { h.UI_Event_JoinMatch(); };
+  auto home = [](WorldMapUIManager& h) { h.UI_Event_BackToHome(); };
+  auto settings = [](WorldMapUIManager& h) { h.UI_Event_ShowMatch_Settings(); };
+  const Transition table[] = {
+      {"home to local", {}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+      {"home to online", {}, online, S::CreateOnlineMatch, "CUSTOM ONLINE MATCH"},
+      {"home to join", {}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"home stays home", {}, home, S::Home, nullptr},
+      {"no settings from home", {}, settings, S::Home, nullptr},
+      {"local again is ignored", {local}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+      {"local to online", {local}, online, S::CreateOnlineMatch, "CUSTOM ONLINE MATCH"},
+      {"online to join", {online}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"join again is ignored", {join}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"join back home", {join}, home, S::Home, nullptr},
+      {"join to local", {join}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+  };
+  for (const Transition& t : table) {
+    HubFixture f(LoginState::ConnectedAnonymously);
+    ASSERT_EQ(f.hub->currentWorldMapState, S::Home) << t.name;
+    for (const auto& press : t.reach) {
+      press(*f.hub);
+      f.Run(2.0f);
+    }
+    t.trigger(*f.hub);
+    f.Run(2.0f);
+    EXPECT_EQ(f.hub->currentWorldMapState, t.expected) << t.name;
+    const bool matchHeader = t.title != nullptr;
+    EXPECT_EQ(f.hub->currentHeader, matchHeader ? f.hub->matchHeader : f.hub->homeHeader) << t.name;
+    EXPECT_FLOAT_EQ(f.hub->currentHeader->rect.anchoredPosition.y, f.hub->headerVisibleY) << t.name;
+    if (matchHeader) {
+      EXPECT_EQ(f.Title(), t.title) << t.name;
+    }
+    EXPECT_EQ(f.hub->joinTabIsVisible, t.expected == S::JoinMatch) << t.name;
+    EXPECT_FLOAT_EQ(f.hub->joinTabUI->rect.anchoredPosition.y,
+                    t.expected == S::JoinMatch ? f.hub->JoinTabVisibleY : f.hub->JoinTabOutOfViewY)
+        << t.name;
+    // The selected home button stands out; the others rest.
+    engine::Widget* selected = t.expected == S::CreateLocalMatch    ? f.hub->localMatchHomeButton
+                               : t.expected == S::CreateOnlineMatch ? f.hub->onlineMatchHomeButton
+                               : t.expected == S::JoinMatch         ? f.hub->joinMatchHomeButton
+                                                                    : f.hub->eventsMatchHomeButton;
+    EXPECT_FLOAT_EQ(selected->rect.anchoredPosition.x, f.hub->homeButtonsSelectedX) << t.name;
+  }
+}
+
+TEST(WorldMapHub, PressesDuringAMoveAreIgnoredNotQueued) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  f.hub->UI_Event_LocalMatch_Create();
+  f.Run(0.1f);
+  ASSERT_EQ(f.hub->currentWorldMapState, S::Transitioning);
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.hub->UI_Event_JoinMatch();
+  f.hub->UI_Event_BackToHome();
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_EQ(f.Title(), "CUSTOM LOCAL MATCH");
+}
+
+TEST(WorldMapHub, TournamentTabsOpenTheCardAndCloseOnASecondPress) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  ASSERT_TRUE(f.panel->selectingEvents);
+  ASSERT_EQ(f.panel->worldsTabUI.size(), 4u);  // three worlds and the stadium
+  f.PressTab(0);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::EventInfo);
+  EXPECT_EQ(f.Title(), "WORLD TOURNAMENT");
+  EXPECT_EQ(f.hub->currentFooter, f.hub->eventFooter);
+  EXPECT_TRUE(f.hub->matchDetailTabIsVisible);
+  EXPECT_EQ(f.hub->currentMatchDetailTab, f.hub->levelSelectionPanel);
+  EXPECT_EQ(f.panel->worldNameText->text, "GARDEN");
+  EXPECT_TRUE(f.Shown(f.panel->eventsNoEventPanelObject));  // no tournament in the list
+  // Another world switches the panel without hiding the header.
+  const float headerY = f.hub->matchHeader->rect.anchoredPosition.y;
+  f.PressTab(2);
+  f.Run(0.2f);
+  EXPECT_FLOAT_EQ(f.hub->matchHeader->rect.anchoredPosition.y, headerY);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::EventInfo);
+  EXPECT_EQ(f.panel->worldNameText->text, "NIGHT");
+  f.PressTab(3);
+  f.Run(2.0f);
+  EXPECT_EQ(f.panel->worldNameText->text, "STADIUM");
+  f.PressTab(3);  // the same tab again: back home
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::Home);
+  EXPECT_FALSE(f.hub->matchDetailTabIsVisible);
+  EXPECT_FALSE(f.panel->currentWorldIndex.has_value());
+}
+
+TEST(WorldMapHub, TracksOpenTheSettingsAndRemovingTheLastOneGoesBack) {
+  HubFixture f(LoginState::PlayingOffline);
+  f.PressTab(0);
+  f.Run(1.0f);
+  ASSERT_TRUE(f.hub->matchDetailTabIsVisible);
+  ASSERT_EQ(f.panel->currentTrackUIList.size(), 3u);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  f.panel->currentTrackUIList[1]->onClick.Invoke();
+  EXPECT_TRUE(f.Shown(f.hub->matchFooterSettingsButton));
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::LocalMatchSettings);
+  EXPECT_EQ(f.hub->currentMatchDetailTab, f.hub->matchSettingsPanel);
+  EXPECT_TRUE(f.Shown(f.hub->matchFooterStartButton));
+  EXPECT_FALSE(f.Shown(f.hub->roomNameInputFieldObject));  // local: no room name
+  EXPECT_TRUE(f.Shown(f.hub->tutorialToogle->toggle));
+  EXPECT_TRUE(f.hub->tutorialToogle->IsOn());
+  EXPECT_FALSE(f.hub->competitiveToogle->IsOn());
+  EXPECT_EQ(f.hub->playersNumText->text, "5");
+  f.panel->RemoveTrack(0);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  EXPECT_FALSE(f.hub->matchDetailTabIsVisible);
+}
+
+TEST(WorldMapHub, StartHandsALocalMatchToTheGameFlow) {
+  HubFixture f(LoginState::PlayingOffline);
+  f.PressTab(0);
+  f.Run(1.0f);
+  f.panel->currentTrackUIList[2]->onClick.Invoke();
+  f.panel->currentTrackUIList[2]->onClick.Invoke();  // the same track twice
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  f.hub->UIEvent_NumPlayersPlus();  // 6
+  f.hub->UIEvent_NumTriesLess();    // 3
+  f.hub->UI_Event_StartMatch();
+  f.Run(0.2f);
+  ASSERT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  const auto& match = f.gm->GetSubscribedMatch();
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->matchType, MatchType::Local);
+  EXPECT_EQ(match->roundsCount, 2);
+  EXPECT_EQ(match->attemptsPerPlayer, 3);
+  ASSERT_EQ(match->players.size(), 6u);
+  EXPECT_EQ(match->players[5]->PlayerName(), "PLAYER6");
+  for (const Round& r : match->roundsData) EXPECT_EQ(r.roundMap.mapID, 103);
+}
+
+TEST(WorldMapHub, OnlineCreationWithoutAPlayerGoesBackToTheMenu) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  bool sent = false;
+  f.hub->services.createRoom = [&](auto&&...) { sent = true; };
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.Run(2.0f);
+  f.PressTab(0);
+  f.Run(1.0f);
+  f.panel->currentTrackUIList[0]->onClick.Invoke();
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  ASSERT_EQ(f.hub->currentWorldMapState, S::OnlineMatchSettings);
+  EXPECT_TRUE(f.Shown(f.hub->roomNameInputFieldObject));
+  EXPECT_FALSE(f.Shown(f.hub->tutorialToogle->toggle));
+  EXPECT_TRUE(f.hub->competitiveToogle->IsOn());
+  f.hub->UI_Event_StartMatch();
+  f.Run(0.2f);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Menu"});
+}
+
+}  // namespace
+}  // namespace slugrace

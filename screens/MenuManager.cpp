@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Widgets.h"
 #include "race/RhythmManager.h"
 #include "race/widgets/MenuButtonsEase.h"
@@ -16,7 +17,7 @@ void MenuManager::Awake() {
   if (menuButtonsObject) menuButtonsObject->SetActive(false);
   if (singlePlayButton) singlePlayButton->SetActive(engine::SceneManager::IsRegistered("Map"));
   if (!ShowZipIntro) {
-    ShowMenuButtons();
+    showButtonsAtStart_ = true;
     if (zipIntroObject) engine::Destroy(zipIntroObject);
     zipIntroObject = nullptr;
   }
@@ -28,11 +29,13 @@ void MenuManager::Awake() {
     MenuManager* m = self.get();
     if (!m || !m->loadingCredits || scene.name() != kCreditsScene) return;
     m->loadingCredits = false;
+    engine::Log::Info("CREDITS LOADED");
     if (GameManager* gm = GameManager::Instance()) gm->Log("CREDITS LOADED");
   });
 }
 
 void MenuManager::Start() {
+  if (showButtonsAtStart_) ShowMenuButtons();
   if (GameManager* gm = GameManager::Instance()) gm->EndTransition(nullptr, 0.0f);
 }
 
@@ -78,7 +81,9 @@ void MenuManager::UI_Event_MultiPlayer() { TransitionTo("WorldMap", 0); }
 
 void MenuManager::UI_Event_ShowCredits() {
   if (loadingCredits) return;
-  if (!engine::SceneManager::IsRegistered(kCreditsScene)) return;
+  // Never two credits on top of each other.
+  if (!engine::SceneManager::IsRegistered(kCreditsScene) || engine::SceneManager::GetSceneByName(kCreditsScene).isLoaded())
+    return;
   loadingCredits = true;
   engine::SceneManager::LoadScene(kCreditsScene, engine::LoadSceneMode::Additive);
 }

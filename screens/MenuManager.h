@@ -52,6 +52,7 @@ class MenuManager : public DefaultLevel {
   void TransitionTo(const char* scene, int localGame);
 
   engine::RoutineHandle showButtons_;
+  bool showButtonsAtStart_ = false;
   engine::EventSubscription creditsLoaded_;
 };
 

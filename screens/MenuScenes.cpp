@@ -207,7 +207,7 @@ void BuildCredits() {
   scroller->scrollTime = 14.0f;
   handler->scrollViewAutoscroll = scroller;
 
-  auto* back = screenkit::AddIconButton(canvas, "Back", "back", {0, 1}, {80, -80}, 110);
+  auto* back = screenkit::AddIconButton(canvas, "Back", "back", {0, 1}, {20, -16}, 104);
   handler->backButtonObj = back;
   engine::Ref<CreditsHandler> h(handler);
   handler->bindings.push_back(back->onClick.Subscribe([h] {

@@ -110,9 +110,12 @@ engine::Text* AddStepper(Builder& b, engine::Widget& parent, const char* label, 
   return value;
 }
 
+// A labelled switch in its own row (the row is what the hub shows or hides).
 ToggleButtonActivator* AddSwitch(Builder& b, engine::Widget& parent, const char* label, float y) {
-  Centred(kit::AddLabel(parent, label, label, {0, 1}, {200, y}, {340, 60}, 30, kit::kInk))->style.shadow = false;
-  auto* toggle = parent.Add<engine::Toggle>(std::string(label) + "Toggle");
+  auto* row = parent.Add<engine::Widget>(std::string(label) + "Row");
+  row->rect.Stretch();
+  Centred(kit::AddLabel(*row, label, label, {0, 1}, {200, y}, {340, 60}, 30, kit::kInk))->style.shadow = false;
+  auto* toggle = row->Add<engine::Toggle>(std::string(label) + "Toggle");
   toggle->rect.AnchorAt({0, 1}, {500, y}, {84, 84});
   toggle->rect.pivot = {0.5f, 0.5f};
   toggle->sprite = ScreenArt::Get("ui/button_round.png");
@@ -141,6 +144,11 @@ engine::InputField* AddField(engine::Widget& parent, const char* name, Vector2 a
   text->style.fontSize = 34;
   text->style.bold = true;
   field->textComponent = text;
+  auto* hint = field->Add<engine::Text>("Placeholder");
+  hint->rect.Stretch(12);
+  hint->style.fontSize = 30;
+  hint->style.color = {1, 1, 1, 0.45f};
+  field->placeholder = hint;
   field->characterLimit = 16;
   return field;
 }
@@ -165,7 +173,8 @@ void BuildHeaders(Builder& b, engine::Canvas& canvas) {
   fill->type = engine::Image::Type::Filled;
   fill->fillAmount = 0;
   hub.homePlayerXpFill = fill;
-  hub.homePlayerLevelText = kit::AddLabel(*home, "Level", "LEVEL 0", {1, 0.5f}, {-24, 22}, {240, 44}, 28);
+  hub.homePlayerLevelText = kit::AddLabel(*home, "Level", "LEVEL 0", {1, 0.5f}, {-24, 22}, {240, 44}, 28, kit::kInk);
+  hub.homePlayerLevelText->style.shadow = false;
   hub.homeHeader = home;
 
   auto* match = kit::AddPanel(canvas, "MatchHeader", {0.5f, 1}, {0, 220}, {704, 136});
@@ -345,7 +354,7 @@ void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
   auto* noEvent = events->Add<engine::Widget>("NoEvent");
   noEvent->rect.Stretch();
   kit::AddIcon(*noEvent, "Trophy", "trophy", {0.5f, 0.5f}, {0, 60}, 110)->color = {1, 1, 1, 0.5f};
-  auto* msg = kit::AddLabel(*noEvent, "Message", "NO TOURNAMENT HERE RIGHT NOW.\nCOME BACK SOON!", {0.5f, 0.5f},
+  auto* msg = kit::AddLabel(*noEvent, "Message", "NO TOURNAMENT RIGHT NOW.\nCOME BACK SOON!", {0.5f, 0.5f},
                             {0, -70}, {600, 110}, 30, kit::kInk);
   msg->style.shadow = false;
   msg->style.wrap = true;
@@ -379,10 +388,12 @@ void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
                                 &WorldMapUIManager::UIEvent_NumTriesPlus);
   hub.competitiveToogle = AddSwitch(b, *slot, "COMPETITIVE", -340);
   hub.tutorialToogle = AddSwitch(b, *slot, "TUTORIAL", -430);
+  hub.tutorialToogleObject = hub.tutorialToogle->toggle->parent();
   auto* room = slot->Add<engine::Widget>("RoomName");
   room->rect.AnchorAt({0.5f, 1}, {0, -430}, {660, 90});
   kit::AddLabel(*room, "Label", "ROOM", {0, 0.5f}, {60, 0}, {120, 60}, 28, kit::kInk)->style.shadow = false;
   hub.roomNameInputField = AddField(*room, "RoomNameField", {1, 0.5f}, {-20, 0}, {420, 76});
+  hub.roomNameInputField->placeholder->text = "ROOM NAME";
   hub.roomNameInputFieldObject = room;
 }
 
@@ -392,9 +403,9 @@ void BuildJoinTab(Builder& b, engine::Canvas& canvas) {
   hub.JoinTabOutOfViewY = -600;
   auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -600}, {704, 520});
   tab->rect.pivot = {0.5f, 0};
-  kit::AddIcon(*tab, "Join", "join", {0.5f, 1}, {0, -110}, 120);
-  auto* msg = kit::AddLabel(*tab, "Message", "TYPE THE CODE YOUR FRIEND SHARED\nTO JOIN THEIR MATCH", {0.5f, 0.5f},
-                            {0, 0}, {640, 110}, 30, kit::kInk);
+  kit::AddIcon(*tab, "Join", "join", {0.5f, 1}, {0, -70}, 120);
+  auto* msg = kit::AddLabel(*tab, "Message", "TYPE YOUR FRIEND'S CODE\nTO JOIN THEIR MATCH", {0.5f, 0.5f},
+                            {0, -20}, {640, 110}, 30, kit::kInk);
   msg->style.shadow = false;
   msg->style.wrap = true;
   hub.joinTabUI = tab;

@@ -550,10 +550,8 @@ void WorldMapUIManager::FillSettingsTab(bool online) {
   ShowTries();
   if (competitiveToogle) competitiveToogle->Set(online);
   Show(roomNameInputFieldObject ? roomNameInputFieldObject : roomNameInputField, online);
-  if (tutorialToogle) {
-    if (tutorialToogle->toggle) tutorialToogle->toggle->SetActive(!online);
-    tutorialToogle->Set(!online);
-  }
+  Show(tutorialToogleObject ? tutorialToogleObject : (tutorialToogle ? tutorialToogle->toggle : nullptr), !online);
+  if (tutorialToogle) tutorialToogle->Set(!online);
 }
 
 void WorldMapUIManager::UIEvent_NumPlayersPlus() {

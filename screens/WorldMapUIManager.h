@@ -109,6 +109,7 @@ class WorldMapUIManager : public DefaultLevel {
   engine::Widget* roomNameInputFieldObject = nullptr;
   ToggleButtonActivator* competitiveToogle = nullptr;
   ToggleButtonActivator* tutorialToogle = nullptr;
+  engine::Widget* tutorialToogleObject = nullptr;
   engine::InputField* joinCodeInputField = nullptr;
 
   MatchSettings matchSettings;

@@ -146,7 +146,7 @@ TEST(WorldMapHub, TracksOpenTheSettingsAndRemovingTheLastOneGoesBack) {
   EXPECT_EQ(f.hub->currentMatchDetailTab, f.hub->matchSettingsPanel);
   EXPECT_TRUE(f.Shown(f.hub->matchFooterStartButton));
   EXPECT_FALSE(f.Shown(f.hub->roomNameInputFieldObject));  // local: no room name
-  EXPECT_TRUE(f.Shown(f.hub->tutorialToogle->toggle));
+  EXPECT_TRUE(f.Shown(f.hub->tutorialToogleObject));
   EXPECT_TRUE(f.hub->tutorialToogle->IsOn());
   EXPECT_FALSE(f.hub->competitiveToogle->IsOn());
   EXPECT_EQ(f.hub->playersNumText->text, "5");
@@ -193,7 +193,7 @@ TEST(WorldMapHub, OnlineCreationWithoutAPlayerGoesBackToTheMenu) {
   f.Run(1.0f);
   ASSERT_EQ(f.hub->currentWorldMapState, S::OnlineMatchSettings);
   EXPECT_TRUE(f.Shown(f.hub->roomNameInputFieldObject));
-  EXPECT_FALSE(f.Shown(f.hub->tutorialToogle->toggle));
+  EXPECT_FALSE(f.Shown(f.hub->tutorialToogleObject));
   EXPECT_TRUE(f.hub->competitiveToogle->IsOn());
   f.hub->UI_Event_StartMatch();
   f.Run(0.2f);

@@ -391,6 +391,7 @@ void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
   hub.tutorialToogleObject = hub.tutorialToogle->toggle->parent();
   auto* room = slot->Add<engine::Widget>("RoomName");
   room->rect.AnchorAt({0.5f, 1}, {0, -430}, {660, 90});
+  room->rect.pivot = {0.5f, 0.5f};
   kit::AddLabel(*room, "Label", "ROOM", {0, 0.5f}, {60, 0}, {120, 60}, 28, kit::kInk)->style.shadow = false;
   hub.roomNameInputField = AddField(*room, "RoomNameField", {1, 0.5f}, {-20, 0}, {420, 76});
   hub.roomNameInputField->placeholder->text = "ROOM NAME";

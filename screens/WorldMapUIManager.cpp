@@ -1,6 +1,8 @@
 #include "screens/WorldMapUIManager.h"
 
+#include <ctime>
 #include <exception>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -95,6 +97,18 @@ void WorldMapUIManager::Awake() {
         if (onFail) onFail(e.message);
       });
     };
+  if (!services.getEvents)
+    services.getEvents = [](std::function<void(const BEventsContainer&)> onComplete,
+                            std::function<void(const std::string&)> onFail) {
+      Server* server = Server::Instance();
+      if (!server) {
+        if (onFail) onFail("no connection to the game service");
+        return;
+      }
+      server->GET_GetEvents(false, std::move(onComplete), [onFail](const HandledError<>& e) {
+        if (onFail) onFail(e.message);
+      });
+    };
   if (RhythmManager* r = RhythmManager::Instance())
     if (!r->IsPlayingMenuMusic()) r->PlayMenuMusic(true, 0.0f);
   for (engine::Widget* w : {homeHeader, matchHeader, homeFooter, matchFooter, joinFooter, eventFooter,
@@ -161,6 +175,14 @@ void WorldMapUIManager::Awake() {
     selectedHomeButton = localMatchHomeButton;
   } else {
     selectedHomeButton = eventsMatchHomeButton;
+    if (EventsRefreshDue(lastEventUpdate, std::chrono::system_clock::now())) ForceEventsUpdate(nullptr);
+  }
+  initializing = false;
+  if (levelSelectionUI) {
+    engine::Ref<WorldMapUIManager> self(this);
+    levelSelectionUI->forceEventsUpdate = [self](std::function<void()> done) {
+      if (WorldMapUIManager* m = self.get()) m->ForceEventsUpdate(std::move(done));
+    };
   }
   Show(settingsPanelOpenButton, false);
   Show(testMatchHomeButton, false);
@@ -231,6 +253,53 @@ void WorldMapUIManager::OnDisable() {
 void WorldMapUIManager::OnDestroy() {
   for (auto* t : {&headerTween, &footerTween, &matchDetailTween, &joinTween}) Kill(*t);
   for (auto& t : homeButtonTweens_) Kill(t);
+}
+
+// ---- tournaments ----
+
+bool WorldMapUIManager::EventsRefreshDue(std::optional<std::chrono::system_clock::time_point> last,
+                                         std::chrono::system_clock::time_point now) {
+  if (!last) return true;
+  const auto hourOf = [](std::chrono::system_clock::time_point t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&tt, &local);
+    return std::make_tuple(local.tm_year, local.tm_yday, local.tm_hour);
+  };
+  return hourOf(*last) != hourOf(now);
+}
+
+void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
+  if (updatingEvents || !services.getEvents) return;
+  updatingEvents = true;
+  engine::Ref<WorldMapUIManager> self(this);
+  services.getEvents(
+      [self, OnComplete](const BEventsContainer& container) {
+        static_CurrentEventsInstances = container.events_instances;
+        lastEventUpdate = std::chrono::system_clock::now();
+        WorldMapUIManager* m = self.get();
+        if (m) {
+          m->updatingEvents = false;
+          if (m->levelSelectionUI) m->levelSelectionUI->UpdateEventInfo();
+        }
+        if (OnComplete) OnComplete();
+      },
+      [self](const std::string& message) {
+        if (WorldMapUIManager* m = self.get()) {
+          m->updatingEvents = false;
+          m->lastEventFailure_ = std::chrono::system_clock::now();
+        }
+        engine::Log::Error("CANNOT GET EVENTS: " + message);
+      });
+}
+
+void WorldMapUIManager::Update() {
+  GameManager* gm = Flow();
+  if (!gm || gm->IsPlayingOffline() || updatingEvents) return;
+  const auto now = std::chrono::system_clock::now();
+  // After a failure the hourly check waits a minute before it asks again.
+  if (lastEventFailure_ && now - *lastEventFailure_ < std::chrono::minutes(1)) return;
+  if (EventsRefreshDue(lastEventUpdate, now)) ForceEventsUpdate(nullptr);
 }
 
 // ---- listeners ----

@@ -52,6 +52,9 @@ class WorldMapUIManager : public DefaultLevel {
     std::function<void(int eventInstanceID, std::function<void(const BCompleteEvent&)> onComplete,
                        std::function<void(const std::string& message)> onFail)>
         joinEvent;
+    std::function<void(std::function<void(const BEventsContainer&)> onComplete,
+                       std::function<void(const std::string& message)> onFail)>
+        getEvents;
   };
   Services services;
   std::shared_ptr<HubPlayer> player = GameHubPlayer();
@@ -143,6 +146,12 @@ class WorldMapUIManager : public DefaultLevel {
   void OnWorldSelected(int worldIndex, bool isDeselection);
 
   void CenterMapOnTarget(int worldIndex);
+  // A new tournament list; dropped (completion included) while one is on its way. The busy flag
+  // clears on every outcome, and a failed refresh keeps the old list and runs no completion.
+  void ForceEventsUpdate(std::function<void()> OnComplete);
+  // A refresh is due when there is no list or its local hour or day has passed.
+  static bool EventsRefreshDue(std::optional<std::chrono::system_clock::time_point> last,
+                               std::chrono::system_clock::time_point now);
   void InitMap();
   void Event_CreateLocalMatch();
   void Event_CreateOnlineMatch();
@@ -158,6 +167,7 @@ class WorldMapUIManager : public DefaultLevel {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void Update() override;
 
  private:
   void Press(engine::Routine (WorldMapUIManager::*routine)());
@@ -184,6 +194,7 @@ class WorldMapUIManager : public DefaultLevel {
   std::vector<std::shared_ptr<engine::Tween>> homeButtonTweens_;
   std::vector<engine::EventSubscription> listeners_;
   engine::RoutineHandle coinCount_;
+  std::optional<std::chrono::system_clock::time_point> lastEventFailure_;
   float levelShown_ = 0.0f;
 };
 

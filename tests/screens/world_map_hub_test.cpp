@@ -203,3 +203,51 @@ TEST(WorldMapHub, OnlineCreationWithoutAPlayerGoesBackToTheMenu) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(WorldMapHub, TournamentRefreshIsDroppedWhileBusyAndAlwaysClearsItsFlag) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<std::function<void(const BEventsContainer&)>> answers;
+  std::vector<std::function<void(const std::string&)>> failures;
+  f.hub->services.getEvents = [&](auto onComplete, auto onFail) {
+    answers.push_back(onComplete);
+    failures.push_back(onFail);
+  };
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  f.hub->updatingEvents = false;
+  int done = 0;
+  f.hub->ForceEventsUpdate([&] { ++done; });
+  f.hub->ForceEventsUpdate([&] { done += 100; });  // dropped, completion included
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(f.hub->updatingEvents);
+  BEventsContainer list;
+  list.events_instances.resize(2);
+  answers[0](list);
+  EXPECT_FALSE(f.hub->updatingEvents);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(WorldMapUIManager::static_CurrentEventsInstances.size(), 2u);
+  // A failure keeps the list, runs no completion and lets the next refresh through.
+  f.hub->ForceEventsUpdate([&] { ++done; });
+  ASSERT_EQ(failures.size(), 2u);
+  failures[1]("REQUEST ABORTED: GET");
+  EXPECT_FALSE(f.hub->updatingEvents);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(WorldMapUIManager::static_CurrentEventsInstances.size(), 2u);
+  f.hub->ForceEventsUpdate(nullptr);
+  EXPECT_EQ(answers.size(), 3u);
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+}
+
+TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
+  using namespace std::chrono;
+  const auto t = system_clock::now();
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(std::nullopt, t));
+  EXPECT_FALSE(WorldMapUIManager::EventsRefreshDue(t, t));
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(t, t + hours(1)));
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(t, t + hours(24)));  // the same hour of the next day
+}
+
+}  // namespace
+}  // namespace slugrace

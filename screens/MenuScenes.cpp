@@ -98,7 +98,7 @@ void BuildZipper(MenuManager& menu) {
   auto* band = fabric->AddComponent<engine::MeshRenderer>();
   band->SetSortingLayerName("UI");
   band->sortingOrder = 10;
-  engine::BuildFan(std::vector<Vector2>{{-6, y - 1.5f}, {6, y - 1.5f}, {6, y + 1.5f}, {-6, y + 1.5f}},
+  engine::BuildFan(std::vector<Vector2>{{-6, y - 1.95f}, {6, y - 1.95f}, {6, y + 1.5f}, {-6, y + 1.5f}},
                    {0.28f, 0.42f, 0.72f, 1}, band->mesh);
   engine::GameObject* shape = engine::GameObject::Create("ZipShape", zip->transform());
   shape->transform()->SetLocalPosition({0, y, 0});
@@ -107,6 +107,19 @@ void BuildZipper(MenuManager& menu) {
   z->shapeRenderer->sortingOrder = 11;
   z->vertexShapeModStartingOffset = {0.0f, 1.1f};
   z->vertexShapeModEndOffset = {0.0f, 0.12f};
+  // What to do, on the fabric under the zip.
+  engine::GameObject* hintObject = engine::GameObject::Create("ZipHint", zip->transform());
+  hintObject->transform()->SetLocalPosition({0, y - 1.55f, 0});
+  auto* hint = hintObject->AddComponent<engine::TextRenderer>();
+  hint->text = "SLIDE THE ZIP TO OPEN";
+  hint->rect = {-3.4f, -0.22f, 6.8f, 0.44f};
+  hint->style.fontSize = 0.34f;
+  hint->style.bold = true;
+  hint->style.color = screenkit::kCream;
+  hint->style.shadow = true;
+  hint->style.shadowOffset = {0.03f, -0.03f};
+  hint->SetSortingLayerName("UI");
+  hint->sortingOrder = 16;
   // Ends and teeth live at the zip's height; the shape's points are about its own origin.
   engine::GameObject* line = engine::GameObject::Create("ZipLine", zip->transform());
   line->transform()->SetLocalPosition({0, y, 0});

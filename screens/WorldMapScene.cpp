@@ -429,7 +429,8 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
 
   auto* match = footer("MatchFooter");
   auto* hint = kit::AddPill(*match, "HintPill", {0, 0.5f}, {40, 0}, {330, 96});
-  auto* hintText = kit::AddLabel(*hint, "Hint", "TAP A WORLD, THEN\nUP TO 5 TRACKS", {0.5f, 0.5f}, {28, 2}, {260, 90}, 24);
+  const std::string tracksHint = "TAP A WORLD, THEN\nUP TO " + std::to_string(b.panel->MaxTracks()) + " TRACKS";
+  auto* hintText = kit::AddLabel(*hint, "Hint", tracksHint, {0.5f, 0.5f}, {28, 2}, {260, 90}, 24);
   hintText->style.wrap = true;
   hub.matchSelectTracksHintObj = hint;
   auto* handImage = hint->Add<engine::Image>("Hand");

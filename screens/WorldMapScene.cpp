@@ -274,7 +274,7 @@ void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
   tracks->rect.Stretch();
   panel.trackSelectorPanelObject = tracks;
   auto* grid = tracks->Add<engine::GridLayoutGroup>("Tracks");
-  grid->rect.AnchorAt({0.5f, 1}, {0, -100}, {660, 180});
+  grid->rect.AnchorAt({0.5f, 1}, {0, -132}, {660, 180});
   grid->rect.pivot = {0.5f, 1};
   grid->spacing = {14, 14};
   grid->childAlignment = engine::TextAlignment::UpperCenter;
@@ -430,7 +430,7 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
   auto* match = footer("MatchFooter");
   auto* hint = kit::AddPill(*match, "HintPill", {0, 0.5f}, {40, 0}, {330, 96});
   const std::string tracksHint = "TAP A WORLD, THEN\nUP TO " + std::to_string(b.panel->MaxTracks()) + " TRACKS";
-  auto* hintText = kit::AddLabel(*hint, "Hint", tracksHint, {0.5f, 0.5f}, {28, 2}, {260, 90}, 24);
+  auto* hintText = kit::AddLabel(*hint, "Hint", tracksHint, {0.5f, 0.5f}, {32, 2}, {250, 90}, 21);
   hintText->style.wrap = true;
   hub.matchSelectTracksHintObj = hint;
   auto* handImage = hint->Add<engine::Image>("Hand");

@@ -469,7 +469,7 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
   hub.eventFooter = event;
 }
 
-void BuildWorldMap() {
+void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   BuildMenuCamera();
   BuildGardenBackground();
   engine::GameObject* ui = engine::GameObject::Create("WorldMapCanvas");
@@ -496,12 +496,13 @@ void BuildWorldMap() {
   BuildJoinTab(b, canvas);
   BuildHeaders(b, canvas);
   BuildFooters(b, canvas);
+  if (configure) configure(*b.hub);
 }
 
 }  // namespace
 
-void RegisterWorldMapScene() {
-  engine::SceneManager::Register("WorldMap", [](engine::Scene) { BuildWorldMap(); });
+void RegisterWorldMapScene(std::function<void(WorldMapUIManager&)> configure) {
+  engine::SceneManager::Register("WorldMap", [configure](engine::Scene) { BuildWorldMap(configure); });
 }
 
 }  // namespace slugrace

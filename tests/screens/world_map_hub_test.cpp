@@ -251,3 +251,122 @@ TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// A signed-in player the hub reads through its narrow interface.
+class FakePlayer : public HubPlayer {
+ public:
+  int coins = 120;
+  float level = 3.25f;
+  engine::Event<int, int> coinsChanged;
+  engine::Event<> levelChanged;
+  bool connected = false;
+  bool HasManager() const override { return true; }
+  bool HasRecord() const override { return true; }
+  int Coins() const override { return coins; }
+  float Level() const override { return level; }
+  std::string Name() const override { return "Mossy"; }
+  int ClientVersion() const override { return 10100; }
+  void SetConnected() override { connected = true; }
+  engine::EventSubscription OnCoinsUpdate(std::function<void(int, int)> h) override { return coinsChanged.Subscribe(h); }
+  engine::EventSubscription OnLevelUpdate(std::function<void()> h) override { return levelChanged.Subscribe(h); }
+};
+
+// The hub scene with the fake player put in before the scene comes alive.
+struct PlayerHub {
+  engine::Runtime runtime;
+  testing::ContentScope content{testing::HubContent()};
+  std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+  WorldMapUIManager* hub = nullptr;
+  LevelsSelectionUI* panel = nullptr;
+  GameManager* gm = nullptr;
+  std::vector<std::string> scenes;
+  PlayerHub() {
+    engine::GameObject* flow = engine::GameObject::Create("Flow");
+    engine::DontDestroyOnLoad(flow);
+    gm = flow->AddComponent<GameManager>();
+    gm->SetLoginState(LoginState::ConnectedAnonymously);
+    RegisterWorldMapScene([this](WorldMapUIManager& hub) { hub.player = player; });
+    engine::SceneManager::Register("Lobby", [this](engine::Scene) { scenes.push_back("Lobby"); });
+    engine::SceneManager::LoadScene("WorldMap");
+    hub = engine::FindObjectOfType<WorldMapUIManager>();
+    panel = engine::FindObjectOfType<LevelsSelectionUI>();
+    runtime.RunFrames(70, 0.05f);
+  }
+};
+
+TEST(WorldMapHub, TheHeaderCountsTheCoinsAndShowsTheLevel) {
+  PlayerHub f;
+  ASSERT_TRUE(f.hub);
+  EXPECT_TRUE(f.player->connected);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "120");
+  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 3");
+  EXPECT_FLOAT_EQ(f.hub->homePlayerXpFill->fillAmount, 0.25f);
+  f.player->coins = 165;
+  f.player->coinsChanged.Invoke(120, 165);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "122");  // counting up, 2 a step
+  f.runtime.RunFrames(40, 0.04f);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "165");
+  f.player->level = 4.5f;
+  f.player->levelChanged.Invoke();
+  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 4");
+}
+
+TEST(WorldMapHub, AnOnlineMatchGoesOutWithACleanNameAndSmallSeedsThenToTheLobby) {
+  PlayerHub f;
+  struct Sent {
+    std::string name;
+    int version, slugs, tries, laps;
+    std::vector<MRound> rounds;
+    bool isPublic, competitive;
+  };
+  std::vector<Sent> sent;
+  std::function<void(const MMatchContainer&)> answer;
+  f.hub->services.createRoom = [&](const std::string& name, int version, int slugs, int tries, int laps,
+                                   const std::vector<MRound>& rounds, bool isPublic, bool competitive, auto onComplete,
+                                   auto) {
+    sent.push_back({name, version, slugs, tries, laps, rounds, isPublic, competitive});
+    answer = onComplete;
+  };
+  EXPECT_EQ(f.hub->roomNameInputField->text(), "MOSSY ROOM");
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.runtime.RunFrames(40, 0.05f);
+  f.panel->PressTab(0);
+  f.runtime.RunFrames(20, 0.05f);
+  ASSERT_EQ(f.panel->currentTrackUIList.size(), 3u);
+  f.panel->currentTrackUIList[0]->onClick.Invoke();
+  f.panel->currentTrackUIList[1]->onClick.Invoke();
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.runtime.RunFrames(20, 0.05f);
+  f.hub->UIEvent_LapsPlus();
+  f.hub->roomNameInputField->SetTextWithoutNotify(" <slime> party!");
+  f.hub->UI_Event_StartMatch();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].name, "SLIME PARTY");
+  EXPECT_EQ(sent[0].version, 10100);
+  EXPECT_EQ(sent[0].slugs, 5);
+  EXPECT_EQ(sent[0].tries, 5);
+  EXPECT_EQ(sent[0].laps, 2);
+  EXPECT_TRUE(sent[0].isPublic);
+  EXPECT_TRUE(sent[0].competitive);
+  ASSERT_EQ(sent[0].rounds.size(), 2u);
+  for (const MRound& r : sent[0].rounds) {
+    EXPECT_GE(r.map_seed, 0);
+    EXPECT_LE(r.map_seed, 9998);
+    EXPECT_GE(r.coins_seed, 0);
+    EXPECT_LE(r.coins_seed, 9998);
+  }
+  EXPECT_EQ(sent[0].rounds[1].map_id, 102);
+  MMatchContainer reply;
+  reply.match.id = 77;
+  answer(reply);
+  f.runtime.Frame(0.05f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 77);
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -15,6 +15,7 @@
 #include "race/widgets/MenuButtonsEase.h"
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "race/widgets/TutorialHandRemover.h"
+#include "screens/DestroyMeButton.h"
 #include "screens/EventInfoUI.h"
 #include "screens/GardenBackground.h"
 #include "screens/LevelsSelectionUI.h"
@@ -387,6 +388,8 @@ void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
   hub.triesNumText = AddStepper(b, *slot, "TRIES", -250, &WorldMapUIManager::UIEvent_NumTriesLess,
                                 &WorldMapUIManager::UIEvent_NumTriesPlus);
   hub.competitiveToogle = AddSwitch(b, *slot, "COMPETITIVE", -340);
+  auto* info = Centred(kit::AddIconButton(*slot, "CompetitiveInfo", "info", {0, 1}, {620, -340}, 70));
+  b.Bind(info, &WorldMapUIManager::UIEvent_ShowFriendlyCompetitiveInfo);
   hub.tutorialToogle = AddSwitch(b, *slot, "TUTORIAL", -430);
   hub.tutorialToogleObject = hub.tutorialToogle->toggle->parent();
   auto* room = slot->Add<engine::Widget>("RoomName");
@@ -469,6 +472,25 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
   hub.eventFooter = event;
 }
 
+// The information panel on friendly and competitive matches, closed by its own button.
+void AddCompetitiveInfo(engine::GameObject* root, engine::Widget& container) {
+  auto* shade = container.Add<engine::Image>("CompetitiveInfoPanel");
+  shade->rect.Stretch();
+  shade->color = kit::kInk.withAlpha(0.6f);
+  auto* panel = kit::AddPanel(*shade, "Panel", {0.5f, 0.5f}, {0, 0}, {640, 600});
+  kit::AddLabel(*panel, "Title", "FRIENDLY OR COMPETITIVE?", {0.5f, 1}, {0, -60}, {580, 60}, 34, kit::kInk)
+      ->style.shadow = false;
+  auto* text = kit::AddLabel(*panel, "Text",
+                             "FRIENDLY: EVERY SLUG RUNS WITH THE SAME STATS, SO ONLY YOUR DRAWING COUNTS.\n\n"
+                             "COMPETITIVE: YOUR SLUGS RACE WITH THEIR OWN UPGRADED STATS.",
+                             {0.5f, 0.5f}, {0, -10}, {560, 300}, 28, kit::kInk);
+  text->style.shadow = false;
+  text->style.wrap = true;
+  auto* close = kit::AddButton(*panel, "Close", "GOT IT", {0.5f, 0}, {0, 40}, {280, 96}, 32, "check");
+  auto* closer = engine::GameObject::Create("CompetitiveInfoClose", root->transform())->AddComponent<DestroyMeButton>();
+  closer->Bind(*close, *shade);
+}
+
 void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   BuildMenuCamera();
   BuildGardenBackground();
@@ -496,6 +518,11 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   BuildJoinTab(b, canvas);
   BuildHeaders(b, canvas);
   BuildFooters(b, canvas);
+  auto* news = canvas.Add<engine::Widget>("NewsContainer");
+  news->rect.Stretch();
+  b.hub->newsContainer = news;
+  engine::GameObject* root = ui;
+  b.hub->competitiveInfoPanelTemplate = [root](engine::Widget& container) { AddCompetitiveInfo(root, container); };
   if (configure) configure(*b.hub);
 }
 

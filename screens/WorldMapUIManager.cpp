@@ -255,6 +255,10 @@ void WorldMapUIManager::OnDestroy() {
   for (auto& t : homeButtonTweens_) Kill(t);
 }
 
+void WorldMapUIManager::UIEvent_ShowFriendlyCompetitiveInfo() {
+  if (competitiveInfoPanelTemplate && newsContainer) competitiveInfoPanelTemplate(*newsContainer);
+}
+
 // ---- tournaments ----
 
 bool WorldMapUIManager::EventsRefreshDue(std::optional<std::chrono::system_clock::time_point> last,

@@ -160,6 +160,11 @@ class WorldMapUIManager : public DefaultLevel {
   // The join code field's press and the tournament card's play press.
   void UIEvent_JoinMatchWithCode();
   void UI_Event_JoinEvent();
+  // Opens the panel that tells friendly and competitive matches apart.
+  void UIEvent_ShowFriendlyCompetitiveInfo();
+  // Makes one information panel under a container (the scene's template).
+  std::function<void(engine::Widget& container)> competitiveInfoPanelTemplate;
+  engine::Widget* newsContainer = nullptr;
 
  protected:
   void Awake() override;

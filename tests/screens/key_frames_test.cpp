@@ -145,6 +145,9 @@ TEST(FrontDoorFrames, WorldMapHubOffline) {
   engine::FindObjectOfType<WorldMapUIManager>()->UI_Event_ShowMatch_Settings();
   k.Run(1.5f);
   k.Shot("hub_local_settings");
+  engine::FindObjectOfType<WorldMapUIManager>()->UIEvent_ShowFriendlyCompetitiveInfo();
+  k.Run(0.2f);
+  k.Shot("hub_competitive_info");
 }
 
 }  // namespace

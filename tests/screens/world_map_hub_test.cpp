@@ -157,6 +157,23 @@ TEST(WorldMapHub, TracksOpenTheSettingsAndRemovingTheLastOneGoesBack) {
   EXPECT_FALSE(f.hub->matchDetailTabIsVisible);
 }
 
+TEST(WorldMapHub, TheCompetitiveInfoOpensAndItsButtonClosesIt) {
+  HubFixture f(LoginState::PlayingOffline);
+  auto panels = [&] {
+    int n = 0;
+    for (const auto& c : f.hub->newsContainer->children()) n += !c->destroyed();
+    return n;
+  };
+  f.hub->UIEvent_ShowFriendlyCompetitiveInfo();
+  f.hub->UIEvent_ShowFriendlyCompetitiveInfo();
+  EXPECT_EQ(panels(), 2);
+  auto* close = f.hub->newsContainer->FindAs<engine::Button>("Close");
+  ASSERT_TRUE(close);
+  close->onClick.Invoke();
+  f.Run(0.1f);
+  EXPECT_EQ(panels(), 1);
+}
+
 TEST(WorldMapHub, StartHandsALocalMatchToTheGameFlow) {
   HubFixture f(LoginState::PlayingOffline);
   f.PressTab(0);

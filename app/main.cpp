@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FrontDoor.h"
 #include "app/GameLoop.h"
-#include "app/TestScene.h"
 #include "screens/lobby/LobbyScene.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
@@ -21,6 +21,8 @@
 #include "engine/platform/LinkForwarding.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/LocalMatchLauncher.h"
+#include "race/RhythmManager.h"
+#include "screens/FrontDoorPlayer.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
@@ -97,26 +99,21 @@ constexpr const char* kUsage =
 // Seconds the intro shows before the menu.
 constexpr float kIntroWait = 1.0f;
 
-// A plain start: the game-flow object, then "Intro", which hands over to "Menu" (for now the
-// first window's scene, built when the menu opens).
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic,
-                       const engine::SpriteAtlas* atlas) {
-  engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  flow->AddComponent<slugrace::GameManager>();
-  flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
-  // Sign-in, profile, the service and its event channel, the boxes and overlays.
-  slugrace::ShellOptions shell;
-  shell.atlas = atlas;
-  slugrace::BuildShell(*flow, shell);
-  flow->AddComponent<slugrace::LinkListener>();  // links of later launches
-  flow->AddComponent<slugrace::DeepLinkManager>();
+// A plain start: the flow objects, then "Intro", which hands over to "Menu"; the front door
+// leads on from there.
+void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
+  slugrace::CreateFlowObject(atlas);
+  slugrace::RegisterFrontDoorScenes(atlas, &renderer);
   slugrace::RegisterLobbyScene(atlas, &renderer);
   engine::SceneManager::Register("Intro", [](engine::Scene) {
     auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
     intro->waitFor = kIntroWait;
-  });
-  engine::SceneManager::Register("Menu", [&renderer, &menu, playMusic](engine::Scene) {
-    menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
+    intro->playMenuMusic = [](bool play, float time) {
+      if (slugrace::RhythmManager* r = slugrace::RhythmManager::Instance()) r->PlayMenuMusic(play, time);
+    };
+    intro->setMusicFilters = [](float cutOff, float resonance, float volume) {
+      if (slugrace::RhythmManager* r = slugrace::RhythmManager::Instance()) r->SetMusicFilters(cutOff, resonance, volume);
+    };
   });
   engine::SceneManager::LoadScene("Intro");
 }
@@ -130,6 +127,7 @@ int RunHeadless(const Options& o) {
   }
   engine::AudioOutput::Open(engine::AudioBackend::Null);
   int presses = 0;
+  std::string reached = "Race";
   if (o.local) {
     // The atlas outlives the loop, whose objects point at its pictures.
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
@@ -146,33 +144,21 @@ int RunHeadless(const Options& o) {
   } else {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true, atlas ? &*atlas : nullptr);
-    // Once the menu is up: a tap on its button and a stroke across the grass, through the same
-    // input as a finger.
+    StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    // A scripted player walks through the screens with touches, as a person would.
     const float dt = 1.0f / 60.0f;
-    std::optional<engine::TouchScript> touches;
-    float menuStart = 0.0f;
-    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) {
-      if (menu && !touches) {
-        engine::Vector2 button = menu->ButtonScreenCenter();
-        menuStart = frame * dt;
-        std::vector<engine::ScriptedTouch> script = {{0.10f, engine::TouchPhase::Began, button},
-                                                     {0.15f, engine::TouchPhase::Ended, button}};
-        auto stroke = engine::TouchScript::Stroke({120, 700}, {600, 820}, 0.3f, 0.5f, dt);
-        script.insert(script.end(), stroke.begin(), stroke.end());
-        touches.emplace(std::move(script));
-      }
-      if (touches) touches->Feed(engine::Input::Main(), frame * dt - menuStart);
-    });
-    presses = menu ? menu->presses() : 0;
+    slugrace::FrontDoorPlayer player;
+    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) { player.Frame(engine::Input::Main(), frame * dt); });
+    presses = player.taps();
+    reached = engine::SceneManager::GetActiveScene().name();
     if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
       std::fprintf(stderr, "slugrace: %s\n", error.c_str());
       return 1;
     }
   }
   engine::AudioOutput::Close();
-  std::printf("slugrace: %d headless frames, %d button presses\n", o.headlessFrames, presses);
+  std::printf("slugrace: %d headless frames, %d button presses, scene %s\n", o.headlessFrames, presses,
+              reached.c_str());
   return 0;
 }
 
@@ -208,8 +194,7 @@ int RunWindowed(const Options& o) {
   } else {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true, atlas ? &*atlas : nullptr);
+    StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();

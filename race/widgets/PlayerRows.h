@@ -1,7 +1,7 @@
 #pragma once
-// The player rows other screens fill: the lobby's (name and level), the trace waiting screen's
-// (who has drawn, who failed, who left) and the online results' tabs (name and slug, greyed when
-// gone). Two of them read the round seed every online player sends with a trace
+// The player rows other screens fill: the lobby's (name and level) and the trace waiting
+// screen's (who has drawn, who failed, who left; the online results' tabs are `UserTabUI`). The
+// waiting row reads the round seed every online player sends with a trace
 // ("head:colour[:level]") to show that player's slug head in its colour before any race record
 // exists.
 #include <optional>
@@ -86,26 +86,6 @@ class TraceWaitingUserUI : public engine::Widget {
  private:
   void WhiteAgainIfDisconnected();
   void ShowOnly(engine::Widget* state);
-  int racePlayerID = 0;
-};
-
-// An online results tab: name and slug; greyed when not connected, reddened when it left.
-class UserTabUI : public engine::Widget {
- public:
-  static constexpr float kWidth = 150.0f;
-  static constexpr float kHeight = 150.0f;
-  explicit UserTabUI(const engine::SpriteAtlas* atlas, std::string name = "UserTab");
-  void Init(int racePlayerID, const std::string& username, const SlugDataRef& assignedSlugData, bool setConnected);
-  void SetConnected(bool connected, const std::string& slug_seed);
-  void SetLeavedMatch();
-  int RacePlayerID() const { return racePlayerID; }
-
-  engine::Text* userNameText = nullptr;
-  engine::Image* panelImage = nullptr;
-  HeadPicture* slugImage = nullptr;
-  engine::Color slugColor = engine::Color::white();
-
- private:
   int racePlayerID = 0;
 };
 

@@ -1,5 +1,5 @@
-// The player rows: the round seed they read, the lobby's level text, the trace waiting row's
-// states and the results tab's greying.
+// The player rows: the round seed they read, the lobby's level text and the trace waiting
+// row's states.
 #include <gtest/gtest.h>
 
 #include "engine/ui/Canvas.h"
@@ -88,37 +88,6 @@ TEST(PlayerRows, TraceWaitingRowStates) {
   TraceWaitingUserUI gone(nullptr);
   gone.Init(6, "CLEO", true);
   EXPECT_EQ(gone.currentState, TraceWaitingUserUIState::Disconnected);
-}
-
-TEST(PlayerRows, ResultsTabGreysAndKeepsAHiddenSlugHidden) {
-  UserTabUI tab(nullptr);
-  tab.Init(3, "DANA", nullptr, true);
-  EXPECT_FALSE(tab.slugImage->activeSelf()) << "no slug, no picture";
-
-  auto slug = std::make_shared<SlugData>(true);
-  UserTabUI row(nullptr);
-  row.Init(3, "DANA", slug, true);
-  EXPECT_TRUE(row.slugImage->activeSelf());
-  EXPECT_EQ(row.slugColor, slug->slugColor);
-  EXPECT_EQ(row.userNameText->style.color.a, 1.0f);
-
-  row.SetConnected(false, "");
-  EXPECT_EQ(row.slugImage->tint().a, 0.0f);
-  EXPECT_FLOAT_EQ(row.userNameText->style.color.a, 0.4f);
-  // Connected again without a seed: the picture stays invisible.
-  row.SetConnected(true, "");
-  EXPECT_EQ(row.slugImage->tint().a, 0.0f);
-  EXPECT_EQ(row.panelImage->color, engine::Color::white());
-  // A seed that cannot be read turns the slug's colour white.
-  row.SetConnected(true, "bad");
-  EXPECT_EQ(row.slugColor, engine::Color::white());
-  row.SetConnected(true, "2:4");
-  EXPECT_EQ(row.slugColor, GameData::GetColor(4));
-  EXPECT_EQ(row.slugImage->tint(), GameData::GetColor(4));
-
-  row.SetLeavedMatch();
-  EXPECT_EQ(row.panelImage->color, (engine::Color{0.8f, 0.1f, 0.1f, 0.5f}));
-  EXPECT_FLOAT_EQ(row.slugImage->tint().a, 0.4f);
 }
 
 }  // namespace

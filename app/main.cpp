@@ -19,6 +19,8 @@
 #include "engine/platform/AppLinks.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/LocalMatchLauncher.h"
+#include "screens/dev/DeveloperScreens.h"
+#include "screens/map/MapScene.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
@@ -31,6 +33,7 @@ struct Options {
   int headlessFrames = -1;  // -1: a real window
   std::string screenshot;
   std::string link;  // the address that opened the game
+  std::string scene;  // a developer's start straight into a scene ("Map")
   bool help = false;
   std::string error;
 };
@@ -68,6 +71,10 @@ Options Parse(int argc, char** argv) {
       const char* v = value("an address");
       if (!v) break;
       o.link = v;
+    } else if (a == "--scene") {
+      const char* v = value("a scene name");
+      if (!v) break;
+      o.scene = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -81,12 +88,13 @@ Options Parse(int argc, char** argv) {
 
 constexpr const char* kUsage =
     "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
-    "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
+    "                [--headless-frames N [--screenshot out.png]] [--link URL] [--scene NAME]\n"
     "  --local               start straight into a local match on one device (players 1-4,\n"
     "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n"
-    "  --link URL            open the game through a link (an invitation to a match)\n";
+    "  --link URL            open the game through a link (an invitation to a match)\n"
+    "  --scene NAME          start in a scene after the intro's set-up (Map, DeveloperScreens)\n";
 
 // Seconds the intro shows before the menu.
 constexpr float kIntroWait = 1.0f;
@@ -106,6 +114,21 @@ void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::Tes
     menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
   });
   engine::SceneManager::LoadScene("Intro");
+}
+
+// The single-player map, the scenes its races pass through and the developer screens; with
+// `scene` the game starts there instead of the intro. False when there is no such scene.
+bool RegisterSinglePlayerScenes(const Options& o, engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
+  slugrace::MapSceneOptions map;
+  map.atlas = atlas;
+  map.openDeveloperScreens = [] { engine::SceneManager::LoadScene("DeveloperScreens"); };
+  slugrace::RegisterMapScene(map);
+  slugrace::RegisterMapRaceScenes(atlas, &renderer);
+  slugrace::RegisterDeveloperScreens(atlas, &renderer);
+  if (o.scene.empty()) return true;
+  if (!engine::SceneManager::IsRegistered(o.scene)) return false;
+  engine::SceneManager::LoadScene(o.scene);
+  return true;
 }
 
 int RunHeadless(const Options& o) {
@@ -131,9 +154,16 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
     StartThroughIntro(*renderer, menu, true);
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      return 1;
+    }
+    // On the map: the first slug is held, then walked into the race building.
+    std::optional<engine::TouchScript> mapWalk;
     // Once the menu is up: a tap on its button and a stroke across the grass, through the same
     // input as a finger.
     const float dt = 1.0f / 60.0f;
@@ -150,6 +180,8 @@ int RunHeadless(const Options& o) {
         touches.emplace(std::move(script));
       }
       if (touches) touches->Feed(engine::Input::Main(), frame * dt - menuStart);
+      if (o.scene == "Map" && !mapWalk && frame > 2) mapWalk = slugrace::WalkFirstSlugIntoRaceBuilding(frame * dt + 0.1f);
+      if (mapWalk) mapWalk->Feed(engine::Input::Main(), frame * dt);
     });
     presses = menu ? menu->presses() : 0;
     if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
@@ -183,9 +215,15 @@ int RunWindowed(const Options& o) {
     }
     loop.RunWindowed();
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
     StartThroughIntro(*renderer, menu, true);
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      engine::AudioOutput::Close();
+      return 1;
+    }
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();

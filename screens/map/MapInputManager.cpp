@@ -29,7 +29,10 @@ void MapInputManager::SetMapBounds(Vector2 min, Vector2 max) {
 }
 
 Vector2 MapInputManager::ToWorld(Vector2 screen) const {
-  return mainCamera ? mainCamera->camera.ScreenToWorld(screen) : screen;
+  if (!mainCamera) return screen;
+  // The camera may have moved this frame (a pan) since it was last drawn.
+  mainCamera->SyncFromTransform();
+  return mainCamera->camera.ScreenToWorld(screen);
 }
 
 bool MapInputManager::UiHasTouch(const engine::Touch& touch) const {
@@ -63,6 +66,13 @@ void MapInputManager::Update() {
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) uiTouch_ = -2;
     return;
   }
+  // A second finger starts the pinch whenever it lands, not only together with the first.
+  if (!isZooming && input.touchCount() >= 2 && inputState != MapInputState::DrawingPath)
+    for (const engine::Touch& other : input.touches())
+      if (other.phase == TouchPhase::Began && other.fingerId != t.fingerId) {
+        isPanningCamera = false;
+        isZooming = true;
+      }
   switch (t.phase) {
     case TouchPhase::Began:
       if (input.touchCount() == 1 || inputState == MapInputState::DrawingPath) {

@@ -83,12 +83,7 @@ void BuildDeveloperScreen(const engine::SpriteAtlas* atlas) {
   engine::Button* replay =
       Styled(AddScreenButton(*panel, "Replay", "REPLAY RACE", {0.5f, 0}, {150, 210}, {280, 90}), atlas);
   replay->interactable = RaceTester::LastRecordedMatch() != nullptr;
-  replay->onClick.Add([] {
-    if (std::shared_ptr<RaceMatch> match = RaceTester::LastRecordedMatch()) {
-      RaceTester::UseForNextRace(match);
-      ChangeScene("Race");
-    }
-  });
+  replay->onClick.Add([] { RaceTester::ReplayLastRecordedRace(); });
   engine::Button* back = Styled(AddScreenButton(*panel, "Back", "BACK TO MAP", {0.5f, 0}, {0, 80}, {420, 90}), atlas);
   back->onClick.Add([] { ChangeScene("Map"); });
 }

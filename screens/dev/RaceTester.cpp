@@ -4,6 +4,7 @@
 #include "model/GameData.h"
 #include "model/codec/MatchTestPack.h"
 #include "race/round/RaceManager.h"
+#include "shell/GameManager.h"
 
 namespace slugrace {
 
@@ -21,11 +22,23 @@ std::shared_ptr<RaceMatch> RaceTester::LastRecordedMatch() {
   const std::string& text = GameData::mData().lastSerializedMatchTestData;
   if (text.empty()) return nullptr;
   try {
-    return std::make_shared<RaceMatch>(RaceMatchFromTestPackText(text));
+    auto match = std::make_shared<RaceMatch>(RaceMatchFromTestPackText(text));
+    // A pack keeps no round count; without one the results would wait for a round after the last.
+    if (match->roundsCount <= 0) match->roundsCount = static_cast<int>(match->roundsData.size());
+    return match;
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("CANNOT READ TEST MATCH: ") + e.what());
     return nullptr;
   }
+}
+
+bool RaceTester::ReplayLastRecordedRace() {
+  std::shared_ptr<RaceMatch> match = LastRecordedMatch();
+  GameManager* gm = GameManager::Instance();
+  if (!match || !gm) return false;
+  UseForNextRace(match);
+  gm->SetTestMatchAndPlay(match);
+  return true;
 }
 
 void RaceTester::RecordRound(RaceMatch& match) {

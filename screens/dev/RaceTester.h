@@ -27,6 +27,9 @@ class RaceTester : public engine::Component {
   static void UseForNextRace(std::shared_ptr<RaceMatch> match);
   // The last recorded map race as a test match (none when there is none or it does not read).
   static std::shared_ptr<RaceMatch> LastRecordedMatch();
+  // Plays the last recorded map race again as a test match (false when there is none). The
+  // results of the round read the subscribed match, so the test match is subscribed as well.
+  static bool ReplayLastRecordedRace();
   // The round's traces of the qualified players go into its trace bank, and the match becomes
   // the last match's test pack.
   static void RecordRound(RaceMatch& match);

@@ -121,6 +121,7 @@ void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::Tes
 bool RegisterSinglePlayerScenes(const Options& o, engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
   slugrace::MapSceneOptions map;
   map.atlas = atlas;
+  map.renderer = &renderer;
   map.openDeveloperScreens = [] { engine::SceneManager::LoadScene("DeveloperScreens"); };
   slugrace::RegisterMapScene(map);
   slugrace::RegisterMapRaceScenes(atlas, &renderer);

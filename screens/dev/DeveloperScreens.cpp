@@ -31,12 +31,17 @@ class DevScreenRoot : public engine::Component {
   }
 };
 
-engine::Widget* Background(engine::CanvasComponent& canvas, const engine::SpriteAtlas* atlas) {
+const engine::Color kInk{0.24f, 0.16f, 0.2f, 1.0f};
+
+// `top` keeps the panel clear of the frame-rate read-out in the corner.
+engine::Widget* Background(engine::CanvasComponent& canvas, const engine::SpriteAtlas* atlas, float top = 24.0f) {
   auto* bg = canvas.canvas.Add<engine::Image>("Background");
   bg->rect.Stretch();
   bg->color = {0.22f, 0.42f, 0.24f, 1.0f};
   auto* panel = bg->Add<engine::Image>("Panel");
   panel->rect.Stretch(24);
+  panel->rect.sizeDelta.y = -24.0f - top;
+  panel->rect.anchoredPosition.y = (24.0f - top) * 0.5f;
   panel->sprite = ResolveSprite(atlas, "art/ui/panel.png");
   panel->type = engine::Image::Type::Sliced;
   return panel;
@@ -46,7 +51,16 @@ engine::Button* Styled(engine::Button* b, const engine::SpriteAtlas* atlas) {
   b->sprite = ResolveSprite(atlas, "art/ui/button.png");
   b->type = engine::Image::Type::Sliced;
   b->color = engine::Color::white();
+  if (auto* caption = b->FindAs<engine::Text>("Caption")) caption->style.fontSize = 32;
   return b;
+}
+
+engine::Text* Title(engine::Widget& panel, const char* text) {
+  engine::Text* title = AddScreenLabel(panel, "Title", {0.5f, 1}, {0, -24}, {600, 64}, 50);
+  title->text = text;
+  title->style.color = kInk;
+  title->style.shadow = false;
+  return title;
 }
 
 void ChangeScene(const char* name) {
@@ -59,18 +73,19 @@ void BuildDeveloperScreen(const engine::SpriteAtlas* atlas) {
   auto* root = object->AddComponent<DevScreenRoot>();
   root->canvas = object->AddComponent<engine::CanvasComponent>();
   root->canvas->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
-  engine::Widget* panel = Background(*root->canvas, atlas);
-  engine::Text* title = AddScreenLabel(*panel, "Title", {0.5f, 1}, {0, -30}, {600, 70}, 52);
-  title->text = "DEVELOPER";
+  engine::Widget* panel = Background(*root->canvas, atlas, 235.0f);
+  Title(*panel, "DEVELOPER");
 
   auto* sliders = panel->Add<engine::Widget>("Sliders");
-  sliders->rect.AnchorAt({0.5f, 1}, {0, -120}, {640, 720});
+  sliders->rect.AnchorAt({0.5f, 1}, {0, -100}, {640, 600});
   root->settingsTester = std::make_unique<SettingsTester>(*sliders, GameData::Settings(), atlas);
 
   auto* fps = object->AddComponent<FpsCounter>();
   engine::Button* quality =
-      Styled(AddScreenButton(*panel, "Quality", "QUALITY", {0.5f, 0}, {-150, 330}, {280, 90}), atlas);
-  engine::Text* qualityText = AddScreenLabel(*panel, "QualityLevel", {0.5f, 0}, {150, 330}, {260, 80}, 36);
+      Styled(AddScreenButton(*panel, "Quality", "QUALITY", {0.5f, 0}, {-150, 270}, {300, 86}), atlas);
+  engine::Text* qualityText = AddScreenLabel(*panel, "QualityLevel", {0.5f, 0}, {150, 270}, {260, 80}, 36);
+  qualityText->style.color = kInk;
+  qualityText->style.shadow = false;
   fps->quality = qualityText;
   engine::Ref<FpsCounter> fpsRef(fps);
   quality->onClick.Add([fpsRef] {
@@ -78,13 +93,13 @@ void BuildDeveloperScreen(const engine::SpriteAtlas* atlas) {
   });
 
   engine::Button* testMap =
-      Styled(AddScreenButton(*panel, "TestMap", "TEST MAP", {0.5f, 0}, {-150, 210}, {280, 90}), atlas);
+      Styled(AddScreenButton(*panel, "TestMap", "TEST MAP", {0.5f, 0}, {-155, 160}, {300, 86}), atlas);
   testMap->onClick.Add([] { ChangeScene("SlugTestLoadMap"); });
   engine::Button* replay =
-      Styled(AddScreenButton(*panel, "Replay", "REPLAY RACE", {0.5f, 0}, {150, 210}, {280, 90}), atlas);
+      Styled(AddScreenButton(*panel, "Replay", "REPLAY RACE", {0.5f, 0}, {155, 160}, {300, 86}), atlas);
   replay->interactable = RaceTester::LastRecordedMatch() != nullptr;
   replay->onClick.Add([] { RaceTester::ReplayLastRecordedRace(); });
-  engine::Button* back = Styled(AddScreenButton(*panel, "Back", "BACK TO MAP", {0.5f, 0}, {0, 80}, {420, 90}), atlas);
+  engine::Button* back = Styled(AddScreenButton(*panel, "Back", "BACK TO MAP", {0.5f, 0}, {0, 50}, {420, 86}), atlas);
   back->onClick.Add([] { ChangeScene("Map"); });
 }
 
@@ -94,8 +109,7 @@ void BuildTestMapScreen(const engine::SpriteAtlas* atlas, engine::Renderer* rend
   root->canvas = object->AddComponent<engine::CanvasComponent>();
   root->canvas->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
   engine::Widget* panel = Background(*root->canvas, atlas);
-  engine::Text* title = AddScreenLabel(*panel, "Title", {0.5f, 1}, {0, -30}, {600, 70}, 52);
-  title->text = "TEST MAP";
+  Title(*panel, "TEST MAP");
   auto* image = panel->Add<engine::Image>("MapImage");
   image->rect.AnchorAt({0.5f, 0.5f}, {0, 60}, {620, 760});
   image->preserveAspect = true;
@@ -103,11 +117,11 @@ void BuildTestMapScreen(const engine::SpriteAtlas* atlas, engine::Renderer* rend
   auto* loader = object->AddComponent<SlugTestLoadMap>(renderer, image);
   engine::Ref<SlugTestLoadMap> loaderRef(loader);
   engine::Button* start =
-      Styled(AddScreenButton(*panel, "StartRace", "START RACE", {0.5f, 0}, {-150, 80}, {280, 90}), atlas);
+      Styled(AddScreenButton(*panel, "StartRace", "START RACE", {0.5f, 0}, {-155, 80}, {300, 86}), atlas);
   start->onClick.Add([loaderRef] {
     if (SlugTestLoadMap* l = loaderRef.get()) l->UiEvent_StartRace();
   });
-  engine::Button* back = Styled(AddScreenButton(*panel, "Back", "BACK", {0.5f, 0}, {150, 80}, {280, 90}), atlas);
+  engine::Button* back = Styled(AddScreenButton(*panel, "Back", "BACK", {0.5f, 0}, {155, 80}, {300, 86}), atlas);
   back->onClick.Add([] { ChangeScene("DeveloperScreens"); });
 }
 

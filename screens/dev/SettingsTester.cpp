@@ -10,6 +10,8 @@ namespace slugrace {
 
 namespace {
 // Slider ranges: around each setting's default, wide enough to feel the change.
+constexpr float kRowHeight = 92.0f;
+const engine::Color kInk{0.24f, 0.16f, 0.2f, 1.0f};
 struct Range {
   float min, max;
 };
@@ -59,29 +61,34 @@ SettingsTester::SettingsTester(engine::Widget& parent, GameSettings& settings, c
     : settings_(settings) {
   for (int i = 0; i < kSliders; ++i) {
     const int n = i + 1;
-    const float top = -static_cast<float>(i) * 120.0f;
-    engine::Text* name = AddScreenLabel(parent, "SliderName", {0.5f, 1}, {0, top}, {620, 44}, 28);
+    const float top = -static_cast<float>(i) * kRowHeight;
+    engine::Text* name = AddScreenLabel(parent, "SliderName", {0.5f, 1}, {0, top}, {600, 40}, 26);
     name->text = SliderNames()[static_cast<std::size_t>(i)];
     name->style.alignment = engine::TextAlignment::MiddleLeft;
+    name->style.color = kInk;
+    name->style.shadow = false;
     auto* slider = parent.Add<engine::Slider>("Slider" + std::to_string(n));
-    slider->rect.AnchorAt({0.5f, 1}, {-60, top - 56}, {500, 40});
+    slider->rect.AnchorAt({0.5f, 1}, {-60, top - 48}, {480, 34});
     slider->sprite = ResolveSprite(atlas, "art/ui/bar_back.png");
     slider->type = engine::Image::Type::Sliced;
     auto* fill = slider->Add<engine::Image>("Fill");
     fill->sprite = ResolveSprite(atlas, "art/ui/bar_fill.png");
     fill->type = engine::Image::Type::Sliced;
     fill->raycast = false;
+    fill->rect.sizeDelta = {0, 0};  // the slider stretches it to the value
     slider->fillRect = fill;
     auto* handle = slider->Add<engine::Image>("Handle");
     handle->sprite = ResolveSprite(atlas, "art/ui/button_round.png");
-    handle->rect.sizeDelta = {52, 52};
+    handle->rect.sizeDelta = {48, 14};  // as tall as the bar plus a little
     handle->preserveAspect = true;
     handle->raycast = false;
     slider->handleRect = handle;
     const Range r = kRanges[static_cast<std::size_t>(i)];
     slider->minValue = r.min;
     slider->maxValue = r.max;
-    engine::Text* value = AddScreenLabel(parent, "SliderValue", {0.5f, 1}, {250, top - 56}, {120, 44}, 30);
+    engine::Text* value = AddScreenLabel(parent, "SliderValue", {0.5f, 1}, {250, top - 48}, {120, 40}, 28);
+    value->style.color = kInk;
+    value->style.shadow = false;
     const float now = SliderValue(settings_, n);
     slider->SetValue(now, false);
     value->text = ValueText(now);

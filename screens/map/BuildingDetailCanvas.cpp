@@ -1,6 +1,9 @@
 #include "screens/map/BuildingDetailCanvas.h"
 
 #include "engine/core/Time.h"
+#include "engine/platform/Content.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 #include "model/GameData.h"
 #include "race/ScreenWidgets.h"
 #include "race/SlugRaceView.h"
@@ -8,6 +11,10 @@
 namespace slugrace {
 
 using engine::Vector2;
+
+namespace {
+const engine::Color kInk{0.24f, 0.16f, 0.2f, 1.0f};
+}
 
 BuildingDetailCanvas::BuildingDetailCanvas(engine::Widget& root, MapWorldRef world)
     : world_(std::move(world)), root_(&root) {
@@ -21,33 +28,37 @@ BuildingDetailCanvas::BuildingDetailCanvas(engine::Widget& root, MapWorldRef wor
   panel->sprite = ResolveSprite(atlas, "art/ui/panel.png");
   panel->type = engine::Image::Type::Sliced;
 
-  raceNameText = AddScreenLabel(*panel, "RaceName", {0.5f, 1}, {0, -40}, {560, 70}, 46);
+  raceNameText = AddScreenLabel(*panel, "RaceName", {0.5f, 1}, {0, -40}, {520, 70}, 46);
+  raceNameText->style.color = kInk;
+  raceNameText->style.shadow = false;
   previewImage = panel->Add<engine::Image>("Preview");
-  previewImage->rect.AnchorAt({0.5f, 1}, {0, -125}, {560, 315});
+  previewImage->rect.AnchorAt({0.5f, 1}, {0, -120}, {560, 300});
   previewImage->preserveAspect = true;
   previewImage->raycast = false;
 
   slugSelector = panel->Add<engine::Widget>("SlugSelector");
-  slugSelector->rect.AnchorAt({0.5f, 0}, {0, 190}, {560, 330});
+  slugSelector->rect.AnchorAt({0.5f, 0}, {0, 180}, {560, 270});
   previewBody = slugSelector->Add<engine::Image>("PreviewBody");
-  previewBody->rect.AnchorAt({0.5f, 0.5f}, {0, 20}, {110, 110});
+  previewBody->rect.AnchorAt({0.5f, 0.5f}, {0, -10}, {100, 100});
   previewBody->preserveAspect = true;
   previewBody->raycast = false;
   previewHead = slugSelector->Add<engine::Image>("PreviewHead");
-  previewHead->rect.AnchorAt({0.5f, 0.5f}, {0, 95}, {150, 150});
+  previewHead->rect.AnchorAt({0.5f, 0.5f}, {0, 60}, {130, 130});
   previewHead->preserveAspect = true;
   previewHead->raycast = false;
-  slugName = AddScreenLabel(*slugSelector, "SlugName", {0.5f, 0}, {0, 10}, {420, 60}, 36);
+  slugName = AddScreenLabel(*slugSelector, "SlugName", {0.5f, 0}, {0, 0}, {400, 56}, 36);
+  slugName->style.color = kInk;
+  slugName->style.shadow = false;
 
   slugSelectorArrows = slugSelector->Add<engine::Widget>("Arrows");
   slugSelectorArrows->rect.Stretch();
   previousButton = slugSelectorArrows->Add<engine::Button>("Previous");
-  previousButton->rect.AnchorAt({0, 0.5f}, {20, 40}, {100, 100});
+  previousButton->rect.AnchorAt({0, 0.5f}, {20, 30}, {96, 96});
   previousButton->sprite = ResolveSprite(atlas, "art/ui/icons/back.png");
   previousButton->preserveAspect = true;
   previousButton->onClick.Add([this] { UI_Event_PreviousSlug(); });
   nextButton = slugSelectorArrows->Add<engine::Button>("Next");
-  nextButton->rect.AnchorAt({1, 0.5f}, {-20, 40}, {100, 100});
+  nextButton->rect.AnchorAt({1, 0.5f}, {-20, 30}, {96, 96});
   nextButton->sprite = ResolveSprite(atlas, "art/ui/icons/next.png");
   nextButton->preserveAspect = true;
   nextButton->onClick.Add([this] { UI_Event_NextSlug(); });
@@ -83,7 +94,7 @@ void BuildingDetailCanvas::ShowDetails(const SinglePlayerRaceData& race, const s
   selectedSlugIndex = 0;
   raceNameText->text = raceName;
   const MLevelRef level = GameData::IsLoaded() ? GameData::GetMap(race.levelID) : nullptr;
-  previewImage->sprite = level ? ResolveSprite(world_->atlas, level->bgPreview) : engine::Sprite{};
+  previewImage->sprite = level ? PreviewSprite(level->bgPreview) : engine::Sprite{};
   if (!slugs.empty()) {
     slugSelector->SetActive(true);
     UpdatePreview();
@@ -95,6 +106,14 @@ void BuildingDetailCanvas::ShowDetails(const SinglePlayerRaceData& race, const s
   // No slug inside: nothing can race.
   startButton->interactable = !slugs.empty();
   root_->SetActive(true);
+}
+
+engine::Sprite BuildingDetailCanvas::PreviewSprite(const std::string& ref) const {
+  if (ref.empty()) return {};
+  if (engine::Sprite s = ResolveSprite(world_->atlas, ref); s.valid()) return s;
+  if (!world_->renderer || !engine::IsSafeContentPath(ref)) return {};
+  engine::TexturePtr texture = world_->renderer->LoadTexture(engine::AssetsDir() / ref);
+  return texture ? engine::Sprite::FromTexture(texture) : engine::Sprite{};
 }
 
 void BuildingDetailCanvas::UpdatePreview() {

@@ -49,6 +49,8 @@ class BuildingDetailCanvas : private IMapSlugView {
 
  private:
   void UpdatePreview();
+  // A track preview from the atlas, or read from the content folder.
+  engine::Sprite PreviewSprite(const std::string& ref) const;
   // IMapSlugView of the preview slug: the panel's head and body pictures.
   void SetSkin(const SlugData& slug) override;
   void SetColor(engine::Color color) override;

@@ -33,7 +33,7 @@ Vector2 MapTargetCollider::Position() const { return mapTarget.Position(); }
 // ---- MapBuilding ----
 
 MapBuilding::MapBuilding(MapWorldRef world, const MapBuildingContent& content, engine::Canvas* slotsCanvas,
-                         const engine::Camera* camera)
+                         engine::CameraComponent* camera)
     : buildingSize(content.buildingSize),
       world_(std::move(world)),
       name_(content.name),
@@ -101,7 +101,9 @@ void MapBuilding::Update() {}
 void MapBuilding::LateUpdate() {
   // The slots ride just under the building on screen.
   if (!slotsRow_ || !camera_ || !slotsCanvas_) return;
-  const Vector2 screen = camera_->WorldToScreen(position_ - Vector2{0.0f, colliderRadius_ + 0.1f});
+  // Where the camera is this frame, not where it was last drawn.
+  camera_->SyncFromTransform();
+  const Vector2 screen = camera_->camera.WorldToScreen(position_ - Vector2{0.0f, colliderRadius_ + 0.1f});
   slotsRow_->rect.anchorMin = slotsRow_->rect.anchorMax = {0, 0};
   slotsRow_->rect.pivot = {0.5f, 1.0f};
   slotsRow_->rect.anchoredPosition = slotsCanvas_->ScreenToCanvas(screen);
@@ -204,7 +206,7 @@ void MapBuilding::StopListeningFocus() { focus_.Reset(); }
 // ---- MapRaceDojo ----
 
 MapRaceDojo::MapRaceDojo(MapWorldRef world, const MapBuildingContent& content, engine::Canvas* slotsCanvas,
-                         const engine::Camera* camera, ShowPreview showPreview)
+                         engine::CameraComponent* camera, ShowPreview showPreview)
     : MapBuilding(std::move(world), content, slotsCanvas, camera),
       raceData(content.race.value_or(SinglePlayerRaceData{})),
       raceName(content.raceName),

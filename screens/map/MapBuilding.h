@@ -42,7 +42,7 @@ class MapBuilding : public engine::Component, public MapTargetBase {
 
   // Slots go on `slotsCanvas`, kept over the building through `camera`.
   MapBuilding(MapWorldRef world, const MapBuildingContent& content, engine::Canvas* slotsCanvas,
-              const engine::Camera* camera);
+              engine::CameraComponent* camera);
   ~MapBuilding() override;
 
   bool AddSlug(SlugControllerMap& slug) override;
@@ -95,7 +95,7 @@ class MapBuilding : public engine::Component, public MapTargetBase {
   engine::Vector2 position_;
   engine::Vector2 targetOffset_;
   engine::Canvas* slotsCanvas_;
-  const engine::Camera* camera_;
+  engine::CameraComponent* camera_;
   engine::Widget* slotsRow_ = nullptr;
   engine::Ref<engine::SpriteRenderer> spriteRenderer_;
   std::vector<engine::Sprite> frames_;
@@ -113,7 +113,7 @@ class MapRaceDojo : public MapBuilding {
   using ShowPreview = std::function<void(const SinglePlayerRaceData&, const std::string& raceName,
                                          const std::vector<SlugControllerMap*>& slugs)>;
   MapRaceDojo(MapWorldRef world, const MapBuildingContent& content, engine::Canvas* slotsCanvas,
-              const engine::Camera* camera, ShowPreview showPreview);
+              engine::CameraComponent* camera, ShowPreview showPreview);
   void OnShowBuildingDetails() override;
 
   SinglePlayerRaceData raceData;

@@ -60,6 +60,7 @@ void BuildMapScene(const MapSceneOptions& options) {
   static const GameSettings defaults;
   const GameSettings& settings = GameData::IsLoaded() ? GameData::Settings() : defaults;
   auto world = std::make_shared<MapWorld>(settings, options.atlas);
+  world->renderer = options.renderer;
   EnsureSlugSortingLayers();
 
   engine::GameObject* rootObject = engine::GameObject::Create("MapScene");
@@ -125,13 +126,13 @@ void BuildMapScene(const MapSceneOptions& options) {
     engine::GameObject* object = engine::GameObject::Create("Building " + b.name);
     if (b.race) {
       object->AddComponent<MapRaceDojo>(
-          world, b, &canvas->canvas, &cam->camera,
+          world, b, &canvas->canvas, cam,
           [managerRef](const SinglePlayerRaceData& race, const std::string& name,
                        const std::vector<SlugControllerMap*>& inside) {
             if (MapManager* m = managerRef.get()) m->ShowRaceBuildingPreview(race, name, inside);
           });
     } else {
-      object->AddComponent<MapBuilding>(world, b, &canvas->canvas, &cam->camera);
+      object->AddComponent<MapBuilding>(world, b, &canvas->canvas, cam);
     }
   }
   for (const MapHiddenElementContent& h : content.hiddenElements)

@@ -15,6 +15,8 @@ namespace slugrace {
 struct MapSceneOptions {
   // The pictures (none: the scene works without them, as in tests).
   const engine::SpriteAtlas* atlas = nullptr;
+  // Loads the track previews, which are not in the atlas (none: the panel shows no preview).
+  engine::Renderer* renderer = nullptr;
   // The small gear in the map's corner opens the developer screens when set.
   std::function<void()> openDeveloperScreens;
 };

@@ -11,6 +11,7 @@
 #include "simulation/TrailRendererWith2DCollider.h"
 
 namespace engine {
+class Renderer;
 class SpriteAtlas;
 }
 
@@ -26,6 +27,7 @@ struct MapWorld {
   TrailBatches trails;
   const GameSettings& settings;
   const engine::SpriteAtlas* atlas;
+  engine::Renderer* renderer = nullptr;  // for pictures outside the atlas (track previews)
   SlugTemplate slugTemplate;
 
  private:

@@ -141,5 +141,16 @@ TEST_F(MapRace, ARaceFromABuildingPlaysAsASinglePlayerMatchAgainstItsBotsAndCome
   PlayToTheEnd("Map");
 }
 
+TEST_F(MapRace, LeavingAMapRaceGoesBackToTheMap) {
+  const SinglePlayerRaceData race = Dojo()->raceData;
+  Map()->StartRace(race, &Slug(2));
+  runtime.RunFrames(3, kDt);
+  ASSERT_EQ(Scene(), "Race");
+  ASSERT_TRUE(runtime.RunUntil([&] { return Race() && Race()->DrawingPlayer(); }, kDt, 2000));
+  Race()->AbortMatchAndReturnToWorldMap();
+  ASSERT_TRUE(runtime.RunUntil([&] { return Scene() == "Map"; }, kDt, 600)) << "in " << Scene();
+  EXPECT_EQ(Map()->slugs.size(), 4u);
+}
+
 }  // namespace
 }  // namespace slugrace

@@ -149,6 +149,7 @@ TEST_F(MapRace, LeavingAMapRaceGoesBackToTheMap) {
   ASSERT_TRUE(runtime.RunUntil([&] { return Race() && Race()->DrawingPlayer(); }, kDt, 2000));
   Race()->AbortMatchAndReturnToWorldMap();
   ASSERT_TRUE(runtime.RunUntil([&] { return Scene() == "Map"; }, kDt, 600)) << "in " << Scene();
+  runtime.RunFrames(2, kDt);
   EXPECT_EQ(Map()->slugs.size(), 4u);
 }
 

@@ -10,6 +10,7 @@
 #include "model/GameData.h"
 #include "race/RhythmManager.h"
 #include "race/SlugRaceView.h"
+#include "race/widgets/BeatWidgets.h"
 #include "race/results/ResultManager.h"
 #include "race/round/LevelView.h"
 #include "race/round/RaceManager.h"
@@ -116,6 +117,12 @@ void BuildMapScene(const MapSceneOptions& options) {
     std::unique_ptr<BuildingDetailCanvas> panel;
   };
   managerObject->AddComponent<PanelOwner>(panel);
+  // The race's and the slug's names bounce to the beat.
+  for (engine::Text* text : {panel->raceNameText, panel->slugName}) {
+    auto* bounce = managerObject->AddComponent<FontAnimationBounceLocalized>();
+    bounce->animatedText = text;
+    bounce->SetSize(text->style.fontSize);
+  }
   manager->buildingDetailCanvas = panel;
   engine::Ref<MapManager> managerRef(manager);
   panel->onStartRace = [managerRef](const SinglePlayerRaceData& race, SlugControllerMap* slug) {

@@ -33,6 +33,12 @@ struct MapObstacleContent {
   SLUGRACE_JSON_RECORD(JF(position) JF(radius))
 };
 
+// A solid area the slugs stop at (the river), one closed outline in world units.
+struct MapObstacleOutlineContent {
+  std::vector<engine::Vector2> points;
+  SLUGRACE_JSON_RECORD(JF(points))
+};
+
 struct MapHiddenElementContent {
   std::string picture;
   engine::Vector2 position;
@@ -51,8 +57,10 @@ struct MapSceneContent {
   std::vector<engine::Vector2> spawnPoints;
   std::vector<MapBuildingContent> buildings;
   std::vector<MapObstacleContent> obstacles;
+  std::vector<MapObstacleOutlineContent> obstacleOutlines;
   std::vector<MapHiddenElementContent> hiddenElements;
-  SLUGRACE_JSON_RECORD(JF(mapPicture) JF(mapSize) JF(cameraStart) JF(spawnPoints) JF(buildings) JF(obstacles) JF(hiddenElements))
+  SLUGRACE_JSON_RECORD(JF(mapPicture) JF(mapSize) JF(cameraStart) JF(spawnPoints) JF(buildings) JF(obstacles)
+                           JF(obstacleOutlines) JF(hiddenElements))
 
   // From the content folder; none with the reason when the file is missing or not JSON, or
   // has no spawn point.

@@ -93,6 +93,14 @@ void BuildMapScene(const MapSceneOptions& options) {
     d.transform = engine::Affine2::Translation(o.position);
     root->obstacles.push_back(world->physics.Add(std::move(d)));
   }
+  for (const MapObstacleOutlineContent& o : content.obstacleOutlines) {
+    if (o.points.size() < 3) continue;
+    engine::ColliderDesc d;
+    d.shape = engine::ColliderShape::Region(engine::Paths{o.points});
+    d.layer = SimLayers::Get().Obstacle;
+    d.isTrigger = false;
+    root->obstacles.push_back(world->physics.Add(std::move(d)));
+  }
 
   // The building slots under the race panel.
   auto* canvas = engine::GameObject::Create("MapCanvas")->AddComponent<engine::CanvasComponent>();

@@ -51,6 +51,38 @@ std::vector<Vector2> Walk(const std::vector<Vector2>& route, float seconds, floa
   return out;
 }
 
+// The river of the map picture (tools/art draws it with the same curve, in picture pixels with y
+// down, 32 to a unit): two solid outlines, one each side of the bridge, a little inside the banks.
+std::vector<slugrace::MapObstacleOutlineContent> RiverOutlines(const Json& river) {
+  const float halfWidth = river.value("halfWidth", 30.0f);
+  const float gap = river.value("bridgeHalfGap", 42.0f);
+  const float W = 1024, H = 768, ppu = 32;
+  auto centre = [](float x) { return 250 + 100 * std::sin(x * 0.007f) + 34 * std::sin(x * 0.019f + 1); };
+  auto pathX = [](float y) { return 512 + 140 * std::sin(y * 0.008f); };
+  float crossY = 0, best = 1e9f;
+  for (int y = 0; y < static_cast<int>(H) / 2; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    const float d = std::fabs(py - centre(pathX(py)));
+    if (d < best) best = d, crossY = py;
+  }
+  const float bridgeX = pathX(crossY);
+  auto world = [&](float x, float y) { return Vector2{x / ppu - W / ppu / 2, H / ppu / 2 - y / ppu}; };
+  auto piece = [&](float x0, float x1) {
+    slugrace::MapObstacleOutlineContent o;
+    const int steps = std::max(2, static_cast<int>((x1 - x0) / 16.0f));
+    for (int i = 0; i <= steps; ++i) {
+      const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(steps);
+      o.points.push_back(world(x, centre(x) + halfWidth));
+    }
+    for (int i = steps; i >= 0; --i) {
+      const float x = x0 + (x1 - x0) * static_cast<float>(i) / static_cast<float>(steps);
+      o.points.push_back(world(x, centre(x) - halfWidth));
+    }
+    return o;
+  };
+  return {piece(-8.0f, bridgeX - gap), piece(bridgeX + gap, W + 8.0f)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +105,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   slugrace::MapSceneContent content = FromJson<slugrace::MapSceneContent>(source);
+  if (source.contains("river")) content.obstacleOutlines = RiverOutlines(source.at("river"));
   const Json& routes = source.at("routes");
   const Json& buildings = source.at("buildings");
   for (std::size_t b = 0; b < content.buildings.size(); ++b) {

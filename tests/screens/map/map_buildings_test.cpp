@@ -3,6 +3,7 @@
 
 #include "MapFixture.h"
 #include "engine/core/Layers.h"
+#include "model/GameData.h"
 #include "race/RhythmManager.h"
 #include "screens/map/MapHiddenElement.h"
 
@@ -148,6 +149,25 @@ TEST_F(MapBuildings, AHiddenElementShowsOnceWhenASlugComesNearAndThenBlocksSlugs
   EXPECT_FALSE(world.IsEnabled(hidden->discoverCollider()));
   Hold(0.5f);
   EXPECT_NEAR(hidden->transform()->localScale().y, 0.8f, 1e-3f) << "popped up to its full size";
+}
+
+TEST_F(MapBuildings, TheRiverStopsSlugsAndTheBridgeLetsThemOver) {
+  // Straight up from the meadow: the slug stops at the river's near bank.
+  SlugControllerMap& wader = Slug(0);
+  auto walk = [&](SlugControllerMap& slug, Vector2 from, Vector2 to) {
+    std::vector<Vector2> points;
+    for (int i = 0; i <= 40; ++i) points.push_back(from + (to - from) * (static_cast<float>(i) / 40.0f));
+    slug.SetSlugPath(PlayerTraceInput(points, 0, 1.0f, 0.02f, std::make_shared<SlugData>(true), GameData::Settings()));
+  };
+  walk(wader, {-6.0f, -2.0f}, {-6.0f, 6.0f});
+  ASSERT_TRUE(runtime.RunUntil([&] { return !wader.IsWalking(); }, testing::kDt, 60 * 120));
+  EXPECT_LT(wader.SlugTargetPosition().y, 0.5f) << "stopped on the near bank (about y 0 there)";
+  EXPECT_GT(wader.SlugTargetPosition().y, -2.0f) << "after walking some way";
+  // Along the road over the bridge it crosses.
+  SlugControllerMap& walker = Slug(1);
+  walk(walker, {4.0f, 4.0f}, {3.6f, 9.5f});
+  ASSERT_TRUE(runtime.RunUntil([&] { return !walker.IsWalking(); }, testing::kDt, 60 * 120));
+  EXPECT_NEAR(walker.SlugTargetPosition().y, 9.5f, 1e-3f);
 }
 
 }  // namespace

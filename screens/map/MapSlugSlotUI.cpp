@@ -10,7 +10,7 @@ namespace slugrace {
 MapSlugSlotUI::MapSlugSlotUI(engine::Widget& parent, const engine::SpriteAtlas* atlas, int slotNumber) : atlas_(atlas) {
   button = parent.Add<engine::Button>("Slot" + std::to_string(slotNumber));
   button->rect.sizeDelta = {kSize, kSize};
-  button->sprite = ResolveSprite(atlas, "art/ui/button_round.png");
+  button->sprite = ResolveSprite(atlas, "art/ui/slug_button_unselected.png#frame1");
   button->preserveAspect = true;
   auto* mask = button->Add<engine::RectMask>("Mask");
   mask->rect.Stretch(8);

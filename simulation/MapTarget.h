@@ -29,6 +29,8 @@ class MapClickableInterface {
   virtual MapTargetBase* GetMapTarget() const { return nullptr; }
   // The slug behind a slug's collider; none for a building.
   virtual SlugControllerMap* GetSlug() const { return nullptr; }
+  // Where the collider stands in the world (a path ending on it ends there).
+  virtual engine::Vector2 ColliderPosition() const { return {}; }
 };
 
 }  // namespace slugrace

@@ -28,7 +28,7 @@ void MapTargetCollider::OnClickOver() { mapTarget.FeedbackPressed(); }
 void MapTargetCollider::OnDragStart() { mapTarget.FeedbackRestore(); }
 void MapTargetCollider::OnDragEnd() { mapTarget.FeedbackRestore(); }
 MapTargetBase* MapTargetCollider::GetMapTarget() const { return &mapTarget; }
-Vector2 MapTargetCollider::Position() const { return mapTarget.Position(); }
+Vector2 MapTargetCollider::ColliderPosition() const { return mapTarget.Position(); }
 
 // ---- MapBuilding ----
 

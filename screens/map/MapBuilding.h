@@ -32,7 +32,7 @@ class MapTargetCollider : public MapClickableInterface {
   void OnDragStart() override;
   void OnDragEnd() override;
   MapTargetBase* GetMapTarget() const override;
-  engine::Vector2 Position() const;
+  engine::Vector2 ColliderPosition() const override;
   MapBuilding& mapTarget;
 };
 

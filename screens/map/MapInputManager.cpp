@@ -205,7 +205,7 @@ void MapInputManager::EndTouch(const engine::Touch& touch) {
       const Vector2 end = ToWorld(touch.position);
       MapClickableInterface* hit = ClickableAt(playerInputPath.back());
       if (hit && hit->GetMapTarget()) {
-        playerInputPath.push_back(hit->GetMapTarget()->GetMapTargetPosition());
+        playerInputPath.push_back(hit->ColliderPosition());
         selectedSlug->SetMapTarget(hit);
       } else if (!hit) {
         playerInputPath.push_back(end);

@@ -57,8 +57,8 @@ TEST_F(MapInput, AHeldSlugDrawsAPathThatEndsSnappedOnABuildingAndTargetsIt) {
   EXPECT_EQ(slug.targetBuilding, static_cast<MapTargetBase*>(dojo));
   ASSERT_NE(slug.Path(), nullptr);
   const Vector2 last = slug.Path()->inputPoints.back().targetPosition;
-  EXPECT_NEAR(last.x, dojo->GetMapTargetPosition().x, 1e-3f);
-  EXPECT_NEAR(last.y, dojo->GetMapTargetPosition().y, 1e-3f);
+  EXPECT_NEAR(last.x, dojo->Position().x, 1e-3f) << "the building's collider position";
+  EXPECT_NEAR(last.y, dojo->Position().y, 1e-3f);
   EXPECT_EQ(Map()->movingSlugs.size(), 1u);
 
   // It walks in and takes the first slot.

@@ -96,8 +96,6 @@ void MapBuilding::OnDisable() {
   StopListeningFocus();
 }
 
-void MapBuilding::Update() {}
-
 void MapBuilding::LateUpdate() {
   // The slots ride just under the building on screen.
   if (!slotsRow_ || !camera_ || !slotsCanvas_) return;

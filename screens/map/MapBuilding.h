@@ -79,7 +79,6 @@ class MapBuilding : public engine::Component, public MapTargetBase {
  protected:
   void Awake() override;
   void OnDisable() override;
-  void Update() override;
   void LateUpdate() override;
 
  private:

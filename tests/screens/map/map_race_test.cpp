@@ -141,6 +141,15 @@ TEST_F(MapRace, ARaceFromABuildingPlaysAsASinglePlayerMatchAgainstItsBotsAndCome
   PlayToTheEnd("Map");
 }
 
+TEST_F(MapRace, TheGameFlowsSinglePlayerStartOpensTheMapThroughItsTransition) {
+  gm->StartSinglePlayerMode();
+  ASSERT_TRUE(runtime.RunUntil([&] { return Map() && !Map()->slugs.empty(); }, kDt, 600));
+  EXPECT_EQ(Scene(), "Map");
+  EXPECT_EQ(gm->GetGameState(), GameState::SinglePlayerGame);
+  runtime.RunFrames(120, kDt);
+  EXPECT_FALSE(gm->TransitionShown()) << "the map ends the transition when it starts";
+}
+
 TEST_F(MapRace, LeavingAMapRaceGoesBackToTheMap) {
   const SinglePlayerRaceData race = Dojo()->raceData;
   Map()->StartRace(race, &Slug(2));

@@ -23,6 +23,8 @@
 #include "race/round/LocalMatchLauncher.h"
 #include "race/RhythmManager.h"
 #include "screens/FrontDoorPlayer.h"
+#include "screens/dev/DeveloperScreens.h"
+#include "screens/map/MapScene.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
@@ -37,6 +39,7 @@ struct Options {
   int headlessFrames = -1;  // -1: a real window
   std::string screenshot;
   std::string link;  // the address that opened the game
+  std::string scene;  // a developer's start straight into a scene ("Map")
   bool help = false;
   std::string error;
 };
@@ -74,6 +77,10 @@ Options Parse(int argc, char** argv) {
       const char* v = value("an address");
       if (!v) break;
       o.link = v;
+    } else if (a == "--scene") {
+      const char* v = value("a scene name");
+      if (!v) break;
+      o.scene = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -88,13 +95,14 @@ Options Parse(int argc, char** argv) {
 constexpr const char* kUsage =
     "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]\n"
     "                         [--tutorial]]\n"
-    "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
+    "                [--headless-frames N [--screenshot out.png]] [--link URL] [--scene NAME]\n"
     "  --local               start straight into a local match on one device (players 2-4,\n"
     "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited,\n"
     "                        --tutorial shows how to draw first)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n"
-    "  --link URL            open the game through a link (an invitation to a match)\n";
+    "  --link URL            open the game through a link (an invitation to a match)\n"
+    "  --scene NAME          start in a scene after the intro's set-up (Map, DeveloperScreens)\n";
 
 // Seconds the intro shows before the menu.
 constexpr float kIntroWait = 1.0f;
@@ -116,6 +124,22 @@ void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* at
     };
   });
   engine::SceneManager::LoadScene("Intro");
+}
+
+// The single-player map, the scenes its races pass through and the developer screens; with
+// `scene` the game starts there instead of the intro. False when there is no such scene.
+bool RegisterSinglePlayerScenes(const Options& o, engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
+  slugrace::MapSceneOptions map;
+  map.atlas = atlas;
+  map.renderer = &renderer;
+  map.openDeveloperScreens = [] { engine::SceneManager::LoadScene("DeveloperScreens"); };
+  slugrace::RegisterMapScene(map);
+  slugrace::RegisterMapRaceScenes(atlas, &renderer);
+  slugrace::RegisterDeveloperScreens(atlas, &renderer);
+  if (o.scene.empty()) return true;
+  if (!engine::SceneManager::IsRegistered(o.scene)) return false;
+  engine::SceneManager::LoadScene(o.scene);
+  return true;
 }
 
 int RunHeadless(const Options& o) {
@@ -145,10 +169,23 @@ int RunHeadless(const Options& o) {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
-    // A scripted player walks through the screens with touches, as a person would.
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      return 1;
+    }
+    // A scripted player walks through the screens with touches, as a person would; started on
+    // the map, the first slug is held, then walked into the race building.
     const float dt = 1.0f / 60.0f;
     slugrace::FrontDoorPlayer player;
-    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) { player.Frame(engine::Input::Main(), frame * dt); });
+    std::optional<engine::TouchScript> mapWalk;
+    loop.RunHeadless(o.headlessFrames, dt, [&](int frame) {
+      if (o.scene == "Map") {
+        if (!mapWalk && frame > 2) mapWalk = slugrace::WalkFirstSlugIntoRaceBuilding(frame * dt + 0.1f);
+        if (mapWalk) mapWalk->Feed(engine::Input::Main(), frame * dt);
+      } else if (o.scene.empty()) {
+        player.Frame(engine::Input::Main(), frame * dt);
+      }
+    });
     presses = player.taps();
     reached = engine::SceneManager::GetActiveScene().name();
     if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
@@ -195,6 +232,11 @@ int RunWindowed(const Options& o) {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
     StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      engine::AudioOutput::Close();
+      return 1;
+    }
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();

@@ -254,6 +254,9 @@ void GameManager::AbortMatchAndReturnToWorldMap(bool forceOfflineMode) {
   if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) {
     auto toMap = [this] { ChangeSceneWhitTransition("WorldMap"); };
     Event_UnsuscribeMatch(toMap, toMap);
+  } else if (currentState == GameState::SinglePlayerGame && engine::SceneManager::IsRegistered("Map")) {
+    // A race left from the single-player map goes back to that map.
+    ChangeSceneWhitTransition("Map");
   } else {
     ChangeSceneWhitTransition("WorldMap");
   }

@@ -576,7 +576,12 @@ void ResultManager::NextOrExit() {
     if (match_->matchType == MatchType::Online) {
       UnsuscribeMatch(false);
     } else if (ActiveSceneIs("Result")) {
-      if (GameManager* gm = GameManager::Instance()) gm->ChangeSceneWhitTransition("WorldMap");
+      // A race from a building of the single-player map goes back to that map.
+      if (GameManager* gm = GameManager::Instance())
+        gm->ChangeSceneWhitTransition(gm->GetGameState() == GameState::SinglePlayerGame &&
+                                              engine::SceneManager::IsRegistered("Map")
+                                          ? "Map"
+                                          : "WorldMap");
     }
     return;
   }

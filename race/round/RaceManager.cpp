@@ -203,6 +203,12 @@ engine::Routine RaceManager::PlayLocalRace(RaceMatch& match) {
   for (std::size_t i = 0; i < count; ++i) {
     PlayerDataRef player = match.players[i];
     ResetRoundScoreFromSecondRound(match, *player);
+    // A bot cannot draw: it runs the recorded trace it came with.
+    if (player->IsBot()) {
+      if (player->HasValidTrace())
+        if (Round* round = match.GetCurrentRound()) round->InsertQualifiedPlayer(player);
+      continue;
+    }
     engine::Routine drawing = AcquirePlayerInput(player, match.isProMatch, match.attemptsPerPlayer,
                                                  [&match, player](bool success, std::shared_ptr<PlayerTraceInput> trace) {
                                                    if (!success || !trace) return;

@@ -244,6 +244,34 @@ void DrawMap(Writer& out) {
     dojo.Put(b, f, 0, "frame" + std::to_string(f + 1));
   }
   out.Save("map/race_building.png", dojo, 100, "race building on the single-player map, four frames");
+
+  // A slug house: a snail-shell dome with a round door; the map's resting place.
+  {
+    Image house(192, 192);
+    V2 c{96, 112};
+    DrawSoftShadow(house, sdf::Ellipse(c + V2{8, 46}, 76, 20), 8);
+    DrawBlob(house, sdf::Circle(c, 62), Styled(pal::kPurple, pal::kPurpleDark, Hex(0xd0b0ff), 5, 18));
+    for (int k = 0; k < 3; ++k)
+      house.Fill(sdf::Ring(sdf::Circle(c + V2{-6.0f * static_cast<float>(k), -4.0f * static_cast<float>(k)},
+                                       48.0f - 14.0f * static_cast<float>(k)),
+                           2.5f),
+                 pal::kPurpleDark);
+    DrawBlob(house, sdf::RoundBox(c + V2{0, 36}, {20, 26}, 18), Styled(pal::kWood, pal::kWoodDark, pal::kWoodLight, 4, 8));
+    house.Fill(sdf::Circle(c + V2{10, 40}, 3), pal::kGold);
+    out.Save("map/house.png", house, 100, "slug house on the single-player map");
+  }
+  // A mushroom that pops up when a slug comes near.
+  {
+    Image mush(128, 128);
+    V2 c{64, 70};
+    DrawSoftShadow(mush, sdf::Ellipse(c + V2{4, 44}, 40, 10), 6);
+    DrawBlob(mush, sdf::RoundBox(c + V2{0, 24}, {14, 22}, 8), Styled(pal::kCream, pal::kCreamDark, pal::kWhite, 4, 8));
+    Sdf cap = sdf::Union(sdf::Ellipse(c + V2{0, -4}, 50, 34), sdf::RoundBox(c + V2{0, 8}, {50, 8}, 6));
+    DrawBlob(mush, cap, Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 4, 14));
+    for (V2 d : {V2{-24, -10}, V2{14, -20}, V2{28, 0}, V2{-4, 2}})
+      DrawBlob(mush, sdf::Circle(c + d, 7), Styled(pal::kWhite, pal::kCreamDark, pal::kWhite, 2, 3));
+    out.Save("map/mushroom.png", mush, 100, "hidden mushroom on the single-player map");
+  }
 }
 
 

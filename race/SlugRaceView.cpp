@@ -124,6 +124,7 @@ FramesAnimator* SlugRaceView::AddEffect(engine::Transform* parent, const std::st
   engine::GameObject* object = engine::GameObject::Create(file, parent);
   engine::SpriteRenderer* r = AddSprite(object, kSlugsSortingLayer, order);
   fx_.push_back(r);
+  fxBaseOrders_.push_back(order);
   FramesAnimator* a = object->AddComponent<FramesAnimator>();
   a->spriteRenderer = r;
   for (int i = 1; i <= frames; ++i) a->frames.push_back(ResolveSprite(atlas_, "art/" + file + "#" + Frame("frame", i)));
@@ -319,6 +320,16 @@ void SlugRaceView::SaveReplayData() {
 void SlugRaceView::RestoreReplayData() {
   for (auto& part : parts_)
     if (SlugPart* p = part.get()) p->RestoreReplayData();
+}
+
+void SlugRaceView::BringToFront() {
+  // Above every order the race gives (own slug 1000, predators' prey 100000 and up).
+  constexpr int kFront = 300000;
+  SetBodySortingOrder(kFront);
+  for (std::size_t i = 0; i < fx_.size(); ++i)
+    if (engine::SpriteRenderer* r = fx_[i].get()) r->sortingOrder = fxBaseOrders_[i] + 10 * kFront;
+  if (engine::GameObject* m = markerObject_.get())
+    if (auto* t = m->GetComponent<engine::TextRenderer>()) t->sortingOrder = 2000;
 }
 
 void SlugRaceView::ShowTrailStart(Vector2 position, engine::Color color) {

@@ -43,9 +43,13 @@ void Tint(engine::Mesh& mesh, engine::Color color) {
 // ---- PhotoBord ----
 
 void PhotoBord::Set(int id, engine::Color color) {
+  const std::string caption = std::to_string(id) + "P WINS!";
   if (up) Tint(up->mesh, color);
   if (down) Tint(down->mesh, color);
-  if (text) text->text = std::to_string(id) + "P WINS!";
+  if (text) text->text = caption;
+  if (upImage) upImage->color = color;
+  if (downImage) downImage->color = color;
+  if (textWidget) textWidget->text = caption;
 }
 
 // ---- StageUI ----
@@ -62,7 +66,9 @@ engine::TextRenderer* StageUI::AddText(const std::string& name, engine::Rect rec
   return t;
 }
 
-void StageUI::Awake() {
+void StageUI::Awake() { BuildHud(); }
+
+void StageUI::BuildHud() {
   // The overlay rides on the camera object.
   engine::GameObject* hud = engine::GameObject::Create("StageHUD", transform());
   hud_ = hud;
@@ -138,6 +144,7 @@ void StageUI::Refresh() {
 
 void StageUI::LateUpdate() {
   if (!hud_) return;
+  // Fitted to the camera's size, so the texts stay the same on screen.
   const float size = camera ? camera->size() : kHudReferenceSize;
   const float s = size / kHudReferenceSize;
   hud_->transform()->SetLocalScale({s, s, 1.0f});
@@ -178,11 +185,13 @@ void StageUI::HideWinBanner() {
 
 void StageUI::SlugArrival(const PlayerDataRef& player) {
   arrivals.push_back(player ? player->playerName : std::string("?"));
+  arrivalPlayers.push_back(player);
   Refresh();
 }
 
 void StageUI::SlugArrivalReset() {
   arrivals.clear();
+  arrivalPlayers.clear();
   Refresh();
 }
 
@@ -296,6 +305,12 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
   }
   trailBatches_.StopUpdatingAllTrails();
 
+  if (stageUI) {
+    engine::Ref<StageManager> self(this);
+    stageUI->skipReplay = [self] {
+      if (StageManager* s = self.get()) s->UI_Event_OnReplaySkip();
+    };
+  }
   const bool localMatch = matchType == MatchType::Local;
   const LocalProfile& profile = CurrentLocalProfile();
   bool hudDriven = false;
@@ -416,6 +431,9 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
   for (SlugControllerRace* slug : raceSlugs) slug->Replay_ResetToRaceTimePosition();
   SlugControllerRace* winnerSlug = winner_ ? SlugOf(winner_->id_client) : nullptr;
   if (winnerSlug && std::find(raceSlugs.begin(), raceSlugs.end(), winnerSlug) != raceSlugs.end()) {
+    // The winner is the one to see at the finish: drawn over the others.
+    if (SlugRaceView* view = ViewOf(winnerSlug)) view->BringToFront();
+    if (stageUI) stageUI->SetWinner(winner_);
     if (raceCamera) {
       raceCamera->ClearTargets();
       raceCamera->AddTarget({winnerSlug, [winnerSlug] { return Vector3(winnerSlug->SlugTargetPosition()); }});
@@ -507,6 +525,8 @@ void StageManager::Update() {
     }
   }
   for (BaseEnemy* enemy : enemies) enemy->Stage_OnFrame(dt);
+  // Taken coins go once their take effect has played.
+  if (levelManager) levelManager->UpdateCoinRemovals(dt);
   if (!reproductionEnded && !entries_.empty()) {
     trailBatches_.UpdateTrails();
     for (const auto& e : entries_) e->view->SyncTrails();

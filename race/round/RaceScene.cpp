@@ -7,6 +7,7 @@
 #include "race/RaceCamera.h"
 #include "race/RhythmManager.h"
 #include "race/StageManager.h"
+#include "race/stage/StageOverlay.h"
 #include "race/round/InputManager.h"
 #include "race/round/RaceManager.h"
 #include "shell/GameManager.h"
@@ -23,6 +24,9 @@ void ConnectStage(RaceManager& race, StageManager& stage) {
     StageManager* s = stageRef.get();
     if (!s) co_return;
     s->levelManager = race.Level();
+    // The camera keeps to the level's board, whatever the screen's shape.
+    if (s->raceCamera && race.CurrentLevel())
+      s->raceCamera->FitBoard(race.CurrentLevel()->trackPictureCenter, race.CurrentLevel()->trackPictureSize);
     engine::Routine show = s->ShowRace(players, race.Level()->GetEnemies(), race.slugsContainer, data,
                                        race.MatchToPlay()->matchType);
     engine::RoutineHandle playback = s->StartCoroutine(std::move(show));
@@ -57,10 +61,14 @@ void RegisterRaceScene(RaceSceneOptions options) {
       cameraObject->SetTag("MainCamera");
       cameraObject->AddComponent<engine::CameraComponent>();
       auto* raceCamera = cameraObject->AddComponent<RaceCamera>();
-      auto* ui = cameraObject->AddComponent<StageUI>();
+      // Screens narrower than 9:16 are letterboxed to it.
+      cameraObject->AddComponent<CameraCrop>();
+      auto* ui = cameraObject->AddComponent<StageOverlay>(options.atlas);
       ui->camera = raceCamera;
-      ui->backToMainMode = [] {
-        if (GameManager* gm = GameManager::Instance()) gm->ChangeSceneToMainMode();
+      // Leaving from the stage asks first and leaves the match, as the round's own back does.
+      engine::Ref<RaceManager> raceRef(race);
+      ui->backToMainMode = [raceRef] {
+        if (RaceManager* r = raceRef.get()) r->UI_Event_BackButton();
       };
       static SlugTemplate slugTemplate;
       auto* stage = engine::GameObject::Create("Stage")->AddComponent<StageManager>(GameData::Settings(), slugTemplate,

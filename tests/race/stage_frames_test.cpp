@@ -1,0 +1,146 @@
+// Key frames of a local match on a shipped track, at the phone's 720 × 1280 and in a wide
+// window: the race, the full view after the first arrival, the replay and the photo finish,
+// with what each must show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "StageFrames.h"
+#include "engine/core/Time.h"
+#include "race/stage/StageOverlay.h"
+
+namespace slugrace {
+namespace {
+
+using engine::Vector2;
+
+struct WindowSize {
+  int width, height;
+};
+
+class StageKeyFrames : public ::testing::TestWithParam<WindowSize> {};
+
+// Every visible name tag inside the screen and clear of the others.
+void ExpectTagsApartAndInside(StageOverlay& ui, const std::string& frame) {
+  std::vector<engine::Rect> rects;
+  for (SlugMarker* m : SlugMarker::Live())
+    if (engine::Text* t = ui.TagOf(m); t && t->activeInHierarchy()) rects.push_back(t->parent()->canvasRect());
+  const Vector2 canvas = ui.canvas()->size();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const engine::Rect& a = rects[i];
+    EXPECT_GE(a.x, -0.5f) << frame;
+    EXPECT_GE(a.y, -0.5f) << frame;
+    EXPECT_LE(a.x + a.width, canvas.x + 0.5f) << frame;
+    EXPECT_LE(a.y + a.height, canvas.y + 0.5f) << frame;
+    for (std::size_t j = 0; j < i; ++j) {
+      const engine::Rect& b = rects[j];
+      const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+      EXPECT_FALSE(overlap) << frame << ": tags " << i << " and " << j << " overlap";
+    }
+  }
+}
+
+TEST_P(StageKeyFrames, RaceReplayAndPhotoFinishOnAShippedTrack) {
+  const WindowSize size = GetParam();
+  testing::StageFrames f(size.width, size.height);
+  ASSERT_TRUE(f.Start(4, 1, 2));
+  ASSERT_TRUE(f.DrawAllAndPlay(4, "garden_2"));
+  StageManager* st = f.Stage();
+  auto* ui = dynamic_cast<StageOverlay*>(st->stageUI);
+  ASSERT_NE(ui, nullptr) << "the race scene shows the stage on the overlay";
+  engine::Camera& cam = *f.MainCamera();
+  f.runtime.Frame(testing::StageFrames::kDt);
+  f.Snap("intro");
+  EXPECT_TRUE(ui->escargotScreen()->wrapper->activeInHierarchy());
+
+  // Through the race, until the first slug is home: every living slug in view, tags apart.
+  int sampled = 0;
+  bool snappedMid = false;
+  ASSERT_TRUE(f.RunUntil([&] {
+    if (st->raceTime > 1.0f && engine::Time::frameCount() % 15 == 0) {
+      ++sampled;
+      cam.SetScreenSize(size.width, size.height);
+      for (SlugControllerRace* s : st->raceSlugs) {
+        const Vector2 p = cam.WorldToScreen(s->SlugTargetPosition());
+        EXPECT_TRUE(p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height)
+            << "slug " << s->PlayerClientID() << " out of view at race time " << st->raceTime << ": " << p.x << ","
+            << p.y;
+      }
+      ExpectTagsApartAndInside(*ui, "race");
+      if (!snappedMid && st->raceTime > st->raceDuration * 0.5f) {
+        snappedMid = true;
+        f.Snap("race_mid");
+      }
+    }
+    return !st->stageUI->arrivals.empty();
+  }));
+  EXPECT_GT(sampled, 20);
+  EXPECT_LE(cam.orthographicSize, st->raceCamera->maxZoom + 1e-4f) << "never past the whole board";
+
+  f.runtime.RunFrames(100, testing::StageFrames::kDt);
+  f.Snap("finish");
+  ASSERT_NE(st->Winner(), nullptr);
+  EXPECT_TRUE(ui->winScreen().shown());
+  const auto& rows = ui->partialResultView().resultsUI;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(rows[0].root->activeInHierarchy());
+  EXPECT_EQ(rows[0].usernameText->text, st->Winner()->playerName);
+  const engine::Rect row = rows[0].root->canvasRect();
+  EXPECT_GE(row.x, 0.0f) << "the arrival list stays inside the screen";
+  EXPECT_LE(row.x + row.width, ui->canvas()->size().x + 0.5f);
+
+  ASSERT_TRUE(f.RunUntil([&] { return st->showingReplay; }));
+  f.runtime.RunFrames(30, testing::StageFrames::kDt);
+  f.Snap("replay");
+  EXPECT_TRUE(ui->skipButton()->activeInHierarchy());
+  EXPECT_FALSE(ui->backButton()->activeInHierarchy());
+  ExpectTagsApartAndInside(*ui, "replay");
+
+  ASSERT_TRUE(f.RunUntil([&] { return st->stageUI->photoBordShown; }));
+  f.runtime.RunFrames(30, testing::StageFrames::kDt);
+  f.Snap("photo");
+  // The winner is drawn over every other slug.
+  const SlugRaceView* winner = st->ViewOf(st->SlugOf(st->Winner()->id_client));
+  ASSERT_NE(winner, nullptr);
+  const int winnerOrder = winner->animator()->torsoSpriteRenderer->sortingOrder;
+  for (SlugControllerRace* s : st->raceSlugs) {
+    const SlugRaceView* v = st->ViewOf(s);
+    if (v == winner) continue;
+    EXPECT_GT(winnerOrder, v->animator()->headSpriteRenderer->sortingOrder) << "slug " << s->PlayerClientID();
+  }
+  EXPECT_EQ(st->stageUI->photoBord->textWidget->text, "1P WINS!");
+  EXPECT_LE(st->stageUI->photoBord->textWidget->canvasRect().width, ui->canvas()->size().x);
+  EXPECT_TRUE(ui->skipButton()->activeInHierarchy()) << "the photo finish can be skipped too";
+  ASSERT_TRUE(f.RunUntil([&] { return st->reproductionEnded; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, StageKeyFrames, ::testing::Values(WindowSize{720, 1280}, WindowSize{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// A press on the drawn skip button ends the replay at the next frame; the time scale stays slow
+// until the round restores it.
+TEST(StageSkip, TheDrawnSkipButtonEndsTheReplay) {
+  testing::StageFrames f(720, 1280);
+  ASSERT_TRUE(f.Start(2, 1, 2));
+  ASSERT_TRUE(f.DrawAllAndPlay(2, "garden_2"));
+  StageManager* st = f.Stage();
+  auto* ui = dynamic_cast<StageOverlay*>(st->stageUI);
+  ASSERT_NE(ui, nullptr);
+  ASSERT_TRUE(f.RunUntil([&] { return st->showingReplay; }));
+  f.runtime.RunFrames(5, testing::StageFrames::kDt);
+  ASSERT_FALSE(st->reproductionEnded);
+  const Vector2 button = ui->canvas()->CanvasToScreen(ui->skipButton()->canvasRect().center());
+  auto& in = engine::Input::Main();
+  in.PointerDown(0, button);
+  f.runtime.Frame(testing::StageFrames::kDt);
+  in.PointerUp(0, button);
+  f.runtime.Frame(testing::StageFrames::kDt);
+  f.runtime.Frame(testing::StageFrames::kDt);
+  EXPECT_TRUE(st->reproductionEnded);
+  EXPECT_FALSE(st->stageUI->photoBordShown) << "skipped before the photo";
+}
+
+}  // namespace
+}  // namespace slugrace

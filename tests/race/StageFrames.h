@@ -34,6 +34,7 @@
 #include "race/round/InputManager.h"
 #include "race/round/LocalMatchLauncher.h"
 #include "race/round/RaceManager.h"
+#include "model/GameData.h"
 #include "shell/GameManager.h"
 
 namespace slugrace::testing {
@@ -82,6 +83,33 @@ struct StageFrames {
     EXPECT_TRUE(ok) << error;
     runtime.Frame(kDt);
     return ok;
+  }
+
+  // The race scene with a test match of two recorded traces along the route (a match with
+  // coins, played without drawing).
+  bool StartTestMatch(int mapId, const std::string& track, std::shared_ptr<RaceMatch>& out) {
+    if (!Start(2, 1, 1)) return false;
+    const auto route = ShippedRoute(track);
+    auto m = std::make_shared<RaceMatch>();
+    m->matchType = MatchType::Test;
+    m->roundsCount = 1;
+    m->roundsData.emplace_back(MapInfo(mapId, 5, 6), RoundResultData{}, std::vector<BContenders>{});
+    for (int i = 0; i < 2; ++i) {
+      auto p = std::make_shared<PlayerData>(i + 1, 0, i == 0 ? "ANNA" : "BORIS", 0, 0, false);
+      p->racePlayerID = 500 + i;
+      p->InitMatch();
+      m->players.push_back(p);
+      const float seconds = i == 0 ? 2.0f : 2.3f;
+      PlayerTraceInput t(route, static_cast<int>(route.size()) - 4, 1.0f, seconds / static_cast<float>(route.size()),
+                         std::make_shared<SlugData>(), GameData::Settings());
+      MTrace trace;
+      trace.player_id = 500 + i;
+      trace.trace = t.SerializePlayerInput(false);
+      m->roundsData[0].testRaceTracesBank.traces.push_back(trace);
+    }
+    GameManager::Instance()->SetTestMatchAndPlay(m);
+    out = m;
+    return runtime.RunUntil([&] { return Stage() && Stage()->raceStarted; }, kDt, 4000);
   }
 
   RaceManager* Race() const { return engine::FindObjectOfType<RaceManager>(); }

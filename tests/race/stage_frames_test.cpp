@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "StageFrames.h"
 #include "engine/core/Time.h"
+#include "race/round/LevelView.h"
 #include "race/stage/StageOverlay.h"
+#include "model/RaceEvent.h"
 
 namespace slugrace {
 namespace {
@@ -140,6 +143,52 @@ TEST(StageSkip, TheDrawnSkipButtonEndsTheReplay) {
   f.runtime.Frame(testing::StageFrames::kDt);
   EXPECT_TRUE(st->reproductionEnded);
   EXPECT_FALSE(st->stageUI->photoBordShown) << "skipped before the photo";
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// In a match with coins they show on the track from the playback's start; each one a slug
+// picks up pops and is gone, the others stay.
+TEST(StageCoins, CoinsShowOnTheTrackAndGoWhenTaken) {
+  testing::StageFrames f(720, 1280);
+  std::shared_ptr<RaceMatch> match;
+  ASSERT_TRUE(f.StartTestMatch(102, "garden_2", match));
+  StageManager* st = f.Stage();
+  LevelView* view = engine::FindObjectOfType<LevelView>();
+  ASSERT_NE(view, nullptr);
+  const LevelManager* level = f.Race()->Level();
+  const auto coins = view->CoinRenderers();
+  ASSERT_EQ(coins.size(), 10u) << "ten coins in every match but a local one";
+  f.runtime.Frame(testing::StageFrames::kDt);
+  for (const auto* c : coins) EXPECT_TRUE(c->isActiveAndEnabled()) << "coins show for the playback";
+  for (const engine::MeshRenderer* m : view->ObstaclePatterns())
+    EXPECT_FALSE(m->isActiveAndEnabled()) << "the obstacles' stripes are for the drawing only";
+
+  std::set<int> collected;
+  for (const SimulationRecord& r : f.Race()->Simulator()->GetSimulationData().recordedPoints)
+    if (r.raceEvent == static_cast<int>(RaceEvent::CoinColleted) && r.refID) collected.insert(*r.refID);
+  ASSERT_FALSE(collected.empty()) << "the route crosses coins";
+  bool snapped = false;
+  ASSERT_TRUE(f.RunUntil([&] {
+    if (!snapped && level->Coins().size() < 10) {
+      f.runtime.Frame(testing::StageFrames::kDt);
+      f.Snap("coin_taken");
+      snapped = true;
+    }
+    return st->raceEnded;
+  }));
+  f.runtime.RunFrames(40, testing::StageFrames::kDt);
+  EXPECT_EQ(level->Coins().size(), 10u - collected.size());
+  std::size_t shown = 0;
+  for (const auto* c : coins) shown += c->isActiveAndEnabled();
+  EXPECT_EQ(shown, 10u - collected.size()) << "taken coins are gone, the others stay";
+  std::size_t destroyed = 0;
+  for (const LevelObject& o : level->objects) destroyed += o.kind == LevelObject::Kind::Coin && o.destroyed;
+  EXPECT_EQ(destroyed, collected.size()) << "a taken coin's object goes after its effect";
 }
 
 }  // namespace

@@ -245,6 +245,7 @@ StageManager::~StageManager() {
 }
 
 void StageManager::OnDestroy() {
+  CurrentSlugInstancing().makeRaceSlug = nullptr;
   ClearRaceEvents();
   entries_.clear();
 }
@@ -312,6 +313,21 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
     };
   }
   const bool localMatch = matchType == MatchType::Local;
+  // The stage's race slug: its view under the container and its controller, set for the player.
+  CurrentSlugInstancing().makeRaceSlug = [this, localMatch](PlayerData& player, engine::Transform* parent,
+                                                            float converter) -> SlugControllerRace* {
+    auto entry = std::make_unique<RaceSlugEntry>();
+    entry->view = std::make_unique<SlugRaceView>(settings_, atlas_, parent, player.playerName);
+    entry->slug = std::make_unique<SlugControllerRace>(settings_, template_, world_, trailBatches_, entry->view.get());
+    SlugControllerRace* made = entry->slug.get();
+    entry->view->Bind(made);
+    PlayerDataRef shared;
+    for (const PlayerDataRef& p : participants_)
+      if (p.get() == &player) shared = p;
+    made->InitRaceSlug(shared, converter, localMatch);
+    entries_.push_back(std::move(entry));
+    return made;
+  };
   const LocalProfile& profile = CurrentLocalProfile();
   bool hudDriven = false;
   const auto& slugData = processed->GetProcessedSlugData();
@@ -319,13 +335,12 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
     if (!player) continue;
     auto data = slugData.find(player->id_client);
     if (data == slugData.end()) continue;
-    auto entry = std::make_unique<RaceSlugEntry>();
-    entry->view = std::make_unique<SlugRaceView>(settings_, atlas_, container, player->playerName);
-    entry->slug = std::make_unique<SlugControllerRace>(settings_, template_, world_, trailBatches_, entry->view.get());
-    SlugControllerRace* slug = entry->slug.get();
-    entry->view->Bind(slug);
-    slug->InitRaceSlug(player, simData_.unscaledtimeToTicksConverter, localMatch);
-    if (player->currentRoundHandle) player->currentRoundHandle->slugRaceController = slug;
+    SlugControllerRace* slug = player->AssignRaceSlug(container, simData_.unscaledtimeToTicksConverter);
+    if (!slug) continue;
+    RaceSlugEntry* entry = nullptr;
+    for (const auto& e : entries_)
+      if (e->slug.get() == slug) entry = e.get();
+    if (!entry) continue;
     slug->StartRace(data->second);
     raceSlugs.push_back(slug);
     OnRaceUpdate.Add([slug](float t) { slug->StageManager_OnRaceUpdate(t); });
@@ -346,7 +361,6 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
       entry->subscriptions.push_back(
           slug->OnSpeedUpdate.Subscribe([hud, cap](float speed, float modifiers) { hud->SetSpeed(speed, modifiers, cap); }));
     }
-    entries_.push_back(std::move(entry));
   }
   if (stageUI) stageUI->ShowStageUI(localMatch || !hudDriven);
 

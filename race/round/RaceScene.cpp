@@ -37,8 +37,20 @@ void ConnectStage(RaceManager& race, StageManager& stage) {
 
 }  // namespace
 
+void ShowSlugFailuresInTheMessageBox() {
+  CurrentSlugInstancing().showFatalError = [](const std::string& title, const std::string& message) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    gm->ShowGlobalErrorBox(title, message, {TextBoxButton("BACK TO WORLDMAP", [] {
+                             if (GameManager* g = GameManager::Instance()) g->AbortMatchAndReturnToWorldMap(false);
+                           })},
+                           true);
+  };
+}
+
 void RegisterRaceScene(RaceSceneOptions options) {
   engine::SceneManager::Register("Race", [options](engine::Scene) {
+    ShowSlugFailuresInTheMessageBox();
     engine::GameObject* root = engine::GameObject::Create("RaceManager");
     auto* input = root->AddComponent<drawing::InputManager>();
     input->screenToWorld = options.screenToWorld;

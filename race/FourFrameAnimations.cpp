@@ -192,12 +192,28 @@ void FourFrameSlugAnimator::ShowFrame(int q) {
   if (tailSpriteRenderer) tailSpriteRenderer->sprite = skin.tail[i];
 }
 
+void FourFrameSlugAnimator::LoadHeadCollider(const std::vector<PolygonColliderPoints>& outlines) {
+  if (!headAdvancedCollider || outlines.empty()) return;
+  engine::Paths paths;
+  for (const PolygonColliderPoints& o : outlines) paths.emplace_back(o.points.begin(), o.points.end());
+  headAdvancedCollider->SetPaths(std::move(paths));
+}
+
+void FourFrameSlugAnimator::SetHeadColliders(std::vector<PolygonColliderPoints> running,
+                                             std::vector<PolygonColliderPoints> screaming) {
+  runningCollider = std::move(running);
+  screamingCollider = std::move(screaming);
+  LoadHeadCollider(runningCollider);
+}
+
 void FourFrameSlugAnimator::Sim_StartScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headScreaming[0];
+  LoadHeadCollider(screamingCollider);
 }
 
 void FourFrameSlugAnimator::Sim_StopScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headRunning[0];
+  LoadHeadCollider(runningCollider);
 }
 
 void FourFrameSlugAnimator::SetColor(engine::Color color) {

@@ -85,7 +85,10 @@ SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtl
     a->HideSprite();
   sweat_ = sweat;
 
+  // The head's outline follows its frames; nothing on the stage collides with it.
+  auto* headCollider = head->AddComponent<engine::Collider2D>(engine::ColliderShape::Region({}), true);
   FourFrameSlugAnimator* animator = root->AddComponent<FourFrameSlugAnimator>();
+  animator->headAdvancedCollider = headCollider;
   animator->headSpriteRenderer = headRenderer;
   animator->torsoSpriteRenderer = bodyRenderers[0];
   animator->hipSpriteRenderer = bodyRenderers[1];
@@ -164,6 +167,8 @@ void SlugRaceView::SetLook(engine::Color color, const SlugData& slug) {
   if (animator_) {
     animator_->SetSkin(skin);
     animator_->SetColor(color);
+    if (slug.slugHeadSkin)
+      animator_->SetHeadColliders(slug.slugHeadSkin->runnigHeadCollider, slug.slugHeadSkin->screamingHeadCollider);
   }
 
   hasScream_ = false;

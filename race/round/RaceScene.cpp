@@ -7,6 +7,7 @@
 #include "race/RaceCamera.h"
 #include "race/RhythmManager.h"
 #include "race/StageManager.h"
+#include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
 #include "race/round/InputManager.h"
 #include "race/round/RaceManager.h"
@@ -95,6 +96,13 @@ void RegisterRaceScene(RaceSceneOptions options) {
         if (GameManager* gm = GameManager::Instance()) gm->EndTransition(nullptr, delay);
       };
       ConnectStage(*race, *stage);
+      // The developer's gauges of the race being computed (GameSettings.DEBUG_showSimulation).
+      auto* simUI = engine::GameObject::Create("SimUI")->AddComponent<SimUI>(GameData::Settings(), options.atlas);
+      engine::Ref<RaceManager> simRace(race);
+      simUI->simulator = [simRace]() -> SimulationManager* {
+        RaceManager* r = simRace.get();
+        return r ? r->Simulator() : nullptr;
+      };
     }
     if (options.configure) options.configure(*race, *input);
   });

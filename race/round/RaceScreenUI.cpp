@@ -28,7 +28,8 @@ const std::string& RaceScreenUI::statusText() const { return status_->text; }
 void RaceScreenUI::Awake() {
   canvas_->sortingOrder = 10;
   turn_ = AddScreenLabel(*canvas_, "Turn", {0.5f, 1}, {-80, -60}, {540, 90}, 30);
-  status_ = AddScreenLabel(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
+  status_ = AddScreenLabel(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {660, 150}, 48);
+  status_->style.wrap = true;  // long states break into lines inside the screen
   timeBar_ = canvas_->Add<engine::Image>("TimeBar");
   timeBar_->rect.AnchorAt({0, 1}, {142.5f, -150}, {245, 20});
   timeBar_->raycast = false;

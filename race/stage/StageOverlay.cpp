@@ -6,6 +6,7 @@
 #include "engine/render/SceneRendering.h"
 #include "engine/render/Screen.h"
 #include "race/ScreenWidgets.h"
+#include "race/stage/SlugGauges.h"
 
 namespace slugrace {
 
@@ -98,50 +99,11 @@ void StageOverlay::BuildHud() {
     partialResultView_.Build(*arrivalList_, 4, 72.0f);
   }
 
-  // The watched slug's gauges, bottom left: stamina dial and bar, speed dial and read-outs.
+  // The watched slug's gauges, bottom left.
   {
-    gauges_ = c.Add<engine::Widget>("SlugStats");
-    gauges_->rect.AnchorAt({0, 0}, {16, 16}, {420, 230});
-    auto dial = [&](const char* name, float x) {
-      auto* d = AddImage(*gauges_, name, "ui/gauge.png");
-      d->rect.AnchorAt({0, 0}, {x, 70}, {150, 150});
-      auto* needle = AddImage(*d, std::string(name) + "Needle", "ui/needle.png");
-      needle->rect.AnchorAt({0.5f, 0.5f}, {0, 0}, {22, 88});
-      needle->rect.pivot = {0.5f, 0.125f};
-      return needle;
-    };
-    SlugStatsUI* stats = slugStatsUI;
-    if (!stats) stats = slugStatsUI = gameObject()->AddComponent<SlugStatsUI>();
-    stats->root = gauges_;
-    stats->tachomerRotatorTransform = dial("StaminaDial", 0);
-    stats->speedometerRotatorTransform = dial("SpeedDial", 165);
-    auto* speed = AddScreenLabel(*gauges_, "Speed", {0, 0}, {330, 150}, {90, 44}, 34);
-    speed->rect.pivot = {0, 0};
-    stats->slugSpeedText = speed;
-    auto* multiplier = AddScreenLabel(*gauges_, "Multiplier", {0, 0}, {330, 100}, {90, 36}, 24);
-    multiplier->rect.pivot = {0, 0};
-    multiplier->style.color = {1.0f, 0.85f, 0.3f, 1};
-    stats->speedMultiplerText = multiplier;
-    auto* bar = gauges_->Add<engine::Slider>("StaminaBar");
-    bar->rect.AnchorAt({0, 0}, {0, 16}, {300, 40});
-    bar->rect.pivot = {0, 0};
-    bar->sprite = atlas ? atlas->Get("ui/bar_back.png") : engine::Sprite{};
-    bar->type = engine::Image::Type::Sliced;
-    bar->interactable = false;
-    bar->raycast = false;
-    auto* area = bar->Add<engine::Widget>("FillArea");
-    area->rect.anchorMin = {0.5f, 0};
-    area->rect.anchorMax = {0.5f, 1};
-    area->rect.sizeDelta = {288, -8};
-    auto* fill = AddImage(*area, "Fill", "ui/bar_fill.png");
-    fill->type = engine::Image::Type::Sliced;
-    fill->rect.sizeDelta = {};
-    bar->fillRect = fill;
-    stats->staminaSlider = bar;
-    stats->staminaSliderImage = fill;
-    stats->staminaSliderBackGround = bar;
-    stats->staminaSliderFillRect = area;
-    stats->HideUI();
+    if (!slugStatsUI) slugStatsUI = gameObject()->AddComponent<SlugStatsUI>();
+    gauges_ = BuildSlugGauges(c, atlas, *slugStatsUI);
+    slugStatsUI->HideUI();
   }
 
   // The photo board: bars in the winner's colour above and below a frame that leaves the finish

@@ -9,6 +9,7 @@
 #include "StageFrames.h"
 #include "engine/core/Time.h"
 #include "race/round/LevelView.h"
+#include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
 #include "model/RaceEvent.h"
 
@@ -189,6 +190,48 @@ TEST(StageCoins, CoinsShowOnTheTrackAndGoWhenTaken) {
   std::size_t destroyed = 0;
   for (const LevelObject& o : level->objects) destroyed += o.kind == LevelObject::Kind::Coin && o.destroyed;
   EXPECT_EQ(destroyed, collected.size()) << "a taken coin's object goes after its effect";
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// With the debug setting on, the first participant's gauges show while the race is computed
+// and go when the playback starts; with it off they never show.
+TEST(StageSimUI, TheDebugGaugesShowWhileTheRaceIsComputed) {
+  for (const bool debug : {true, false}) {
+    SCOPED_TRACE(debug);
+    GameSettings& settings = GameData::Settings();
+    const bool before = settings.DEBUG_showSimulation;
+    settings.DEBUG_showSimulation = debug;
+    testing::StageFrames f(720, 1280);
+    ASSERT_TRUE(f.Start(2, 1, 2));
+    const auto route = testing::ShippedRoute("garden_2");
+    ASSERT_TRUE(f.WaitForDrawing(1));
+    f.Draw(route, 0.0f, 2.2f);
+    ASSERT_TRUE(f.WaitForDrawing(2));
+    f.Draw(route, 0.15f, 2.5f);
+    SimUI* simUI = engine::FindObjectOfType<SimUI>();
+    ASSERT_NE(simUI, nullptr);
+    bool shown = false;
+    std::set<std::string> speeds;
+    ASSERT_TRUE(f.RunUntil([&] {
+      if (simUI->Shown()) {
+        if (!shown) f.Snap("sim_ui");
+        shown = true;
+        speeds.insert(simUI->SlugStats()->slugSpeed);
+      }
+      return f.Stage()->raceStarted;
+    }));
+    EXPECT_EQ(shown, debug);
+    if (debug) {
+      EXPECT_GT(speeds.size(), 1u) << "the gauges follow the slug as it is computed";
+    }
+    EXPECT_FALSE(simUI->Shown()) << "hidden once the playback runs";
+    settings.DEBUG_showSimulation = before;
+  }
 }
 
 }  // namespace

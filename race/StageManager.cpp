@@ -226,7 +226,7 @@ engine::Routine StageUI::PhotoFinish(engine::Color color, RaceCamera* raceCamera
   if (photoBord) photoBord->Set(1, color);
   Refresh();
   if (raceCamera) raceCamera->MoveToUnscaled(photoPosition, photoRotation, kPhotoFinishSize, 0.2f);
-  co_await engine::WaitForSecondsRealtime(4.0f);
+  co_await engine::WaitForSecondsRealtime(kPhotoTime);
 }
 
 void StageUI::UI_Event_BackButton() {
@@ -446,8 +446,9 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
   SlugControllerRace* winnerSlug = winner_ ? SlugOf(winner_->id_client) : nullptr;
   if (winnerSlug && std::find(raceSlugs.begin(), raceSlugs.end(), winnerSlug) != raceSlugs.end()) {
     // The winner is the one to see at the finish: drawn over the others.
-    if (SlugRaceView* view = ViewOf(winnerSlug)) view->BringToFront();
-    if (stageUI) stageUI->SetWinner(winner_);
+    SlugRaceView* view = ViewOf(winnerSlug);
+    if (view) view->BringToFront();
+    if (stageUI) stageUI->SetWinner(winner_, view ? view->marker() : nullptr);
     if (raceCamera) {
       raceCamera->ClearTargets();
       raceCamera->AddTarget({winnerSlug, [winnerSlug] { return Vector3(winnerSlug->SlugTargetPosition()); }});

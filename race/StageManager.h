@@ -88,10 +88,14 @@ class StageUI : public engine::Component {
   std::function<void()> skipReplay;
   // The winner, brought to the front for the replay and the photo finish.
   PlayerDataRef winner;
-  void SetWinner(const PlayerDataRef& player) {
+  SlugMarker* winnerMarker = nullptr;
+  void SetWinner(const PlayerDataRef& player, SlugMarker* marker) {
     winner = player;
+    winnerMarker = marker;
     Refresh();
   }
+  // Real seconds the photo board shows.
+  static constexpr float kPhotoTime = 4.0f;
 
  protected:
   void Awake() override;

@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/SceneRendering.h"
+#include "engine/core/Time.h"
 #include "engine/render/Screen.h"
+#include "race/RaceScreen.h"
 #include "race/ScreenWidgets.h"
 #include "race/stage/SlugGauges.h"
 
@@ -125,7 +127,32 @@ void StageOverlay::BuildHud() {
     down->rect.anchorMax = {1, 0};
     down->rect.pivot = {0.5f, 0};
     down->rect.sizeDelta = {0, 170};
-    auto* text = AddScreenLabel(*up, "Text", {0.5f, 0.5f}, {0, 0}, {660, 150}, 88);
+    auto* text = AddScreenLabel(*up, "Text", {0.5f, 0.5f}, {0, 10}, {660, 130}, 88);
+    // How long the photo stays: a bar that closes from both sides.
+    auto* bar = photoBoard_->Add<engine::Widget>("PhotoTime");
+    bar->rect.anchorMin = {0, 1};
+    bar->rect.anchorMax = {1, 1};
+    bar->rect.pivot = {0.5f, 1};
+    bar->rect.anchoredPosition = {0, -146};
+    bar->rect.sizeDelta = {-80, 22};
+    auto* trough = AddImage(*bar, "Trough", "ui/bar_back.png");
+    trough->type = engine::Image::Type::Sliced;
+    trough->pixelsPerUnitMultiplier = 2.0f;
+    trough->rect.Stretch(-4);
+    auto half = [&](const char* name, float anchor, int origin) {
+      auto* img = AddImage(*bar, name, "ui/bar_fill.png");
+      img->type = engine::Image::Type::Filled;
+      img->fillOrigin = origin;
+      img->rect.anchorMin = {anchor, 0};
+      img->rect.anchorMax = {anchor + 0.5f, 1};
+      img->rect.sizeDelta = {};
+      return img;
+    };
+    engine::GameObject* barObject = engine::GameObject::Create("PhotoTimeBar", transform());
+    photoTime_ = barObject->AddComponent<TimeBar>();
+    photoTime_->wrapper = bar;
+    photoTime_->leftBar = half("Left", 0.0f, 1);
+    photoTime_->rightBar = half("Right", 0.5f, 0);
     engine::GameObject* object = engine::GameObject::Create("PhotoBord", nullptr);
     photoObject_ = object;
     photoBord = object->AddComponent<PhotoBord>();
@@ -200,6 +227,14 @@ void StageOverlay::Refresh() {
   if (back_) back_->SetActive(canvasEnabled && backButtonShown && !showingPhotoFinish);
   if (flash_) flash_->SetActive(flashShown);
   if (photoBoard_) photoBoard_->SetActive(photoBordShown);
+  if (photoTime_ && photoBordShown != photoTimeShown_) {
+    photoTimeShown_ = photoBordShown;
+    photoTimeLeft_ = kPhotoTime;
+    if (photoBordShown)
+      photoTime_->ShowTimeBar(winner ? winner->PlayerColor() : engine::Color::white());
+    else
+      photoTime_->HideTimerBar();
+  }
   if (photoObject_) photoObject_->SetActive(photoBordShown);
 }
 
@@ -286,7 +321,7 @@ void StageOverlay::UpdateTags() {
     t.holder->rect.anchoredPosition = b.center;
     t.holder->rect.sizeDelta = b.size;
     // The winner's name is drawn last, over the others.
-    const bool front = winner && t.marker->Name() == winner->playerName;
+    const bool front = t.marker == winnerMarker;
     if (front) t.holder->SetAsLastSibling();
   }
 }
@@ -300,6 +335,10 @@ void StageOverlay::LateUpdate() {
   while (arrivalsShown_ < arrivals.size()) {
     partialResultView_.SlugArrival(arrivalPlayers.size() > arrivalsShown_ ? arrivalPlayers[arrivalsShown_] : nullptr);
     ++arrivalsShown_;
+  }
+  if (photoTimeShown_) {
+    photoTimeLeft_ = std::max(0.0f, photoTimeLeft_ - engine::Time::unscaledDeltaTime());
+    photoTime_->Refresh(photoTimeLeft_, kPhotoTime);
   }
   UpdateTags();
 }

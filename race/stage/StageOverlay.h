@@ -15,6 +15,8 @@
 
 namespace slugrace {
 
+class TimeBar;
+
 class StageOverlay : public StageUI {
  public:
   // The pictures come from `atlas` (none: plain colours).
@@ -28,6 +30,7 @@ class StageOverlay : public StageUI {
   AnimatedUI* escargotScreen() const { return escargotScreen_; }
   engine::Button* skipButton() const { return skip_; }
   engine::Button* backButton() const { return back_; }
+  TimeBar* photoTimeBar() const { return photoTime_; }
   // The name tag widget of a marker, while it is shown.
   engine::Text* TagOf(const SlugMarker* marker) const;
 
@@ -66,6 +69,9 @@ class StageOverlay : public StageUI {
   engine::Image* flash_ = nullptr;
   engine::Widget* photoBoard_ = nullptr;
   engine::Widget* gauges_ = nullptr;
+  TimeBar* photoTime_ = nullptr;
+  bool photoTimeShown_ = false;
+  float photoTimeLeft_ = 0.0f;
   std::size_t arrivalsShown_ = 0;
 };
 

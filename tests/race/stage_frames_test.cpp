@@ -8,6 +8,7 @@
 
 #include "StageFrames.h"
 #include "engine/core/Time.h"
+#include "race/RaceScreen.h"
 #include "race/round/LevelView.h"
 #include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
@@ -115,6 +116,12 @@ TEST_P(StageKeyFrames, RaceReplayAndPhotoFinishOnAShippedTrack) {
   EXPECT_EQ(st->stageUI->photoBord->textWidget->text, "1P WINS!");
   EXPECT_LE(st->stageUI->photoBord->textWidget->canvasRect().width, ui->canvas()->size().x);
   EXPECT_TRUE(ui->skipButton()->activeInHierarchy()) << "the photo finish can be skipped too";
+  // The bar of the photo's time closes as it runs, in the winner's colour.
+  ASSERT_NE(ui->photoTimeBar(), nullptr);
+  EXPECT_TRUE(ui->photoTimeBar()->leftBar->activeInHierarchy());
+  EXPECT_EQ(ui->photoTimeBar()->leftBar->color, st->Winner()->PlayerColor());
+  EXPECT_LT(ui->photoTimeBar()->leftBar->fillAmount, 1.0f);
+  EXPECT_GT(ui->photoTimeBar()->leftBar->fillAmount, 0.0f);
   ASSERT_TRUE(f.RunUntil([&] { return st->reproductionEnded; }));
 }
 

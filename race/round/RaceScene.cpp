@@ -7,6 +7,7 @@
 #include "race/RaceCamera.h"
 #include "race/RhythmManager.h"
 #include "race/StageManager.h"
+#include "race/stage/RaceScreenOverlay.h"
 #include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
 #include "race/round/InputManager.h"
@@ -96,6 +97,21 @@ void RegisterRaceScene(RaceSceneOptions options) {
         if (GameManager* gm = GameManager::Instance()) gm->EndTransition(nullptr, delay);
       };
       ConnectStage(*race, *stage);
+      // The waiting panel and the track-result banner, as the round shows them.
+      auto* screen = engine::GameObject::Create("RaceScreenOverlay")->AddComponent<RaceScreenOverlay>(options.atlas);
+      engine::Ref<RaceManager> shownRace(race);
+      screen->roundState = [shownRace] {
+        RaceScreenOverlay::Shown shown;
+        RaceManager* r = shownRace.get();
+        if (!r) return shown;
+        shown.waiting = r->WaitingUIShown();
+        shown.result = r->ShownResult();
+        shown.resultName = r->ShownResultName();
+        if (r->MatchToPlay())
+          for (const PlayerDataRef& p : r->MatchToPlay()->players)
+            if (p && p->playerName == shown.resultName) shown.resultColor = p->PlayerColor();
+        return shown;
+      };
       // The developer's gauges of the race being computed (GameSettings.DEBUG_showSimulation).
       auto* simUI = engine::GameObject::Create("SimUI")->AddComponent<SimUI>(GameData::Settings(), options.atlas);
       engine::Ref<RaceManager> simRace(race);

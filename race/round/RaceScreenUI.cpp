@@ -8,18 +8,6 @@
 
 namespace slugrace {
 
-namespace {
-
-const char* ResultName(TrackResultType t) {
-  switch (t) {
-    case TrackResultType::WinByForfait: return "WIN BY FORFAIT";
-    case TrackResultType::RaceCancelled: return "RACE CANCELLED";
-    case TrackResultType::TryFaster: return "TRY FASTER";
-  }
-  return "";
-}
-}  // namespace
-
 RaceScreenUI::RaceScreenUI() : canvas_(std::make_unique<engine::Canvas>("RaceScreen")) {}
 RaceScreenUI::~RaceScreenUI() = default;
 
@@ -81,12 +69,8 @@ void RaceScreenUI::LateUpdate() {
       case drawing::PlayerResultType::Wow: status = "WOW!"; break;
       case drawing::PlayerResultType::YoureOut: status = "YOU'RE OUT"; break;
     }
-  } else if (race->WaitingUIShown()) {
-    status = "WAITING FOR THE SIMULATION";
-  } else if (race->ShownResult()) {
-    status = ResultName(*race->ShownResult());
-    if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();
   }
+  // The waiting panel and the track-result banner are the race screen's overlay (UIManager).
   status_->text = status;
 
   const bool end = race->EndScreenShown();

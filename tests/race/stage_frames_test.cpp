@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "race/RaceScreen.h"
 #include "race/round/LevelView.h"
+#include "race/stage/RaceScreenOverlay.h"
 #include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
 #include "model/RaceEvent.h"
@@ -239,6 +240,59 @@ TEST(StageSimUI, TheDebugGaugesShowWhileTheRaceIsComputed) {
     EXPECT_FALSE(simUI->Shown()) << "hidden once the playback runs";
     settings.DEBUG_showSimulation = before;
   }
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// While the race is computed the waiting panel shows, its text broken into lines inside the
+// screen; a round of one finished drawing shows the win-by-forfeit banner with the name.
+TEST(StageRaceScreen, WaitingPanelAndForfeitBanner) {
+  testing::StageFrames f(720, 1280);
+  ASSERT_TRUE(f.Start(2, 1, 2));
+  const auto route = testing::ShippedRoute("garden_2");
+  ASSERT_TRUE(f.WaitForDrawing(1));
+  f.Draw(route, 0.0f, 2.2f);
+  ASSERT_TRUE(f.WaitForDrawing(2));
+  f.Draw(route, 0.15f, 2.5f);
+  auto* screen = engine::FindObjectOfType<RaceScreenOverlay>();
+  ASSERT_NE(screen, nullptr);
+  bool waited = false;
+  ASSERT_TRUE(f.RunUntil([&] {
+    if (!waited && screen->waitingPanel()->activeInHierarchy()) {
+      waited = true;
+      f.Snap("waiting");
+      const engine::Rect r = screen->waitingPanel()->canvasRect();
+      EXPECT_GE(r.x, 0.0f);
+      EXPECT_LE(r.x + r.width, screen->canvas()->size().x);
+    }
+    return f.Stage()->raceStarted;
+  }));
+  EXPECT_TRUE(waited);
+  EXPECT_FALSE(screen->waitingPanel()->activeInHierarchy()) << "gone once the playback starts";
+}
+
+TEST(StageRaceScreen, OneFinishedDrawingShowsTheForfeitBanner) {
+  testing::StageFrames f(720, 1280);
+  ASSERT_TRUE(f.Start(2, 1, 2));
+  const auto route = testing::ShippedRoute("garden_2");
+  ASSERT_TRUE(f.WaitForDrawing(1));
+  f.Draw(route, 0.0f, 2.2f);
+  // The second player runs out of attempts: three taps on the start area.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ASSERT_TRUE(f.WaitForDrawing(2));
+    f.Draw({route[0], route[1]}, 0.0f, 0.1f);
+  }
+  auto* screen = engine::FindObjectOfType<RaceScreenOverlay>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(f.RunUntil([&] { return screen->uiManager()->trackResultObj->activeInHierarchy(); }, 3000));
+  f.runtime.Frame(testing::StageFrames::kDt);
+  f.Snap("forfeit");
+  EXPECT_EQ(screen->bannerTitle()->text, "WINS BY FORFEIT");
+  EXPECT_EQ(screen->uiManager()->trackResultPlayerNumAnimatedText->text, "PLAYER 1");
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ void FourFrameSlugAnimator::SetSkin(const SlugSkinSprites& sprites) {
 void FourFrameSlugAnimator::ShowFrame(int q) {
   const std::size_t i = static_cast<std::size_t>(FourFrameOf(q) - 1);
   if (headSpriteRenderer) headSpriteRenderer->sprite = isScreaming ? skin.headScreaming[i] : skin.headRunning[i];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = isScreaming ? skin.eyesScreaming[i] : skin.eyesRunning[i];
   if (torsoSpriteRenderer) torsoSpriteRenderer->sprite = skin.torso[i];
   if (hipSpriteRenderer) hipSpriteRenderer->sprite = skin.hip[i];
   if (tailSpriteRenderer) tailSpriteRenderer->sprite = skin.tail[i];
@@ -208,11 +209,13 @@ void FourFrameSlugAnimator::SetHeadColliders(std::vector<PolygonColliderPoints> 
 
 void FourFrameSlugAnimator::Sim_StartScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headScreaming[0];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = skin.eyesScreaming[0];
   LoadHeadCollider(screamingCollider);
 }
 
 void FourFrameSlugAnimator::Sim_StopScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headRunning[0];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = skin.eyesRunning[0];
   LoadHeadCollider(runningCollider);
 }
 

@@ -118,6 +118,8 @@ class FramesAnimator : public engine::Component {
 // The sprites of one slug skin: running and screaming heads, torso, hip and tail, four each.
 struct SlugSkinSprites {
   std::array<engine::Sprite, 4> headRunning, headScreaming, torso, hip, tail;
+  // Drawn untinted over the tinted head, frame for frame (none: the head has no eyes layer).
+  std::array<engine::Sprite, 4> eyesRunning, eyesScreaming;
 };
 
 // Cuts a skin from its sheets (origin at the picture's bottom-left, 100 pixels per unit): head
@@ -131,6 +133,7 @@ void LoadBodyFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& ski
 class FourFrameSlugAnimator : public engine::Component {
  public:
   engine::SpriteRenderer* headSpriteRenderer = nullptr;
+  engine::SpriteRenderer* eyesSpriteRenderer = nullptr;
   engine::SpriteRenderer* torsoSpriteRenderer = nullptr;
   engine::SpriteRenderer* hipSpriteRenderer = nullptr;
   engine::SpriteRenderer* tailSpriteRenderer = nullptr;

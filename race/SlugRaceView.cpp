@@ -25,6 +25,13 @@ constexpr int kSweatOrder = 7;
 constexpr int kGroundFxOrder = 1;
 
 std::string Frame(const char* prefix, int i) { return std::string(prefix) + std::to_string(i); }
+
+// A head sheet's eyes are the sheet of the same name with "_eyes" ("head_1.png#running2" ->
+// "head_1_eyes.png#running2").
+std::string EyesOf(const std::string& ref) {
+  const auto dot = ref.find(".png");
+  return dot == std::string::npos ? std::string() : ref.substr(0, dot) + "_eyes" + ref.substr(dot);
+}
 }  // namespace
 
 void EnsureSlugSortingLayers() {
@@ -53,6 +60,8 @@ SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtl
   engine::GameObject* head = engine::GameObject::Create("Head", root->transform());
   head_ = head;
   engine::SpriteRenderer* headRenderer = AddSprite(head, kSlugsSortingLayer, kHeadOrder);
+  engine::GameObject* eyes = engine::GameObject::Create("Eyes", head->transform());
+  engine::SpriteRenderer* eyesRenderer = AddSprite(eyes, kSlugsSortingLayer, kHeadOrder + 1);
 
   engine::Transform* ahead = head->transform();
   std::vector<engine::SpriteRenderer*> bodyRenderers;
@@ -90,6 +99,7 @@ SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtl
   FourFrameSlugAnimator* animator = root->AddComponent<FourFrameSlugAnimator>();
   animator->headAdvancedCollider = headCollider;
   animator->headSpriteRenderer = headRenderer;
+  animator->eyesSpriteRenderer = eyesRenderer;
   animator->torsoSpriteRenderer = bodyRenderers[0];
   animator->hipSpriteRenderer = bodyRenderers[1];
   animator->tailSpriteRenderer = bodyRenderers[2];
@@ -151,6 +161,8 @@ void SlugRaceView::SetLook(engine::Color color, const SlugData& slug) {
     for (int i = 0; i < 4; ++i) {
       skin.headRunning[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, *running[i]);
       skin.headScreaming[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, *screaming[i]);
+      skin.eyesRunning[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, EyesOf(*running[i]));
+      skin.eyesScreaming[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, EyesOf(*screaming[i]));
     }
   }
   if (slug.slugBodySkin) {
@@ -267,6 +279,7 @@ void SlugRaceView::UpdateBodyParts() {
 std::vector<engine::SpriteRenderer*> SlugRaceView::BodyRenderers() const {
   std::vector<engine::SpriteRenderer*> out;
   if (animator_) out.push_back(animator_->headSpriteRenderer);
+  if (animator_) out.push_back(animator_->eyesSpriteRenderer);
   for (const auto& part : parts_)
     if (part) out.push_back(part->thisSprite);
   return out;
@@ -274,6 +287,7 @@ std::vector<engine::SpriteRenderer*> SlugRaceView::BodyRenderers() const {
 
 void SlugRaceView::SetBodySortingOrder(int order) {
   if (animator_ && animator_->headSpriteRenderer) animator_->headSpriteRenderer->sortingOrder = kHeadOrder + 10 * order;
+  if (animator_ && animator_->eyesSpriteRenderer) animator_->eyesSpriteRenderer->sortingOrder = kHeadOrder + 1 + 10 * order;
   for (auto& part : parts_)
     if (SlugPart* p = part.get()) p->SetSortOrder(order);
 }

@@ -8,6 +8,7 @@
 
 #include "StageFrames.h"
 #include "engine/core/Time.h"
+#include "race/FourFrameAnimations.h"
 #include "race/RaceScreen.h"
 #include "race/round/LevelView.h"
 #include "race/stage/RaceScreenOverlay.h"
@@ -162,7 +163,7 @@ namespace {
 
 // In a match with coins they show on the track from the playback's start; each one a slug
 // picks up pops and is gone, the others stay.
-TEST(StageCoins, CoinsShowOnTheTrackAndGoWhenTaken) {
+TEST(StageCoins, TheLevelMovesToTheBeatAndCoinsGoWhenTaken) {
   testing::StageFrames f(720, 1280);
   std::shared_ptr<RaceMatch> match;
   ASSERT_TRUE(f.StartTestMatch(102, "garden_2", match));
@@ -176,6 +177,18 @@ TEST(StageCoins, CoinsShowOnTheTrackAndGoWhenTaken) {
   for (const auto* c : coins) EXPECT_TRUE(c->isActiveAndEnabled()) << "coins show for the playback";
   for (const engine::MeshRenderer* m : view->ObstaclePatterns())
     EXPECT_FALSE(m->isActiveAndEnabled()) << "the obstacles' stripes are for the drawing only";
+
+  // The track and the decorations change frames with the beat of the race music.
+  std::vector<FourFramesAnimations*> animated;
+  for (FourFramesAnimations* a : engine::FindObjectsOfType<FourFramesAnimations>())
+    if (a->transform()->IsChildOf(view->transform())) animated.push_back(a);
+  ASSERT_GT(animated.size(), 10u);
+  std::set<int> framesSeen;
+  for (int i = 0; i < 60; ++i) {
+    f.runtime.Frame(testing::StageFrames::kDt);
+    framesSeen.insert(animated.front()->currentSpriteQuart);
+  }
+  EXPECT_GE(framesSeen.size(), 3u) << "the track picture cycles its frames";
 
   std::set<int> collected;
   for (const SimulationRecord& r : f.Race()->Simulator()->GetSimulationData().recordedPoints)

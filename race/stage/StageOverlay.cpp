@@ -18,7 +18,7 @@ namespace {
 constexpr engine::Color kDark{0.12f, 0.1f, 0.16f, 1.0f};
 constexpr engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
 // Name tags: a bold capital is about this wide for its size; the tag's box is this much taller.
-constexpr float kTagCharWidth = 0.66f;
+constexpr float kTagCharWidth = 0.74f;
 constexpr float kTagHeight = 1.3f;
 constexpr float kTagGap = 2.0f;
 }  // namespace

@@ -1,11 +1,17 @@
 #include "race/stage/PartialResultView.h"
 
+#include <algorithm>
+
 #include "engine/tween/TweenManager.h"
 #include "model/SlugData.h"
 #include "race/ScreenWidgets.h"
 #include "race/SlugRaceView.h"
 
 namespace slugrace {
+
+namespace {
+constexpr float kNameSize = 26.0f;
+}  // namespace
 
 void PartialResultView::Build(engine::Widget& list, int rows, float rowHeight) {
   resultsUI.clear();
@@ -30,7 +36,7 @@ void PartialResultView::Build(engine::Widget& list, int rows, float rowHeight) {
     row.head->raycast = false;
     const float nameX = 62 + rowHeight - 6;
     row.usernameText = AddScreenLabel(*panel, "Name", {0, 0.5f}, {nameX, 0},
-                                      {list.rect.sizeDelta.x - nameX - 18, rowHeight - 16}, 26);
+                                      {list.rect.sizeDelta.x - nameX - 18, rowHeight - 16}, kNameSize);
     row.usernameText->style.alignment = engine::TextAlignment::MiddleLeft;
     resultsUI.push_back(row);
   }
@@ -42,6 +48,10 @@ void PartialResultView::SetPreview(Row& row, const PlayerDataRef& player, int ra
   if (row.usernameText) {
     row.usernameText->text = player ? player->playerName : std::string("?");
     row.usernameText->style.color = color;
+    // A long name gets a smaller size rather than leaving its row.
+    const float room = row.usernameText->rect.sizeDelta.x;
+    const float chars = static_cast<float>(std::max<std::size_t>(1, row.usernameText->text.size()));
+    row.usernameText->style.fontSize = std::min(kNameSize, room / (0.74f * chars));
   }
   if (row.head) {
     const SlugDataRef slug = player && player->currentMatchHandle ? player->AssignedSlugData() : nullptr;

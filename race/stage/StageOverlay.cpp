@@ -211,8 +211,12 @@ void StageOverlay::Refresh() {
   canvas_->SetActive(canvasEnabled || photoBordShown);
   if (escargotScreen_) escargotScreen_->Show(canvasEnabled && introShown);
   if (canvasEnabled && winBanner) {
-    if (!winScreen_.shown() || winScreen_.textAnimationField->animatedText->text != *winBanner)
+    if (!winScreen_.shown() || winScreen_.textAnimationField->animatedText->text != *winBanner) {
+      // A long name gets a smaller size rather than leaving the banner.
+      const float chars = static_cast<float>(std::max<std::size_t>(1, winBanner->size()));
+      winScreen_.textAnimationField->SetSize(std::min(56.0f, 520.0f / (0.74f * chars)));
       winScreen_.Show(*winBanner, winBannerColor);
+    }
   } else {
     winScreen_.Hide();
   }

@@ -132,27 +132,35 @@ INSTANTIATE_TEST_SUITE_P(Windows, StageKeyFrames, ::testing::Values(WindowSize{7
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
-// A press on the drawn skip button ends the replay at the next frame; the time scale stays slow
-// until the round restores it.
-TEST(StageSkip, TheDrawnSkipButtonEndsTheReplay) {
-  testing::StageFrames f(720, 1280);
-  ASSERT_TRUE(f.Start(2, 1, 2));
-  ASSERT_TRUE(f.DrawAllAndPlay(2, "garden_2"));
-  StageManager* st = f.Stage();
-  auto* ui = dynamic_cast<StageOverlay*>(st->stageUI);
-  ASSERT_NE(ui, nullptr);
-  ASSERT_TRUE(f.RunUntil([&] { return st->showingReplay; }));
-  f.runtime.RunFrames(5, testing::StageFrames::kDt);
-  ASSERT_FALSE(st->reproductionEnded);
-  const Vector2 button = ui->canvas()->CanvasToScreen(ui->skipButton()->canvasRect().center());
-  auto& in = engine::Input::Main();
-  in.PointerDown(0, button);
-  f.runtime.Frame(testing::StageFrames::kDt);
-  in.PointerUp(0, button);
-  f.runtime.Frame(testing::StageFrames::kDt);
-  f.runtime.Frame(testing::StageFrames::kDt);
-  EXPECT_TRUE(st->reproductionEnded);
-  EXPECT_FALSE(st->stageUI->photoBordShown) << "skipped before the photo";
+// A press on the drawn skip button ends the playback at the next frame, in the replay or in
+// the photo finish, and the round goes on at normal time.
+TEST(StageSkip, TheDrawnSkipButtonEndsTheReplayAndThePhoto) {
+  struct Case {
+    const char* when;
+    bool inPhoto;
+  };
+  for (const Case& c : {Case{"replay", false}, Case{"photo", true}}) {
+    SCOPED_TRACE(c.when);
+    testing::StageFrames f(720, 1280);
+    ASSERT_TRUE(f.Start(2, 1, 2));
+    ASSERT_TRUE(f.DrawAllAndPlay(2, "garden_2"));
+    StageManager* st = f.Stage();
+    auto* ui = dynamic_cast<StageOverlay*>(st->stageUI);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(f.RunUntil([&] { return c.inPhoto ? st->stageUI->photoBordShown : st->showingReplay; }));
+    f.runtime.RunFrames(5, testing::StageFrames::kDt);
+    ASSERT_FALSE(st->reproductionEnded);
+    const Vector2 button = ui->canvas()->CanvasToScreen(ui->skipButton()->canvasRect().center());
+    auto& in = engine::Input::Main();
+    in.PointerDown(0, button);
+    f.runtime.Frame(testing::StageFrames::kDt);
+    in.PointerUp(0, button);
+    f.runtime.Frame(testing::StageFrames::kDt);
+    f.runtime.Frame(testing::StageFrames::kDt);
+    EXPECT_TRUE(st->reproductionEnded);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << "the slow and frozen clocks end with the playback";
+    EXPECT_EQ(st->stageUI->photoBordShown, c.inPhoto) << "a skip in the replay comes before the photo";
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void PartialResultView::SetPreview(Row& row, const PlayerDataRef& player, int ra
     // A long name gets a smaller size rather than leaving its row.
     const float room = row.usernameText->rect.sizeDelta.x;
     const float chars = static_cast<float>(std::max<std::size_t>(1, row.usernameText->text.size()));
-    row.usernameText->style.fontSize = std::min(kNameSize, room / (0.74f * chars));
+    row.usernameText->style.fontSize = std::min(kNameSize, room / (0.64f * chars));
   }
   if (row.head) {
     const SlugDataRef slug = player && player->currentMatchHandle ? player->AssignedSlugData() : nullptr;

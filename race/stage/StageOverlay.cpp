@@ -96,7 +96,7 @@ void StageOverlay::BuildHud() {
     arrivalList_->rect.anchorMin = arrivalList_->rect.anchorMax = {1, 1};
     arrivalList_->rect.pivot = {1, 1};
     arrivalList_->rect.anchoredPosition = {-16, -270};
-    arrivalList_->rect.sizeDelta = {320, 4 * 72.0f};
+    arrivalList_->rect.sizeDelta = {370, 4 * 72.0f};
     partialResultView_.atlas = atlas;
     partialResultView_.Build(*arrivalList_, 4, 72.0f);
   }

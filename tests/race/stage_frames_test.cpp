@@ -51,6 +51,8 @@ TEST_P(StageKeyFrames, RaceReplayAndPhotoFinishOnAShippedTrack) {
   const WindowSize size = GetParam();
   testing::StageFrames f(size.width, size.height);
   ASSERT_TRUE(f.Start(4, 1, 2));
+  // A long name must fit its tag, its row and the banner as well as the short ones.
+  GameManager::Instance()->GetSubscribedMatch()->players[2]->SetName("SIR SLUGALOT III");
   ASSERT_TRUE(f.DrawAllAndPlay(4, "garden_2"));
   StageManager* st = f.Stage();
   auto* ui = dynamic_cast<StageOverlay*>(st->stageUI);

@@ -66,10 +66,13 @@ void RaceScreenOverlay::Awake() {
   spinner(*waiting, {0, 70});
   auto* text = AddScreenLabel(*waiting, "Text", {0.5f, 0}, {0, 30}, {500, 130}, 42);
   text->style.wrap = true;
-  text->text = "WAITING FOR THE SIMULATION";
   waiting->SetActive(false);
   waiting_ = waiting;
-  uiManager_->showWaitingUI = [waiting] { waiting->SetActive(true); };
+  uiManager_->showWaitingUI = [waiting, text] {
+    text->text = "WAITING FOR THE OTHER PLAYERS";
+    waiting->SetActive(true);
+  };
+  uiManager_->simulatorProcessingStart = [text] { text->text = "WAITING FOR THE SIMULATION"; };
   uiManager_->hideWaitingUI = [waiting] { waiting->SetActive(false); };
 
   // The track-result banner: a ribbon, its title and the winner's bouncing name.
@@ -114,9 +117,9 @@ void RaceScreenOverlay::LateUpdate() {
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!roundState) return;
   const Shown now = roundState();
-  if (now.waiting != last_.waiting) {
+  if (now.waiting != last_.waiting || (now.waiting && now.simulation != last_.simulation)) {
     if (now.waiting)
-      uiManager_->ShowWaitingUI(true);
+      uiManager_->ShowWaitingUI(now.simulation);
     else
       uiManager_->HideWaitingUI();
   }

@@ -24,6 +24,7 @@ class RaceScreenOverlay : public engine::Component {
   // What the round shows now.
   struct Shown {
     bool waiting = false;
+    bool simulation = true;  // waiting for the race to be computed, else for the other players
     std::optional<TrackResultType> result;
     std::string resultName;
     engine::Color resultColor = engine::Color::white();

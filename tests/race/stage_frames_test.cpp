@@ -288,6 +288,8 @@ TEST(StageRaceScreen, WaitingPanelAndForfeitBanner) {
     if (!waited && screen->waitingPanel()->activeInHierarchy()) {
       waited = true;
       f.Snap("waiting");
+      auto* text = dynamic_cast<engine::Text*>(screen->waitingPanel()->Find("Text"));
+      EXPECT_TRUE(text && text->text == "WAITING FOR THE SIMULATION") << "a local match waits for its own computation";
       const engine::Rect r = screen->waitingPanel()->canvasRect();
       EXPECT_GE(r.x, 0.0f);
       EXPECT_LE(r.x + r.width, screen->canvas()->size().x);

@@ -39,8 +39,11 @@
 
 namespace slugrace::testing {
 
-inline std::vector<engine::Vector2> ShippedRoute(const std::string& track) {
-  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
+// The road of every shipped track (tests/simulation/level/data/routes.json), or the drawing
+// strokes of the first two (tests/race/round/data/strokes.json).
+inline std::vector<engine::Vector2> ShippedRoute(const std::string& track, bool everyTrack = false) {
+  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + (everyTrack ? "/tests/simulation/level/data/routes.json"
+                                                                  : "/tests/race/round/data/strokes.json"));
   const auto j = nlohmann::json::parse(in);
   std::vector<engine::Vector2> out;
   for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
@@ -87,19 +90,31 @@ struct StageFrames {
 
   // The race scene with a test match of two recorded traces along the route (a match with
   // coins, played without drawing).
-  bool StartTestMatch(int mapId, const std::string& track, std::shared_ptr<RaceMatch>& out) {
+  // `spread` puts the four traces apart across the road and in pace.
+  bool StartTestMatch(int mapId, const std::string& track, std::shared_ptr<RaceMatch>& out, int players = 2,
+                      bool everyTrack = false, bool spread = false) {
     if (!Start(2, 1, 1)) return false;
-    const auto route = ShippedRoute(track);
+    const auto road = ShippedRoute(track, everyTrack);
     auto m = std::make_shared<RaceMatch>();
     m->matchType = MatchType::Test;
     m->roundsCount = 1;
     m->roundsData.emplace_back(MapInfo(mapId, 5, 6), RoundResultData{}, std::vector<BContenders>{});
-    for (int i = 0; i < 2; ++i) {
-      auto p = std::make_shared<PlayerData>(i + 1, 0, i == 0 ? "ANNA" : "BORIS", 0, 0, false);
+    const char* names[4] = {"ANNA", "BORIS", "CLEO", "DUKE"};
+    const float sides[4] = {0.0f, spread ? 0.5f : 0.2f, spread ? -0.5f : -0.2f, 0.1f};
+    const float pace[4] = {2.0f, spread ? 3.0f : 2.3f, spread ? 4.0f : 2.15f, spread ? 5.0f : 2.6f};
+    for (int i = 0; i < players; ++i) {
+      auto p = std::make_shared<PlayerData>(i + 1, 0, names[i], 0, 0, false);
       p->racePlayerID = 500 + i;
       p->InitMatch();
       m->players.push_back(p);
-      const float seconds = i == 0 ? 2.0f : 2.3f;
+      std::vector<engine::Vector2> route;
+      for (std::size_t k = 0; k < road.size(); ++k) {
+        const engine::Vector2 a = road[k > 0 ? k - 1 : 0], b = road[k + 1 < road.size() ? k + 1 : k];
+        engine::Vector2 d = b - a;
+        d = d.magnitude() > 0 ? d / d.magnitude() : engine::Vector2{0, 1};
+        route.push_back(road[k] + engine::Vector2{-d.y, d.x} * sides[i]);
+      }
+      const float seconds = pace[i];
       PlayerTraceInput t(route, static_cast<int>(route.size()) - 4, 1.0f, seconds / static_cast<float>(route.size()),
                          std::make_shared<SlugData>(), GameData::Settings());
       MTrace trace;

@@ -322,3 +322,40 @@ TEST(StageRaceScreen, OneFinishedDrawingShowsTheForfeitBanner) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// On every shipped track, bends included, the camera keeps every living slug in view and
+// never shows more than the whole board.
+TEST(StageCamera, EveryLivingSlugStaysInViewOnEveryTrack) {
+  const std::vector<std::pair<int, std::string>> tracks = {
+      {101, "garden_1"}, {102, "garden_2"}, {103, "garden_3"}, {201, "desert_1"}, {202, "desert_2"},
+      {203, "desert_3"}, {301, "night_1"},  {302, "night_2"},  {303, "night_3"}};
+  for (const auto& [mapId, track] : tracks) {
+    SCOPED_TRACE(track);
+    testing::StageFrames f(720, 1280);
+    std::shared_ptr<RaceMatch> match;
+    ASSERT_TRUE(f.StartTestMatch(mapId, track, match, 4, true, true));
+    StageManager* st = f.Stage();
+    engine::Camera& cam = *f.MainCamera();
+    int sampled = 0, outOfView = 0;
+    ASSERT_TRUE(f.RunUntil([&] {
+      if (st->raceTime > 1.0f && engine::Time::frameCount() % 10 == 0) {
+        ++sampled;
+        cam.SetScreenSize(720, 1280);
+        for (SlugControllerRace* s : st->raceSlugs) {
+          const Vector2 p = cam.WorldToScreen(s->SlugTargetPosition());
+          outOfView += !(p.x >= 0 && p.x <= 720 && p.y >= 0 && p.y <= 1280);
+        }
+        EXPECT_LE(cam.orthographicSize, st->raceCamera->maxZoom + 1e-4f);
+      }
+      return !st->stageUI->arrivals.empty() || st->raceEnded;
+    }));
+    EXPECT_GT(sampled, 10);
+    EXPECT_EQ(outOfView, 0);
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

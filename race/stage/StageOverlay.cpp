@@ -303,6 +303,13 @@ void StageOverlay::UpdateTags() {
     boxes.push_back({&t, at, {width, size * kTagHeight}});
   }
   std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.center.y < b.center.y; });
+  // A name that would sit under one of the overlay's panels waits until its slug moves on.
+  std::vector<engine::Rect> panels;
+  std::vector<engine::Widget*> blockers = {winScreen_.wrapper, replayTitle_, skip_, back_, gauges_};
+  if (escargotScreen_) blockers.push_back(escargotScreen_->wrapper);
+  for (const PartialResultView::Row& row : partialResultView_.resultsUI) blockers.push_back(row.root);
+  for (engine::Widget* w : blockers)
+    if (w && w->activeInHierarchy()) panels.push_back(w->canvasRect());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     Box& b = boxes[i];
     b.center.x = std::clamp(b.center.x, b.size.x / 2, std::max(b.size.x / 2, canvasSize.x - b.size.x / 2));
@@ -321,7 +328,11 @@ void StageOverlay::UpdateTags() {
     }
     b.center.y = std::clamp(b.center.y, b.size.y / 2, std::max(b.size.y / 2, canvasSize.y - b.size.y / 2));
     Tag& t = *b.tag;
-    t.holder->SetActive(true);
+    const engine::Rect box{b.center.x - b.size.x / 2, b.center.y - b.size.y / 2, b.size.x, b.size.y};
+    const bool covered = std::any_of(panels.begin(), panels.end(), [&box](const engine::Rect& r) {
+      return box.x < r.x + r.width && r.x < box.x + box.width && box.y < r.y + r.height && r.y < box.y + box.height;
+    });
+    t.holder->SetActive(!covered);
     t.holder->rect.anchoredPosition = b.center;
     t.holder->rect.sizeDelta = b.size;
     // The winner's name is drawn last, over the others.

@@ -92,7 +92,8 @@ struct StageFrames {
   // coins, played without drawing).
   // `spread` puts the four traces apart across the road and in pace.
   bool StartTestMatch(int mapId, const std::string& track, std::shared_ptr<RaceMatch>& out, int players = 2,
-                      bool everyTrack = false, bool spread = false) {
+                      bool everyTrack = false, bool spread = false,
+                      const std::function<void(RaceMatch&)>& beforePlay = {}) {
     if (!Start(2, 1, 1)) return false;
     const auto road = ShippedRoute(track, everyTrack);
     auto m = std::make_shared<RaceMatch>();
@@ -115,13 +116,15 @@ struct StageFrames {
         route.push_back(road[k] + engine::Vector2{-d.y, d.x} * sides[i]);
       }
       const float seconds = pace[i];
+      // A random slug of the catalogue, so it shows with its head and body.
       PlayerTraceInput t(route, static_cast<int>(route.size()) - 4, 1.0f, seconds / static_cast<float>(route.size()),
-                         std::make_shared<SlugData>(), GameData::Settings());
+                         std::make_shared<SlugData>(true), GameData::Settings());
       MTrace trace;
       trace.player_id = 500 + i;
       trace.trace = t.SerializePlayerInput(false);
       m->roundsData[0].testRaceTracesBank.traces.push_back(trace);
     }
+    if (beforePlay) beforePlay(*m);
     GameManager::Instance()->SetTestMatchAndPlay(m);
     out = m;
     return runtime.RunUntil([&] { return Stage() && Stage()->raceStarted; }, kDt, 4000);

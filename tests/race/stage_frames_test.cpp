@@ -359,3 +359,43 @@ TEST(StageCamera, EveryLivingSlugStaysInViewOnEveryTrack) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// In a match that is not local the signed-in player's slug drives the gauges: shown on their
+// widgets, the stamina bar and needle following the slug; without a signed-in participant
+// they stay hidden.
+TEST(StageGauges, TheSignedInPlayersSlugDrivesTheGauges) {
+  for (const bool signedIn : {true, false}) {
+    SCOPED_TRACE(signedIn);
+    testing::StageFrames f(720, 1280);
+    std::shared_ptr<RaceMatch> match;
+    LocalProfile& profile = CurrentLocalProfile();
+    const PlayerDataRef before = profile.participant;
+    ASSERT_TRUE(f.StartTestMatch(102, "garden_2", match, 2, false, false, [&](RaceMatch& m) {
+      profile.participant = signedIn ? m.players[0] : nullptr;
+    }));
+    StageManager* st = f.Stage();
+    SlugStatsUI* stats = st->stageUI->slugStatsUI;
+    ASSERT_NE(stats, nullptr);
+    ASSERT_NE(stats->root, nullptr) << "the gauges have widgets";
+    std::set<float> needle, bar;
+    ASSERT_TRUE(f.RunUntil([&] {
+      needle.insert(stats->tachomerRotatorTransform->rect.rotation);
+      bar.insert(stats->staminaSlider->value());
+      return st->raceTime > st->raceDuration * 0.6f;
+    }));
+    EXPECT_EQ(stats->root->activeInHierarchy(), signedIn);
+    if (signedIn) {
+      f.Snap("gauges");
+      EXPECT_GT(needle.size(), 1u) << "the stamina needle moves";
+      EXPECT_GT(bar.size(), 1u) << "the stamina bar follows the slug";
+      EXPECT_NE(stats->slugSpeedText->text, "0");
+    }
+    profile.participant = before;
+  }
+}
+
+}  // namespace
+}  // namespace slugrace

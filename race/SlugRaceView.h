@@ -72,6 +72,8 @@ class SlugRaceView : public IRaceSlugView {
   void ShowBody(bool shown) override;
   void SaveReplayData() override;
   void RestoreReplayData() override;
+  // Draws this slug, its effects and its name over every other slug (the winner at the replay).
+  void BringToFront();
 
   engine::GameObject* root() const { return root_.get(); }
   engine::Transform* head() const;
@@ -97,6 +99,7 @@ class SlugRaceView : public IRaceSlugView {
   engine::Ref<SweatingHandler> sweat_;
   engine::Ref<FramesAnimator> dirt_, puddle_;
   std::vector<engine::Ref<engine::SpriteRenderer>> fx_;
+  std::vector<int> fxBaseOrders_;
   engine::Ref<SlugMarker> marker_;
   engine::Ref<engine::GameObject> markerObject_;
   engine::Ref<engine::GameObject> trailStart_;

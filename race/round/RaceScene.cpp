@@ -10,6 +10,9 @@
 #include "race/RaceCamera.h"
 #include "race/RhythmManager.h"
 #include "race/StageManager.h"
+#include "race/stage/RaceScreenOverlay.h"
+#include "race/stage/SimUI.h"
+#include "race/stage/StageOverlay.h"
 #include "race/round/InputManager.h"
 #include "race/round/OnlineRound.h"
 #include "race/round/TracingWaitUI.h"
@@ -28,6 +31,9 @@ void ConnectStage(RaceManager& race, StageManager& stage) {
     StageManager* s = stageRef.get();
     if (!s) co_return;
     s->levelManager = race.Level();
+    // The camera keeps to the level's board, whatever the screen's shape.
+    if (s->raceCamera && race.CurrentLevel())
+      s->raceCamera->FitBoard(race.CurrentLevel()->trackPictureCenter, race.CurrentLevel()->trackPictureSize);
     engine::Routine show = s->ShowRace(players, race.Level()->GetEnemies(), race.slugsContainer, data,
                                        race.MatchToPlay()->matchType);
     engine::RoutineHandle playback = s->StartCoroutine(std::move(show));
@@ -71,8 +77,20 @@ void DressDrawing(RaceManager& race, drawing::InputManager& input, const engine:
 
 }  // namespace
 
+void ShowSlugFailuresInTheMessageBox() {
+  CurrentSlugInstancing().showFatalError = [](const std::string& title, const std::string& message) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    gm->ShowGlobalErrorBox(title, message, {TextBoxButton("BACK TO WORLDMAP", [] {
+                             if (GameManager* g = GameManager::Instance()) g->AbortMatchAndReturnToWorldMap(false);
+                           })},
+                           true);
+  };
+}
+
 void RegisterRaceScene(RaceSceneOptions options) {
   engine::SceneManager::Register("Race", [options](engine::Scene) {
+    ShowSlugFailuresInTheMessageBox();
     engine::GameObject* root = engine::GameObject::Create("RaceManager");
     auto* input = root->AddComponent<drawing::InputManager>();
     input->screenToWorld = options.screenToWorld;
@@ -115,10 +133,14 @@ void RegisterRaceScene(RaceSceneOptions options) {
       cameraObject->SetTag("MainCamera");
       cameraObject->AddComponent<engine::CameraComponent>();
       auto* raceCamera = cameraObject->AddComponent<RaceCamera>();
-      auto* ui = cameraObject->AddComponent<StageUI>();
+      // Screens narrower than 9:16 are letterboxed to it.
+      cameraObject->AddComponent<CameraCrop>();
+      auto* ui = cameraObject->AddComponent<StageOverlay>(options.atlas);
       ui->camera = raceCamera;
-      ui->backToMainMode = [] {
-        if (GameManager* gm = GameManager::Instance()) gm->ChangeSceneToMainMode();
+      // Leaving from the stage asks first and leaves the match, as the round's own back does.
+      engine::Ref<RaceManager> raceRef(race);
+      ui->backToMainMode = [raceRef] {
+        if (RaceManager* r = raceRef.get()) r->UI_Event_BackButton();
       };
       static SlugTemplate slugTemplate;
       auto* stage = engine::GameObject::Create("Stage")->AddComponent<StageManager>(GameData::Settings(), slugTemplate,
@@ -133,6 +155,28 @@ void RegisterRaceScene(RaceSceneOptions options) {
         if (GameManager* gm = GameManager::Instance()) gm->EndTransition(nullptr, delay);
       };
       ConnectStage(*race, *stage);
+      // The waiting panel and the track-result banner, as the round shows them.
+      auto* screen = engine::GameObject::Create("RaceScreenOverlay")->AddComponent<RaceScreenOverlay>(options.atlas);
+      engine::Ref<RaceManager> shownRace(race);
+      screen->roundState = [shownRace] {
+        RaceScreenOverlay::Shown shown;
+        RaceManager* r = shownRace.get();
+        if (!r) return shown;
+        shown.waiting = r->WaitingUIShown();
+        shown.result = r->ShownResult();
+        shown.resultName = r->ShownResultName();
+        if (r->MatchToPlay())
+          for (const PlayerDataRef& p : r->MatchToPlay()->players)
+            if (p && p->playerName == shown.resultName) shown.resultColor = p->PlayerColor();
+        return shown;
+      };
+      // The developer's gauges of the race being computed (GameSettings.DEBUG_showSimulation).
+      auto* simUI = engine::GameObject::Create("SimUI")->AddComponent<SimUI>(GameData::Settings(), options.atlas);
+      engine::Ref<RaceManager> simRace(race);
+      simUI->simulator = [simRace]() -> SimulationManager* {
+        RaceManager* r = simRace.get();
+        return r ? r->Simulator() : nullptr;
+      };
     }
     if (options.configure) options.configure(*race, *input);
   });

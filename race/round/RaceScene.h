@@ -29,4 +29,8 @@ struct RaceSceneOptions {
 
 void RegisterRaceScene(RaceSceneOptions options);
 
+// A slug that cannot be made shows the priority box "FATAL ERROR" with "BACK TO WORLDMAP", which
+// leaves the match for the world map; the race scene installs it when it is built.
+void ShowSlugFailuresInTheMessageBox();
+
 }  // namespace slugrace

@@ -8,26 +8,12 @@
 
 namespace slugrace {
 
-namespace {
-
-const char* ResultName(TrackResultType t) {
-  switch (t) {
-    case TrackResultType::WinByForfait: return "WIN BY FORFAIT";
-    case TrackResultType::RaceCancelled: return "RACE CANCELLED";
-    case TrackResultType::TryFaster: return "TRY FASTER";
-  }
-  return "";
-}
-}  // namespace
-
 RaceScreenUI::RaceScreenUI() : canvas_(std::make_unique<engine::Canvas>("RaceScreen")) {}
 RaceScreenUI::~RaceScreenUI() = default;
 
-const std::string& RaceScreenUI::statusText() const { return status_->text; }
 
 void RaceScreenUI::Awake() {
   canvas_->sortingOrder = 10;
-  status_ = AddScreenLabel(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
   resultsPanel_ = canvas_->Add<engine::Image>("ResultsPanel");
   resultsPanel_->rect.Stretch();
   resultsPanel_->color = {0.08f, 0.1f, 0.2f, 0.85f};
@@ -51,18 +37,8 @@ void RaceScreenUI::LateUpdate() {
   canvas_->matchWidthOrHeight = engine::Screen::width() > engine::Screen::height() ? 1.0f : 0.0f;
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!race) return;
-  // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI).
-  std::string status;
-  // An online round has its own waiting panel with every player's row.
-  const bool online = race->MatchToPlay() && race->MatchToPlay()->matchType == MatchType::Online;
-  if (race->WaitingUIShown() && !online) {
-    status = "WAITING FOR THE SIMULATION";
-  } else if (race->ShownResult()) {
-    status = ResultName(*race->ShownResult());
-    if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();
-  }
-  status_->text = status;
-
+  // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI); the
+  // waiting panel and the track-result banner are the race screen's overlay (UIManager).
   const bool end = race->EndScreenShown();
   resultsPanel_->SetActive(end);
   results_->SetActive(end);

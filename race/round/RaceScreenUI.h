@@ -24,7 +24,6 @@ class RaceScreenUI : public engine::Component {
   RaceManager* race = nullptr;
 
   engine::Canvas* canvas() const { return canvas_.get(); }
-  const std::string& statusText() const;
 
  protected:
   void Awake() override;
@@ -34,7 +33,6 @@ class RaceScreenUI : public engine::Component {
 
  private:
   std::unique_ptr<engine::Canvas> canvas_;
-  engine::Text* status_ = nullptr;
   engine::Image* resultsPanel_ = nullptr;
   engine::Text* results_ = nullptr;
   engine::Button* continue_ = nullptr;

@@ -162,7 +162,10 @@ void RegisterRaceScene(RaceSceneOptions options) {
         RaceScreenOverlay::Shown shown;
         RaceManager* r = shownRace.get();
         if (!r) return shown;
-        shown.waiting = r->WaitingUIShown();
+        // An online round waits on its own panel, with a row per player.
+        const bool online = r->MatchToPlay() && r->MatchToPlay()->matchType == MatchType::Online;
+        shown.waiting = r->WaitingUIShown() && !online;
+        shown.simulation = r->WaitingForSimulation();
         shown.result = r->ShownResult();
         shown.resultName = r->ShownResultName();
         if (r->MatchToPlay())

@@ -196,7 +196,7 @@ struct StageFrames {
     const float sides[4] = {0.0f, 0.18f, -0.18f, 0.09f};
     const float seconds[4] = {2.2f, 2.5f, 2.35f, 2.8f};
     for (int i = 0; i < players; ++i) {
-      if (!WaitForDrawing(i + 1)) return false;
+      if (!WaitForDrawing(i)) return false;  // command-line players are numbered from 0, as the hub numbers them
       Draw(route, sides[i], seconds[i]);
     }
     return runtime.RunUntil([&] { return Stage() && Stage()->raceStarted; }, kDt, 4000);

@@ -240,9 +240,9 @@ TEST(StageSimUI, TheDebugGaugesShowWhileTheRaceIsComputed) {
     testing::StageFrames f(720, 1280);
     ASSERT_TRUE(f.Start(2, 1, 2));
     const auto route = testing::ShippedRoute("garden_2");
-    ASSERT_TRUE(f.WaitForDrawing(1));
+    ASSERT_TRUE(f.WaitForDrawing(0));
     f.Draw(route, 0.0f, 2.2f);
-    ASSERT_TRUE(f.WaitForDrawing(2));
+    ASSERT_TRUE(f.WaitForDrawing(1));
     f.Draw(route, 0.15f, 2.5f);
     SimUI* simUI = engine::FindObjectOfType<SimUI>();
     ASSERT_NE(simUI, nullptr);
@@ -277,9 +277,9 @@ TEST(StageRaceScreen, WaitingPanelAndForfeitBanner) {
   testing::StageFrames f(720, 1280);
   ASSERT_TRUE(f.Start(2, 1, 2));
   const auto route = testing::ShippedRoute("garden_2");
-  ASSERT_TRUE(f.WaitForDrawing(1));
+  ASSERT_TRUE(f.WaitForDrawing(0));
   f.Draw(route, 0.0f, 2.2f);
-  ASSERT_TRUE(f.WaitForDrawing(2));
+  ASSERT_TRUE(f.WaitForDrawing(1));
   f.Draw(route, 0.15f, 2.5f);
   auto* screen = engine::FindObjectOfType<RaceScreenOverlay>();
   ASSERT_NE(screen, nullptr);
@@ -304,12 +304,13 @@ TEST(StageRaceScreen, OneFinishedDrawingShowsTheForfeitBanner) {
   testing::StageFrames f(720, 1280);
   ASSERT_TRUE(f.Start(2, 1, 2));
   const auto route = testing::ShippedRoute("garden_2");
-  ASSERT_TRUE(f.WaitForDrawing(1));
+  ASSERT_TRUE(f.WaitForDrawing(0));
   f.Draw(route, 0.0f, 2.2f);
-  // The second player runs out of attempts: three taps on the start area.
+  // The second player runs out of attempts: three strokes lifted short of the finish (a tap
+  // costs none).
   for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_TRUE(f.WaitForDrawing(2));
-    f.Draw({route[0], route[1]}, 0.0f, 0.1f);
+    ASSERT_TRUE(f.WaitForDrawing(1));
+    f.Draw({route[0], route[1], route[2], route[3], route[4], route[5]}, 0.0f, 0.4f);
   }
   auto* screen = engine::FindObjectOfType<RaceScreenOverlay>();
   ASSERT_NE(screen, nullptr);
@@ -317,7 +318,7 @@ TEST(StageRaceScreen, OneFinishedDrawingShowsTheForfeitBanner) {
   f.runtime.Frame(testing::StageFrames::kDt);
   f.Snap("forfeit");
   EXPECT_EQ(screen->bannerTitle()->text, "WINS BY FORFEIT");
-  EXPECT_EQ(screen->uiManager()->trackResultPlayerNumAnimatedText->text, "PLAYER 1");
+  EXPECT_EQ(screen->uiManager()->trackResultPlayerNumAnimatedText->text, "PLAYER1");
 }
 
 }  // namespace

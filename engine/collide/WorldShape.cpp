@@ -59,7 +59,7 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   edges_.clear();
   probes_.clear();
   bounds_ = Bounds2{};
-  bandsBuilt_ = false;
+  runsBuilt_ = false;
   fill_ = shape.fill;
   // A mirroring map reverses every path; count windings as the local shape had them.
   windingSign_ = map.Determinant() < 0.0f ? -1 : 1;
@@ -116,48 +116,60 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   }
 }
 
-void WorldShape::EnsureBands() const {
-  if (bandsBuilt_) return;
-  bandsBuilt_ = true;
-  const float h = bounds_.max.y - bounds_.min.y;
-  // About one band per four edges: a band then holds the few edges where the outline
-  // crosses its height, and building is one counting pass and one filling pass.
-  bandCount_ = std::clamp(static_cast<int>(edges_.size() / 4), 1, 1024);
-  bandHeight_ = h > 0.0f ? h / static_cast<float>(bandCount_) : 1.0f;
-  invBand_ = 1.0f / bandHeight_;
-  bandStart_.assign(static_cast<std::size_t>(bandCount_) + 1, 0);
-  spans_.resize(edges_.size());
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    const Edge& ed = edges_[e];
-    const int lo = BandOf(std::min(ed.a.y, ed.b.y)), hi = BandOf(std::max(ed.a.y, ed.b.y));
-    spans_[e] = {static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(hi)};
-    for (int r = lo; r <= hi; ++r) ++bandStart_[r + 1];
+void WorldShape::EnsureRuns() const {
+  if (runsBuilt_) return;
+  runsBuilt_ = true;
+  const std::size_t runs = (edges_.size() + kRun - 1) / kRun;
+  runBoxes_.resize(runs);
+  for (std::size_t k = 0; k < runs; ++k) {
+    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+    Vector2 lo = edges_[e0].a, hi = lo;
+    for (std::size_t e = e0; e < e1; ++e) {
+      for (const Vector2 p : {edges_[e].a, edges_[e].b}) {
+        lo.x = p.x < lo.x ? p.x : lo.x;
+        lo.y = p.y < lo.y ? p.y : lo.y;
+        hi.x = p.x > hi.x ? p.x : hi.x;
+        hi.y = p.y > hi.y ? p.y : hi.y;
+      }
+    }
+    runBoxes_[k].min = lo;
+    runBoxes_[k].max = hi;
   }
-  for (std::size_t k = 1; k < bandStart_.size(); ++k) bandStart_[k] += bandStart_[k - 1];
-  bandEdges_.resize(bandStart_.back());
-  bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    for (int r = spans_[e].lo; r <= spans_[e].hi; ++r) bandEdges_[bandFill_[r]++] = edges_[e];
-  }
+  groupBoxes_.assign((runs + kRun - 1) / kRun, Bounds2{});
+  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kRun].Encapsulate(runBoxes_[k]);
 }
 
-int WorldShape::BandOf(float y) const {
-  return std::clamp(static_cast<int>((y - bounds_.min.y) * invBand_), 0, bandCount_ - 1);
+template <class Keep, class Fn>
+bool WorldShape::AnyInRuns(Keep&& keep, Fn&& fn) const {
+  EnsureRuns();
+  const std::size_t runs = runBoxes_.size();
+  for (std::size_t g = 0; g < groupBoxes_.size(); ++g) {
+    if (!keep(groupBoxes_[g])) continue;
+    const std::size_t k1 = std::min(runs, (g + 1) * kRun);
+    for (std::size_t k = g * kRun; k < k1; ++k) {
+      if (!keep(runBoxes_[k])) continue;
+      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kRun);
+      for (std::size_t e = k * kRun; e < e1; ++e)
+        if (fn(edges_[e])) return true;
+    }
+  }
+  return false;
 }
 
 bool WorldShape::RegionContains(Vector2 p) const {
   if (!bounds_.Contains(p)) return false;
   bool onEdge = false;
   int w = 0;
-  if (hasBands()) {
-    EnsureBands();
-    const int r = BandOf(p.y);
-    for (std::uint32_t k = bandStart_[r]; k < bandStart_[r + 1]; ++k) {
-      const Edge& e = bandEdges_[k];
-      w += EdgeWinding(e.a, e.b, p, onEdge);
-    }
+  auto add = [&](const Edge& e) {
+    w += EdgeWinding(e.a, e.b, p, onEdge);
+    return false;
+  };
+  if (hasRuns()) {
+    // Only edges that reach the height of p and lie (partly) east of it can count: the
+    // winding looks along the ray to +x, and p on an edge lies inside its box.
+    AnyInRuns([&](const Bounds2& b) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; }, add);
   } else {
-    for (const Edge& e : edges_) w += EdgeWinding(e.a, e.b, p, onEdge);
+    for (const Edge& e : edges_) add(e);
   }
   return onEdge || WindingInside(w * windingSign_, fill_);
 }
@@ -165,20 +177,23 @@ bool WorldShape::RegionContains(Vector2 p) const {
 bool WorldShape::AnyEdgeWithin(Vector2 c, float r) const {
   const float r2 = r * r;
   auto near = [&](const Edge& e) {
-    // Cheap x rejection first: most edges of a band lie elsewhere along it.
+    // Cheap x rejection first: most edges of a run lie elsewhere.
     if (std::min(e.a.x, e.b.x) > c.x + r || std::max(e.a.x, e.b.x) < c.x - r) return false;
     return SegmentDistanceSquared(c, e.a, e.b) <= r2;
   };
-  if (!hasBands()) {
+  if (!hasRuns()) {
     for (const Edge& e : edges_)
       if (near(e)) return true;
     return false;
   }
-  EnsureBands();
-  const int r0 = BandOf(c.y - r), r1 = BandOf(c.y + r);
-  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
-    if (near(bandEdges_[k])) return true;
-  return false;
+  // Boxes are opened a hair wider than the disc, so an edge the rounding of the distance
+  // would let in is never passed over.
+  const float reach = r * 1.001f + 1e-5f;
+  return AnyInRuns(
+      [&](const Bounds2& b) {
+        return b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
+      },
+      near);
 }
 
 bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
@@ -192,16 +207,12 @@ bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
     eb.Encapsulate(e.b);
     return eb.Overlaps(sb) && SegmentsIntersect(a, b, e.a, e.b);
   };
-  if (!hasBands()) {
+  if (!hasRuns()) {
     for (const Edge& e : edges_)
       if (test(e)) return true;
     return false;
   }
-  EnsureBands();
-  const int r0 = BandOf(sb.min.y), r1 = BandOf(sb.max.y);
-  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
-    if (test(bandEdges_[k])) return true;
-  return false;
+  return AnyInRuns([&](const Bounds2& box) { return box.Overlaps(sb); }, test);
 }
 
 bool WorldShape::ContainsPoint(Vector2 p) const {

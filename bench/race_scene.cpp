@@ -20,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/render/Screen.h"
@@ -57,6 +58,7 @@ struct Scene {
   bool Frame() {
     runtime.Frame(kDt);
     engine::DrawFrame(*renderer);
+    renderer->Present();
     return true;
   }
   RaceManager* Race() const { return engine::FindObjectOfType<RaceManager>(); }
@@ -108,6 +110,7 @@ struct Scene {
   // Up to the playback with the camera close in; false with `error` set when it fails.
   bool Start() {
     engine::Log::SetDefaultSinkEnabled(false);
+    engine::Random::InitState(20261226);  // the same slugs and seeds every run
     engine::AudioOutput::Open(engine::AudioBackend::Null);
     engine::Screen::SetSize(720, 1280);
     renderer = engine::Renderer::CreateHeadless(720, 1280, &error);

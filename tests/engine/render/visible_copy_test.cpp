@@ -1,0 +1,92 @@
+// A large picture scaled up far past the screen is copied only where it shows, and kept
+// scaled between frames while the scale holds; either way every screen pixel shows the
+// picture pixel the full copy would put there, as the view moves, flipped or not.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 512;
+// The quadrants of the picture, top-left, top-right, bottom-left, bottom-right (image rows
+// from the top), with a thin grid line every 64 pixels so an offset shows.
+const Color kQuadrant[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+constexpr Color kLine{0, 0, 0, 1};
+
+Color PictureAt(int u, int v) {
+  if (u % 64 == 0 || v % 64 == 0) return kLine;
+  return kQuadrant[(v < kSide / 2 ? 0 : 2) + (u < kSide / 2 ? 0 : 1)];
+}
+
+std::filesystem::path WritePicture() {
+  const auto path = std::filesystem::temp_directory_path() / "slugrace_visible_copy.png";
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* px = static_cast<std::uint8_t*>(s->pixels);
+  for (int v = 0; v < kSide; ++v)
+    for (int u = 0; u < kSide; ++u) {
+      const Color c = PictureAt(u, v);
+      std::uint8_t* p = px + v * s->pitch + u * 4;
+      p[0] = Color::ToByte(c.r);
+      p[1] = Color::ToByte(c.g);
+      p[2] = Color::ToByte(c.b);
+      p[3] = 255;
+    }
+  IMG_SavePNG(s, path.string().c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+bool Near(Color a, Color b) {
+  return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
+}
+
+TEST(VisibleCopy, ScaledPictureShowsTheRightPixelsFrameAfterFrame) {
+  auto renderer = Renderer::CreateHeadless(240, 160);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture());
+  ASSERT_TRUE(picture);
+  struct Case {
+    bool flipX, flipY;
+  };
+  const float scale = 5.5f;
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    // The view moves a little (inside a kept picture's margin) and then far.
+    const Vector2 offsets[] = {{-900, -700}, {-900, -700}, {-900, -700}, {-930, -690}, {-1700, -300}, {-1700, -300}};
+    int checked = 0;
+    for (const Vector2 o : offsets) {
+      renderer->Clear({0.5f, 0.5f, 0.5f, 1});
+      const Affine2 map = Affine2::Translation(o) * Affine2::Scale({scale, scale});
+      renderer->DrawQuad(picture.get(), {0, 0, kSide, kSide}, Rect{0, 0, kSide, kSide}, map, Color::white(), c.flipX,
+                         c.flipY);
+      for (int y = 2; y < 160; y += 7)
+        for (int x = 3; x < 240; x += 7) {
+          // The picture pixel under this screen pixel's centre (screen y up, rows down).
+          const float lx = (static_cast<float>(x) + 0.5f - o.x) / scale;
+          const float ly = (static_cast<float>(y) + 0.5f - o.y) / scale;
+          float u = lx, v = static_cast<float>(kSide) - ly;
+          if (c.flipX) u = static_cast<float>(kSide) - u;
+          if (c.flipY) v = static_cast<float>(kSide) - v;
+          // Pixels within a screen pixel of a grid line or an edge may go either way.
+          const float du = std::fabs(u - 64.0f * std::round(u / 64.0f)), dv = std::fabs(v - 64.0f * std::round(v / 64.0f));
+          if (du < 1.5f / scale + 0.5f || dv < 1.5f / scale + 0.5f) continue;
+          const Color want = PictureAt(static_cast<int>(u), static_cast<int>(v));
+          ASSERT_TRUE(Near(renderer->ReadPixel(x, y), want))
+              << "screen " << x << "," << y << " picture " << u << "," << v << " flip " << c.flipX << c.flipY;
+          ++checked;
+        }
+      renderer->Present();
+    }
+    EXPECT_GT(checked, 1500);
+  }
+}
+
+}  // namespace

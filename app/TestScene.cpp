@@ -20,6 +20,8 @@ using namespace engine;
 
 namespace {
 
+AudioClipPtr preloadedClick, preloadedMusic;
+
 // The art's sprites; shapes drawn by code stand in for what is missing.
 class ArtBook {
  public:
@@ -274,9 +276,9 @@ TestScene::TestScene(Renderer& renderer, bool playMusic) : renderer_(renderer) {
 
   // Sound: the menu music, and a click for the button.
   std::string error;
-  click_ = AudioClip::Load(AssetsDir() / "sounds/fx/click.ogg", &error);
+  click_ = preloadedClick ? preloadedClick : AudioClip::Load(AssetsDir() / "sounds/fx/click.ogg", &error);
   if (playMusic) {
-    if (auto clip = AudioClip::Load(AssetsDir() / "sounds/music/menu.ogg", &error)) {
+    if (auto clip = preloadedMusic ? preloadedMusic : AudioClip::Load(AssetsDir() / "sounds/music/menu.ogg", &error)) {
       music_.SetClip(clip);
       music_.SetLoop(true);
       music_.SetVolume(0.4f);
@@ -285,6 +287,13 @@ TestScene::TestScene(Renderer& renderer, bool playMusic) : renderer_(renderer) {
       Log::Warning("no menu music: " + error);
     }
   }
+}
+
+void TestScene::Preload(Renderer& renderer, bool playMusic) {
+  std::string error;
+  SpriteAtlas::LoadContent(renderer, &error);  // the renderer keeps every picture it loaded
+  if (!preloadedClick) preloadedClick = AudioClip::Load(AssetsDir() / "sounds/fx/click.ogg", &error);
+  if (playMusic && !preloadedMusic) preloadedMusic = AudioClip::Load(AssetsDir() / "sounds/music/menu.ogg", &error);
 }
 
 TestScene::~TestScene() {

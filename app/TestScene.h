@@ -18,6 +18,8 @@ class TestScene {
  public:
   // Builds the objects in the runtime's active scene and adds the canvas to the main event system.
   TestScene(engine::Renderer& renderer, bool playMusic);
+  // Loads the pictures and sounds ahead (while the intro shows), so building is quick.
+  static void Preload(engine::Renderer& renderer, bool playMusic);
   ~TestScene();
 
   // Screen point of the button's centre (for scripted taps).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameLoop.h"
+#include "app/Startup.h"
 #include "app/TestScene.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
@@ -88,26 +89,6 @@ constexpr const char* kUsage =
     "  --screenshot FILE     write the last headless frame as PNG\n"
     "  --link URL            open the game through a link (an invitation to a match)\n";
 
-// Seconds the intro shows before the menu.
-constexpr float kIntroWait = 1.0f;
-
-// A plain start: the game-flow object, then "Intro", which hands over to "Menu" (for now the
-// first window's scene, built when the menu opens).
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic) {
-  engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  flow->AddComponent<slugrace::GameManager>();
-  flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
-  flow->AddComponent<slugrace::DeepLinkManager>();
-  engine::SceneManager::Register("Intro", [](engine::Scene) {
-    auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
-    intro->waitFor = kIntroWait;
-  });
-  engine::SceneManager::Register("Menu", [&renderer, &menu, playMusic](engine::Scene) {
-    menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
-  });
-  engine::SceneManager::LoadScene("Intro");
-}
-
 int RunHeadless(const Options& o) {
   std::string error;
   auto renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
@@ -133,7 +114,7 @@ int RunHeadless(const Options& o) {
   } else {
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
+    slugrace::StartThroughIntro(*renderer, menu, true);
     // Once the menu is up: a tap on its button and a stroke across the grass, through the same
     // input as a finger.
     const float dt = 1.0f / 60.0f;
@@ -185,7 +166,7 @@ int RunWindowed(const Options& o) {
   } else {
     slugrace::GameLoop loop(*renderer);
     std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
+    slugrace::StartThroughIntro(*renderer, menu, true);
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();

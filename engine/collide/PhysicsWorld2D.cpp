@@ -335,6 +335,12 @@ void PhysicsWorld2D::Step() {
     if (!records_[p.a - 1]->recompute && !records_[p.b - 1]->recompute) current.push_back(p);
   std::vector<Pair>& found = scratchNew_;
   found.clear();
+  movingBoxes_.clear();
+  for (ColliderId id : moving_) {
+    Record* o = records_[id - 1].get();
+    if (!o || o->removed || !o->desc.enabled || o->world.bounds().empty()) continue;
+    movingBoxes_.push_back({o->world.bounds(), LayerBit(o->desc.layer), o->desc.group, o});
+  }
   if (changed.size() > 64) {
     // Many changed at once (a level built, a matrix change): one grid over everything
     // instead of every changed collider walking the moving list.
@@ -408,14 +414,16 @@ void PhysicsWorld2D::FindPairs(Record& c, std::vector<Pair>& out) {
     if (!c.world.Overlaps(o->world)) return;
     out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
   };
-  for (ColliderId id : moving_) {
-    // No visit mark needed here: each moving collider is listed once.
-    Record* o = records_[id - 1].get();
-    if (!o || o == &c || (mask & LayerBit(o->desc.layer)) == 0) continue;
-    o->visit = visit_;
-    if (o->removed || !o->desc.enabled || (o->recompute && o->id < c.id)) continue;
-    if (c.desc.group != 0 && c.desc.group == o->desc.group) continue;
-    if (!cb.Overlaps(o->world.bounds()) || !c.world.Overlaps(o->world)) continue;
+  // The moving colliders' boxes sit side by side, so the walk rarely touches a record. Each
+  // is listed once and never in the grid, so no visit mark is needed.
+  for (const MovingBox& m : movingBoxes_) {
+    if ((mask & m.layerBit) == 0 || m.box.min.x > cb.max.x || m.box.max.x < cb.min.x || m.box.min.y > cb.max.y ||
+        m.box.max.y < cb.min.y)
+      continue;
+    Record* o = m.record;
+    if (o == &c || (o->recompute && o->id < c.id)) continue;
+    if (c.desc.group != 0 && c.desc.group == m.group) continue;
+    if (!c.world.Overlaps(o->world)) continue;
     out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
   }
   grid_.Query(cb, mask, [&](ColliderId id) {

@@ -192,6 +192,13 @@ class PhysicsWorld2D {
   std::uint64_t step_ = 0;
   std::uint32_t visit_ = 0;
   std::vector<Pair> scratchNew_;
+  struct MovingBox {
+    Bounds2 box;
+    LayerBits layerBit;
+    std::uint32_t group;
+    Record* record;
+  };
+  std::vector<MovingBox> movingBoxes_;  // this step's enabled moving colliders
   mutable std::vector<Record*> dirty_;
   mutable std::unique_ptr<QueryIndex> query_;
   mutable bool queryDirty_ = true;

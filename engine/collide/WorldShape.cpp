@@ -60,7 +60,11 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   probes_.clear();
   bounds_ = Bounds2{};
   runsBuilt_ = false;
+  rasterBuilt_ = false;
+  testsSinceReshape_ = 0;
+  raster_.clear();
   fill_ = shape.fill;
+  ribbon_ = false;
   // A mirroring map reverses every path; count windings as the local shape had them.
   windingSign_ = map.Determinant() < 0.0f ? -1 : 1;
   if (shape.kind == ColliderShape::Kind::Circle) {
@@ -109,6 +113,8 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     bounds_.min = lo;
     bounds_.max = hi;
   }
+  ribbon_ = shape.ribbon && shape.kind == ColliderShape::Kind::Region && shape.paths.size() == 1 &&
+            edges_.size() >= 4 && edges_.size() % 2 == 0;
   if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) {
     edges_.clear();
     probes_.clear();
@@ -137,6 +143,39 @@ void WorldShape::EnsureRuns() const {
   }
   groupBoxes_.assign((runs + kRun - 1) / kRun, Bounds2{});
   for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kRun].Encapsulate(runBoxes_[k]);
+  if (!ribbon_) return;
+  // Point j of the outline is edges_[j].a; its pair is point n-1-j.
+  const std::size_t n = edges_.size(), pairs = n / 2;
+  const std::size_t pairRuns = (pairs - 1 + kRun - 1) / kRun;
+  // A hair wider, so the rounding of a winding next to a box's side cannot matter.
+  const float hair = 1e-4f;
+  pairBoxes_.assign(pairRuns, Bounds2{});
+  for (std::size_t k = 0; k < pairRuns; ++k) {
+    const std::size_t j1 = std::min(pairs - 1, (k + 1) * kRun);
+    Vector2 lo = edges_[k * kRun].a, hi = lo;
+    for (std::size_t j = k * kRun; j <= j1; ++j) {
+      for (const Vector2 q : {edges_[j].a, edges_[n - 1 - j].a}) {
+        lo.x = q.x < lo.x ? q.x : lo.x;
+        lo.y = q.y < lo.y ? q.y : lo.y;
+        hi.x = q.x > hi.x ? q.x : hi.x;
+        hi.y = q.y > hi.y ? q.y : hi.y;
+      }
+    }
+    pairBoxes_[k].min = lo - Vector2{hair, hair};
+    pairBoxes_[k].max = hi + Vector2{hair, hair};
+  }
+  pairGroupBoxes_.assign((pairRuns + kRun - 1) / kRun, Bounds2{});
+  for (std::size_t k = 0; k < pairRuns; ++k) pairGroupBoxes_[k / kRun].Encapsulate(pairBoxes_[k]);
+}
+
+bool WorldShape::NearAnyPair(Vector2 p) const {
+  for (std::size_t g = 0; g < pairGroupBoxes_.size(); ++g) {
+    if (!pairGroupBoxes_[g].Contains(p)) continue;
+    const std::size_t k1 = std::min(pairBoxes_.size(), (g + 1) * kRun);
+    for (std::size_t k = g * kRun; k < k1; ++k)
+      if (pairBoxes_[k].Contains(p)) return true;
+  }
+  return false;
 }
 
 template <class Keep, class Fn>
@@ -165,6 +204,10 @@ bool WorldShape::RegionContains(Vector2 p) const {
     return false;
   };
   if (hasRuns()) {
+    EnsureRuns();
+    // Inside a ribbon is inside a quad between two pairs of points; far from all of them
+    // there is nothing to count.
+    if (ribbon_ && !NearAnyPair(p)) return false;
     // Only edges that reach the height of p and lie (partly) east of it can count: the
     // winding looks along the ray to +x, and p on an edge lies inside its box.
     AnyInRuns([&](const Bounds2& b) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; }, add);
@@ -215,6 +258,56 @@ bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
   return AnyInRuns([&](const Bounds2& box) { return box.Overlaps(sb); }, test);
 }
 
+void WorldShape::BuildRaster() const {
+  rasterBuilt_ = true;
+  const Vector2 size = bounds_.max - bounds_.min;
+  const float cell = std::max(std::max(size.x, size.y) / static_cast<float>(kRasterSide), 1e-3f);
+  rasterInv_ = 1.0f / cell;
+  rasterX_ = std::clamp(static_cast<int>(std::ceil(size.x * rasterInv_)), 1, kRasterSide);
+  rasterY_ = std::clamp(static_cast<int>(std::ceil(size.y * rasterInv_)), 1, kRasterSide);
+  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), 0);
+  // Cells an edge's box comes within a hair of are left to the edges: the rounding of a
+  // distance or a side is far below that hair, so a clear cell answers as the edges would.
+  const float pad = cell * 0.01f + 1e-4f;
+  auto column = [&](float x) { return std::clamp(static_cast<int>((x - bounds_.min.x) * rasterInv_), 0, rasterX_ - 1); };
+  auto row = [&](float y) { return std::clamp(static_cast<int>((y - bounds_.min.y) * rasterInv_), 0, rasterY_ - 1); };
+  for (const Edge& e : edges_) {
+    const int x0 = column(std::min(e.a.x, e.b.x) - pad), x1 = column(std::max(e.a.x, e.b.x) + pad);
+    const int y0 = row(std::min(e.a.y, e.b.y) - pad), y1 = row(std::max(e.a.y, e.b.y) + pad);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) raster_[static_cast<std::size_t>(y) * rasterX_ + x] = -1;
+  }
+  for (int y = 0; y < rasterY_; ++y)
+    for (int x = 0; x < rasterX_; ++x) {
+      std::int8_t& v = raster_[static_cast<std::size_t>(y) * rasterX_ + x];
+      if (v < 0) continue;
+      const Vector2 centre{bounds_.min.x + (static_cast<float>(x) + 0.5f) * cell,
+                           bounds_.min.y + (static_cast<float>(y) + 0.5f) * cell};
+      v = RegionContains(centre) ? 1 : 0;
+    }
+}
+
+int WorldShape::RasterAnswer(Vector2 lo, Vector2 hi) const {
+  if (!rasterBuilt_) {
+    if (++testsSinceReshape_ < kTestsBeforeRaster) return -1;
+    BuildRaster();
+  }
+  // Cells covering the part of the box inside the bounds; outside them there are no edges.
+  const float fx0 = (lo.x - bounds_.min.x) * rasterInv_, fx1 = (hi.x - bounds_.min.x) * rasterInv_;
+  const float fy0 = (lo.y - bounds_.min.y) * rasterInv_, fy1 = (hi.y - bounds_.min.y) * rasterInv_;
+  if (!(fx0 >= 0.0f) || !(fy0 >= 0.0f) || !(fx1 < static_cast<float>(rasterX_)) ||
+      !(fy1 < static_cast<float>(rasterY_)))
+    return -1;  // reaches past the bounds: leave it to the edges
+  const int x0 = static_cast<int>(fx0), x1 = static_cast<int>(fx1);
+  const int y0 = static_cast<int>(fy0), y1 = static_cast<int>(fy1);
+  const int v = raster_[static_cast<std::size_t>(y0) * rasterX_ + x0];
+  if (v < 0) return -1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (raster_[static_cast<std::size_t>(y) * rasterX_ + x] != v) return -1;
+  return v;
+}
+
 bool WorldShape::ContainsPoint(Vector2 p) const {
   if (bounds_.empty()) return false;
   if (circle_) return (p - center_).sqrMagnitude() <= radius_ * radius_;
@@ -231,6 +324,10 @@ bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
   if (c.x + r < bounds_.min.x || c.x - r > bounds_.max.x || c.y + r < bounds_.min.y ||
       c.y - r > bounds_.max.y)
     return false;
+  if (hasRuns()) {
+    const int known = RasterAnswer(c - Vector2{r, r}, c + Vector2{r, r});
+    if (known >= 0) return known == 1;
+  }
   return AnyEdgeWithin(c, r) || RegionContains(c);
 }
 

@@ -66,10 +66,31 @@ class WorldShape {
   std::vector<Edge> edges_;
   std::vector<Vector2> probes_;  // one vertex of each path, for nesting tests
 
+  // A settled outline (tested many times since its last reshape: the track, the water) also
+  // gets a raster of cells no edge comes near, each inside or out, so a circle wholly in such
+  // cells is answered without an edge; reshaped outlines (trails) never pay for it.
+  static constexpr int kTestsBeforeRaster = 256;
+  static constexpr int kRasterSide = 96;
+  // The answer for the disc's box from the raster: 0 outside, 1 inside, -1 not known.
+  int RasterAnswer(Vector2 lo, Vector2 hi) const;
+  void BuildRaster() const;
+  mutable int testsSinceReshape_ = 0;
+  mutable bool rasterBuilt_ = false;
+  mutable std::vector<std::int8_t> raster_;  // -1 an edge is near, else inside (1) or not (0)
+  mutable int rasterX_ = 0, rasterY_ = 0;
+  mutable float rasterInv_ = 1.0f;
+
   // Boxes of edges [kRun k, kRun (k + 1)) and of runs [kRun j, kRun (j + 1)).
   mutable bool runsBuilt_ = false;
   mutable std::vector<Bounds2> runBoxes_;
   mutable std::vector<Bounds2> groupBoxes_;
+  // A ribbon's pairs of points in runs of kRun pairs (and the pair after, so each quad
+  // between two pairs lies in one box), grouped like the runs: a point inside the ribbon lies
+  // in one of these boxes.
+  bool ribbon_ = false;
+  mutable std::vector<Bounds2> pairBoxes_;
+  mutable std::vector<Bounds2> pairGroupBoxes_;
+  bool NearAnyPair(Vector2 p) const;
 };
 
 // Exact closed segment–segment test.

@@ -167,39 +167,63 @@ TEST(IncrementalPass, SettledCollidersPairedOnceStillEndAndBeginTheirContacts) {
   EXPECT_FALSE(world.IsTouching(ia, ib)) << "the layer matrix counts for settled colliders too";
 }
 
-// A long winding ribbon (hundreds of edges, so it gets run boxes) against circles and points
-// all over it: the indexed answers equal a walk over every edge.
-TEST(RunBoxes, LongOutlineAnswersLikeEveryEdge) {
-  Path left, right;
-  for (int i = 0; i < 600; ++i) {
-    const float x = 0.1f * static_cast<float>(i), y = 3.0f * std::sin(0.05f * static_cast<float>(i));
-    left.push_back({x, y + 0.15f});
-    right.push_back({x, y - 0.15f});
+// Long outlines (hundreds of edges, so they get run boxes, and after many tests a raster)
+// against circles and points all over them: the indexed answers equal a walk over every edge.
+// One is a ribbon that loops over itself, the other a ribbon outline with a ring tacked on
+// (not a ribbon: no pairs to lean on).
+TEST(RunBoxes, LongOutlinesAnswerLikeEveryEdge) {
+  auto ribbon = [](auto centre, int count) {
+    Path left, right;
+    for (int i = 0; i < count; ++i) {
+      const Vector2 c = centre(i), n = centre(i + 1) - centre(i > 0 ? i - 1 : i);
+      const Vector2 side = Vector2{-n.y, n.x}.normalized() * 0.15f;
+      left.push_back(c + side);
+      right.push_back(c - side);
+    }
+    Path outline(left.rbegin(), left.rend());
+    outline.insert(outline.end(), right.begin(), right.end());
+    return outline;
+  };
+  // A path that curls into loops as it goes, so the ribbon crosses itself.
+  const Path looping = ribbon(
+      [](int i) {
+        const float t = 0.05f * static_cast<float>(i);
+        return Vector2{2.0f * t + 1.5f * std::cos(t * 2.0f), 1.5f * std::sin(t * 2.0f)};
+      },
+      600);
+  Path ringed = ribbon([](int i) { return Vector2{0.1f * static_cast<float>(i), 3.0f * std::sin(0.05f * static_cast<float>(i))}; }, 600);
+  for (int i = 0; i < 40; ++i) ringed.push_back({30.0f + 0.5f * std::cos(0.157f * i), 0.5f * std::sin(0.157f * i)});
+  struct Case {
+    const char* name;
+    ColliderShape shape;
+    Path outline;
+  };
+  const Case cases[] = {{"looping ribbon", ColliderShape::Ribbon(looping), looping},
+                        {"ringed outline", ColliderShape::Region({ringed}, FillRule::NonZero), ringed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldShape shape;
+    shape.Build(c.shape, Affine2::Identity());
+    ASSERT_GT(shape.edges().size(), 1000u);
+    const Bounds2 b = shape.bounds();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(b.min.x - 1.0f, b.max.x + 1.0f), y(b.min.y - 1.0f, b.max.y + 1.0f),
+        r(0.01f, 0.4f);
+    int inside = 0, touching = 0;
+    for (int i = 0; i < 4000; ++i) {
+      const Vector2 p{x(rng), y(rng)};
+      const float radius = r(rng);
+      bool anyEdge = false;
+      for (const Edge& e : shape.edges()) anyEdge = anyEdge || SegmentDistanceSquared(p, e.a, e.b) <= radius * radius;
+      const bool contains = ContainsPoint(Paths{c.outline}, p, FillRule::NonZero);
+      EXPECT_EQ(shape.ContainsPoint(p), contains) << p.x << "," << p.y;
+      EXPECT_EQ(shape.OverlapsCircle(p, radius), anyEdge || contains) << p.x << "," << p.y << " r " << radius;
+      inside += contains;
+      touching += anyEdge;
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(touching, 200);
   }
-  Path outline(left.rbegin(), left.rend());
-  outline.insert(outline.end(), right.begin(), right.end());
-  // Plus a loop back over itself, so windings add up.
-  for (int i = 0; i < 40; ++i) outline.push_back({30.0f + 0.5f * std::cos(0.157f * i), 0.5f * std::sin(0.157f * i)});
-  WorldShape shape;
-  shape.Build(ColliderShape::Ribbon(outline), Affine2::Identity());
-  ASSERT_GT(shape.edges().size(), 1000u);
-
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> x(-1.0f, 61.0f), y(-4.0f, 4.0f), r(0.01f, 0.4f);
-  int inside = 0, touching = 0;
-  for (int i = 0; i < 4000; ++i) {
-    const Vector2 c{x(rng), y(rng)};
-    const float radius = r(rng);
-    bool anyEdge = false;
-    for (const Edge& e : shape.edges()) anyEdge = anyEdge || SegmentDistanceSquared(c, e.a, e.b) <= radius * radius;
-    const bool contains = ContainsPoint(Paths{outline}, c, FillRule::NonZero);
-    EXPECT_EQ(shape.ContainsPoint(c), contains) << c.x << "," << c.y;
-    EXPECT_EQ(shape.OverlapsCircle(c, radius), anyEdge || contains) << c.x << "," << c.y << " r " << radius;
-    inside += contains;
-    touching += anyEdge;
-  }
-  EXPECT_GT(inside, 50);
-  EXPECT_GT(touching, 200);
 }
 
 }  // namespace

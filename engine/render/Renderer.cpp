@@ -135,6 +135,7 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string*
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
+  const bool opaque = surface->format->Amask == 0 && surface->format->palette == nullptr;
   SDL_FreeSurface(surface);
   if (!tex) {
     SetError(error, "cannot upload picture " + key + ": " + SDL_GetError());
@@ -142,6 +143,7 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string*
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   auto texture = std::make_shared<Texture>(tex, w, h, key, alive_);
+  texture->SetOpaque(opaque);
   files_[key] = texture;
   return texture;
 }

@@ -92,7 +92,6 @@ bool Renderer::CopyFromZoomCache(const Texture* texture, const SDL_Rect& whole, 
     SDL_SetTextureBlendMode(texture->sdl(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
-    SDL_SetTextureBlendMode(e.picture, SDL_BLENDMODE_BLEND);
     e.cached = {want.x, want.y, want.w, want.h};
   }
   // One to one: where the cached part lands, at the size it was scaled to.
@@ -101,6 +100,8 @@ bool Renderer::CopyFromZoomCache(const Texture* texture, const SDL_Rect& whole, 
                static_cast<float>(e.pictureHeight)};
   SDL_SetTextureColorMod(e.picture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(e.picture, tint.a);
+  // An opaque picture at full alpha replaces what is under it: a plain copy, no blending.
+  SDL_SetTextureBlendMode(e.picture, texture->opaque() && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(renderer_, e.picture, nullptr, &to);
   return true;
 }

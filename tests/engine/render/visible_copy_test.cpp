@@ -27,18 +27,22 @@ Color PictureAt(int u, int v) {
   return kQuadrant[(v < kSide / 2 ? 0 : 2) + (u < kSide / 2 ? 0 : 1)];
 }
 
-std::filesystem::path WritePicture() {
-  const auto path = std::filesystem::temp_directory_path() / "slugrace_visible_copy.png";
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+// With an alpha channel, or without one (an opaque picture, copied without blending).
+std::filesystem::path WritePicture(bool alpha) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    (alpha ? "slugrace_visible_copy_rgba.png" : "slugrace_visible_copy_rgb.png");
+  const int bytes = alpha ? 4 : 3;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, bytes * 8,
+                                                  alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
   auto* px = static_cast<std::uint8_t*>(s->pixels);
   for (int v = 0; v < kSide; ++v)
     for (int u = 0; u < kSide; ++u) {
       const Color c = PictureAt(u, v);
-      std::uint8_t* p = px + v * s->pitch + u * 4;
+      std::uint8_t* p = px + v * s->pitch + u * bytes;
       p[0] = Color::ToByte(c.r);
       p[1] = Color::ToByte(c.g);
       p[2] = Color::ToByte(c.b);
-      p[3] = 255;
+      if (alpha) p[3] = 255;
     }
   IMG_SavePNG(s, path.string().c_str());
   SDL_FreeSurface(s);
@@ -52,13 +56,15 @@ bool Near(Color a, Color b) {
 TEST(VisibleCopy, ScaledPictureShowsTheRightPixelsFrameAfterFrame) {
   auto renderer = Renderer::CreateHeadless(240, 160);
   ASSERT_TRUE(renderer);
-  TexturePtr picture = renderer->LoadTexture(WritePicture());
-  ASSERT_TRUE(picture);
   struct Case {
-    bool flipX, flipY;
+    bool alpha, flipX, flipY;
   };
   const float scale = 5.5f;
-  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+  for (const Case c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
+                       Case{true, true, true}, Case{false, false, false}, Case{false, true, false}}) {
+    TexturePtr picture = renderer->LoadTexture(WritePicture(c.alpha));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->opaque(), !c.alpha);
     // The view moves a little (inside a kept picture's margin) and then far.
     const Vector2 offsets[] = {{-900, -700}, {-900, -700}, {-900, -700}, {-930, -690}, {-1700, -300}, {-1700, -300}};
     int checked = 0;

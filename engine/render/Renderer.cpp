@@ -100,6 +100,7 @@ bool Renderer::Init(std::string* error) {
 Renderer::~Renderer() {
   // Textures held elsewhere must be gone first; ours go before the renderer.
   DropZoomCache();
+  DropPicturePixels();
   textCache_.clear();
   files_.clear();
   white_.reset();
@@ -269,8 +270,8 @@ bool Renderer::CopyQuad(const Texture* texture, const RectInt& source, const Rec
   SDL_Color c = ToSdl(tint);
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (std::fabs(angle) < 1e-6) angle = 0.0;
-  // A turned copy goes to SDL whole: on the software renderer its turned temporary picture
-  // costs less than triangles over the same pixels, and it only turns the sprite's own size.
+  // Turned copies on the software renderer go straight into the frame; elsewhere SDL turns them.
+  if (angle != 0.0 && TurnedCopy(texture, source, local, m, tint, flipX, flipY != mirrored)) return true;
   if (angle == 0.0) {
     const SDL_Rect whole = src;
     const SDL_FRect placed = dst;

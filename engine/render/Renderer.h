@@ -118,6 +118,12 @@ class Renderer {
                          const SDL_Rect& visible, const SDL_Color& tint);
   void AgeZoomCache();
   void DropZoomCache();
+  // A turned copy drawn straight into the headless frame (SoftwareTurn.cpp); false when it is
+  // not for this path.
+  bool TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
+                  Color tint, bool flipX, bool flipY);
+  SDL_Surface* PicturePixels(const Texture* texture);
+  void DropPicturePixels();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -156,6 +162,7 @@ class Renderer {
     std::uint64_t lastFrame = 0;
   };
   std::vector<ZoomEntry> zoom_;
+  std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for turned copies
 };
 
 }  // namespace engine

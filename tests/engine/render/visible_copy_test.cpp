@@ -96,3 +96,57 @@ TEST(VisibleCopy, ScaledPictureShowsTheRightPixelsFrameAfterFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turned, scaled, flipped and mirrored copies land every picture pixel where the map puts it.
+TEST(VisibleCopy, TurnedPictureShowsTheRightPixels) {
+  auto renderer = Renderer::CreateHeadless(240, 160);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(true));
+  ASSERT_TRUE(picture);
+  struct Case {
+    float degrees;
+    bool flipX, flipY, mirror;
+  };
+  const Case cases[] = {{30, false, false, false}, {-75, true, false, false}, {140, false, true, false},
+                        {200, true, true, true}, {10, false, false, true}};
+  const RectInt part{64, 128, 256, 192};  // a part of the picture, as an atlas frame is
+  const Rect local{-1.0f, -0.75f, 2.0f, 1.5f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    renderer->Clear({0.5f, 0.5f, 0.5f, 1});
+    const Affine2 map = Affine2::Translation({120, 80}) * Affine2::RotationDegrees(c.degrees) *
+                        Affine2::Scale({60.0f, c.mirror ? -60.0f : 60.0f});
+    renderer->DrawQuad(picture.get(), part, local, map, Color::white(), c.flipX, c.flipY);
+    Affine2 back;
+    ASSERT_TRUE(map.TryInverse(back));
+    int checked = 0, background = 0;
+    for (int y = 1; y < 160; y += 3)
+      for (int x = 1; x < 240; x += 3) {
+        const Vector2 l = back.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        float u = (l.x - local.x) / local.width * part.width, v = (local.yMax() - l.y) / local.height * part.height;
+        if (c.flipX) u = part.width - u;
+        if (c.flipY) v = part.height - v;
+        const Color got = renderer->ReadPixel(x, y);
+        const float pu = part.x + u, pv = part.y + v;
+        // Near an edge or a grid line a pixel may go either way.
+        const float du = std::fabs(pu - 64.0f * std::round(pu / 64.0f)), dv = std::fabs(pv - 64.0f * std::round(pv / 64.0f));
+        if (du < 3.0f || dv < 3.0f || std::fabs(u) < 3.0f || std::fabs(v) < 3.0f ||
+            std::fabs(u - part.width) < 3.0f || std::fabs(v - part.height) < 3.0f)
+          continue;
+        if (u < 0 || v < 0 || u > part.width || v > part.height) {
+          ASSERT_TRUE(Near(got, {0.5f, 0.5f, 0.5f, 1})) << x << "," << y;
+          ++background;
+          continue;
+        }
+        ASSERT_TRUE(Near(got, PictureAt(static_cast<int>(pu), static_cast<int>(pv)))) << x << "," << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(background, 300);
+    renderer->Present();
+  }
+}
+
+}  // namespace

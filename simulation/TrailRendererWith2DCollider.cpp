@@ -154,11 +154,11 @@ void TrailRendererWith2DCollider::SetMesh() {
     }
   }
   if (colliderEnabled) {
-    std::vector<Vector2> outline;
-    outline.reserve(2 * m);
-    for (std::size_t i = 0; i < m; ++i) outline.push_back(leftVertices_[i]->Position.xy());
-    for (std::size_t i = m; i-- > 0;) outline.push_back(rightVertices_[i]->Position.xy());
-    trail_->colliderPath = std::move(outline);
+    // Written in place: the outline is rewritten every few frames and keeps its memory.
+    std::vector<Vector2>& outline = trail_->colliderPath;
+    outline.resize(2 * m);
+    for (std::size_t i = 0; i < m; ++i) outline[i] = leftVertices_[i]->Position.xy();
+    for (std::size_t i = 0; i < m; ++i) outline[2 * m - 1 - i] = rightVertices_[i]->Position.xy();
     ++trail_->revision;
   }
 }

@@ -182,6 +182,16 @@ void PhysicsWorld2D::SetPaths(ColliderId id, Paths paths) {
   Touch(*r);
 }
 
+void PhysicsWorld2D::SetOutline(ColliderId id, const Path& outline) {
+  Record* r = Find(id);
+  if (!r) return;
+  r->desc.shape.kind = ColliderShape::Kind::Region;
+  r->desc.shape.paths.resize(1);
+  r->desc.shape.paths[0].assign(outline.begin(), outline.end());
+  MarkDirty(*r);
+  Touch(*r);
+}
+
 const ColliderShape* PhysicsWorld2D::Shape(ColliderId id) const {
   const Record* r = Find(id);
   return r ? &r->desc.shape : nullptr;

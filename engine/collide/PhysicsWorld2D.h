@@ -115,6 +115,9 @@ class PhysicsWorld2D {
   void SetShape(ColliderId id, ColliderShape shape);
   // Replaces a region's paths (a rebuilt trail, a cut track) keeping its fill rule.
   void SetPaths(ColliderId id, Paths paths);
+  // The same with one path, copied into the memory the region already has (a trail rebuilt
+  // every few frames).
+  void SetOutline(ColliderId id, const Path& outline);
   const ColliderShape* Shape(ColliderId id) const;
   void SetTransform(ColliderId id, const Affine2& transform);
   void SetTransformSource(ColliderId id, std::function<Affine2()> source);

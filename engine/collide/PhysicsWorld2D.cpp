@@ -331,7 +331,8 @@ void PhysicsWorld2D::Step() {
   // built), see whether settled colliders should move into the grid.
   if ((step_ & 15u) == 0 || moving_.size() > 256) RebuildStaticGrid();
 
-  std::vector<Record*> changed;
+  std::vector<Record*>& changed = changedNow_;
+  changed.clear();
   changed.swap(changed_);
   for (Record* r : changed) {
     r->touched = false;
@@ -373,12 +374,19 @@ void PhysicsWorld2D::Step() {
     }
   }
   for (Record* r : changed) r->recompute = false;
-  std::sort(found.begin(), found.end());
-  const std::size_t kept = current.size();
-  current.insert(current.end(), found.begin(), found.end());
-  std::inplace_merge(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(kept), current.end());
+  if (!found.empty()) {
+    std::sort(found.begin(), found.end());
+    merged_.clear();
+    std::merge(current.begin(), current.end(), found.begin(), found.end(), std::back_inserter(merged_));
+    current.swap(merged_);
+  }
 
-  std::vector<Pair> ended, began;
+  // Kept between steps for their memory; a Step from a handler returns at once, so nothing
+  // else uses them while the notices go out.
+  std::vector<Pair>& ended = scratchEnded_;
+  std::vector<Pair>& began = scratchBegan_;
+  ended.clear();
+  began.clear();
   std::set_difference(contacts_.begin(), contacts_.end(), current.begin(), current.end(),
                       std::back_inserter(ended));
   std::set_difference(current.begin(), current.end(), contacts_.begin(), contacts_.end(),

@@ -194,7 +194,8 @@ class PhysicsWorld2D {
   StaticGrid grid_;
   std::uint64_t step_ = 0;
   std::uint32_t visit_ = 0;
-  std::vector<Pair> scratchNew_;
+  std::vector<Pair> scratchNew_, merged_, scratchEnded_, scratchBegan_;
+  std::vector<Record*> changedNow_;
   struct MovingBox {
     Bounds2 box;
     LayerBits layerBit;

@@ -327,6 +327,19 @@ bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
   if (hasRuns()) {
     const int known = RasterAnswer(c - Vector2{r, r}, c + Vector2{r, r});
     if (known >= 0) return known == 1;
+    // Every edge of a ribbon, and every point inside it, lies in one of its pair boxes: a
+    // disc whose box meets none of them neither touches nor sits inside it.
+    if (ribbon_) {
+      EnsureRuns();
+      const Bounds2 disc{c - Vector2{r, r}, c + Vector2{r, r}};
+      bool near = false;
+      for (std::size_t g = 0; g < pairGroupBoxes_.size() && !near; ++g) {
+        if (!pairGroupBoxes_[g].Overlaps(disc)) continue;
+        const std::size_t k1 = std::min(pairBoxes_.size(), (g + 1) * kRun);
+        for (std::size_t k = g * kRun; k < k1 && !near; ++k) near = pairBoxes_[k].Overlaps(disc);
+      }
+      if (!near) return false;
+    }
   }
   return AnyEdgeWithin(c, r) || RegionContains(c);
 }

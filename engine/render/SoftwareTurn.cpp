@@ -77,15 +77,34 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
   // Picture coordinates step linearly along a row of the frame.
   const double dux = ia * su, dvx = -ic * sv;
+  // The pixels of a row whose picture point lies inside [0, lim): a span, from the start
+  // value and the step along the row.
+  auto span = [](double start, double step, double lim, double& lo, double& hi) {
+    if (step > 0.0) {
+      lo = std::max(lo, -start / step);
+      hi = std::min(hi, (lim - start) / step);
+    } else if (step < 0.0) {
+      lo = std::max(lo, (lim - start) / step);
+      hi = std::min(hi, -start / step);
+    } else if (start < 0.0 || start >= lim) {
+      hi = lo - 1.0;
+    }
+  };
   for (int py = py0; py < py1; ++py) {
     const double Y = py + 0.5 - ty;
     const double X0 = px0 + 0.5 - tx;
     const double lx = ia * X0 + ib * Y, ly = ic * X0 + id * Y;
-    double u = (lx - local.x) * su, v = (local.yMax() - ly) * sv;
-    auto* out = reinterpret_cast<std::uint32_t*>(dstBase + py * target_->pitch) + px0;
-    for (int px = px0; px < px1; ++px, ++out, u += dux, v += dvx) {
-      if (u < 0.0 || v < 0.0 || u >= w || v >= h) continue;
-      int iu = static_cast<int>(u), iv = static_cast<int>(v);
+    const double u0 = (lx - local.x) * su, v0 = (local.yMax() - ly) * sv;
+    double lo = 0.0, hi = static_cast<double>(px1 - px0);
+    span(u0, dux, w, lo, hi);
+    span(v0, dvx, h, lo, hi);
+    const int k0 = std::max(0, static_cast<int>(std::ceil(lo))), k1 = std::min(px1 - px0, static_cast<int>(std::ceil(hi)));
+    if (k0 >= k1) continue;
+    auto* out = reinterpret_cast<std::uint32_t*>(dstBase + py * target_->pitch) + px0 + k0;
+    double u = u0 + dux * k0, v = v0 + dvx * k0;
+    for (int k = k0; k < k1; ++k, ++out, u += dux, v += dvx) {
+      // The span's ends are worked out in floating point: clamp rather than trust them.
+      int iu = std::clamp(static_cast<int>(u), 0, w - 1), iv = std::clamp(static_cast<int>(v), 0, h - 1);
       if (flipX) iu = w - 1 - iu;
       if (flipY) iv = h - 1 - iv;
       const std::uint32_t s =
@@ -97,6 +116,10 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
       if (t.r != 255) sr = sr * t.r / 255;
       if (t.g != 255) sg = sg * t.g / 255;
       if (t.b != 255) sb = sb * t.b / 255;
+      if (sa == 255) {
+        *out = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
+        continue;
+      }
       const std::uint32_t dpx = *out;
       const std::uint32_t dr = (dpx >> 16) & 255, dg = (dpx >> 8) & 255, db = dpx & 255, da = dpx >> 24;
       const std::uint32_t inv = 255 - sa;

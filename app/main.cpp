@@ -11,7 +11,7 @@
 
 #include "app/FrontDoor.h"
 #include "app/GameLoop.h"
-#include "screens/lobby/LobbyScene.h"
+#include "app/Startup.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -104,28 +104,6 @@ constexpr const char* kUsage =
     "  --link URL            open the game through a link (an invitation to a match)\n"
     "  --scene NAME          start in a scene after the intro's set-up (Map, DeveloperScreens)\n";
 
-// Seconds the intro shows before the menu.
-constexpr float kIntroWait = 1.0f;
-
-// A plain start: the flow objects, then "Intro", which hands over to "Menu"; the front door
-// leads on from there.
-void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
-  slugrace::CreateFlowObject(atlas);
-  slugrace::RegisterFrontDoorScenes(atlas, &renderer);
-  slugrace::RegisterLobbyScene(atlas, &renderer);
-  engine::SceneManager::Register("Intro", [](engine::Scene) {
-    auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
-    intro->waitFor = kIntroWait;
-    intro->playMenuMusic = [](bool play, float time) {
-      if (slugrace::RhythmManager* r = slugrace::RhythmManager::Instance()) r->PlayMenuMusic(play, time);
-    };
-    intro->setMusicFilters = [](float cutOff, float resonance, float volume) {
-      if (slugrace::RhythmManager* r = slugrace::RhythmManager::Instance()) r->SetMusicFilters(cutOff, resonance, volume);
-    };
-  });
-  engine::SceneManager::LoadScene("Intro");
-}
-
 // The single-player map, the scenes its races pass through and the developer screens; with
 // `scene` the game starts there instead of the intro. False when there is no such scene.
 bool RegisterSinglePlayerScenes(const Options& o, engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
@@ -168,7 +146,7 @@ int RunHeadless(const Options& o) {
   } else {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    slugrace::StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
     if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
       std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
       return 1;
@@ -231,7 +209,7 @@ int RunWindowed(const Options& o) {
   } else {
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    slugrace::StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
     if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
       std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
       engine::AudioOutput::Close();

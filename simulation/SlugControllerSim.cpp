@@ -50,6 +50,7 @@ void SlugControllerSim::InitSimSlug(const PlayerDataRef& participant, bool rende
     headPhotoFinishCollider_ = world_.Add(std::move(head));
   }
   slugCollider = std::make_unique<SlugCollider>(*this, true, false);
+  trail.buildMesh = false;  // nothing draws a simulation slug's trail
   slugReachedFinishLine = false;
   world_.SetEnabled(bodyCollider_, true);
   world_.SetEnabled(headPhotoFinishCollider_, false);

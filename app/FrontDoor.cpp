@@ -1,4 +1,5 @@
 #include "app/FrontDoor.h"
+#include "screens/dev/RaceTester.h"
 #include "shell/LinkListener.h"
 #include "shell/ShellStartUp.h"
 
@@ -69,19 +70,8 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   ScreenArt::Use(atlas, renderer);
   RegisterMenuScenes();
   RegisterWorldMapScene();
-  if (!engine::SceneManager::IsRegistered("Race")) {
-    RaceSceneOptions scene;
-    scene.atlas = atlas;
-    scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
-      auto* view = race.gameObject()->AddComponent<LevelView>();
-      view->atlas = atlas;
-      view->renderer = renderer;
-      view->race = &race;
-      race.gameObject()->AddComponent<RaceScreenUI>()->race = &race;
-    };
-    RegisterRaceScene(scene);
-  }
-  if (!engine::SceneManager::IsRegistered("Result")) RegisterResultScene();
+  // The developer's race tester rides along: the developer screens replay the last map race.
+  RegisterPlayScenes(atlas, renderer, [](RaceManager& race) { race.gameObject()->AddComponent<RaceTester>(race); });
 }
 
 }  // namespace slugrace

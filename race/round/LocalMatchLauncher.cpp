@@ -114,18 +114,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   };
   gm->SetLoginState(LoginState::PlayingOffline);
 
-  RaceSceneOptions scene;
-  scene.atlas = atlas;
-  scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
-    auto* view = race.gameObject()->AddComponent<LevelView>();
-    view->atlas = atlas;
-    view->renderer = renderer;
-    view->race = &race;
-    auto* ui = race.gameObject()->AddComponent<RaceScreenUI>();
-    ui->race = &race;
-  };
-  RegisterRaceScene(scene);
-  RegisterResultScene([atlas](ResultManager& result) { result.atlas = atlas; });
+  RegisterPlayScenes(atlas, renderer);
   for (const char* name : {"WorldMap", "Menu"})
     if (!engine::SceneManager::IsRegistered(name))
       engine::SceneManager::Register(name, [](engine::Scene) {

@@ -17,6 +17,9 @@
 #include "race/round/OnlineRound.h"
 #include "race/round/TracingWaitUI.h"
 #include "race/round/RaceManager.h"
+#include "race/round/LevelView.h"
+#include "race/round/RaceScreenUI.h"
+#include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -183,6 +186,22 @@ void RegisterRaceScene(RaceSceneOptions options) {
     }
     if (options.configure) options.configure(*race, *input);
   });
+}
+
+void RegisterPlayScenes(const engine::SpriteAtlas* atlas, engine::Renderer* renderer,
+                        std::function<void(RaceManager&)> extra) {
+  RaceSceneOptions scene;
+  scene.atlas = atlas;
+  scene.configure = [atlas, renderer, extra](RaceManager& race, drawing::InputManager&) {
+    auto* view = race.gameObject()->AddComponent<LevelView>();
+    view->atlas = atlas;
+    view->renderer = renderer;
+    view->race = &race;
+    race.gameObject()->AddComponent<RaceScreenUI>()->race = &race;
+    if (extra) extra(race);
+  };
+  RegisterRaceScene(scene);
+  RegisterResultScene([atlas](ResultManager& result) { result.atlas = atlas; });
 }
 
 }  // namespace slugrace

@@ -1,25 +1,17 @@
 #include "race/widgets/PlayerRows.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "engine/render/SpriteAtlas.h"
 #include "model/GameData.h"
 #include "race/SlugRaceView.h"
+#include "race/widgets/UserTabUI.h"
 
 namespace slugrace {
 
 namespace {
 
 constexpr engine::Color kInk{0.22f, 0.14f, 0.1f, 1};
-
-std::optional<int> ReadInt(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-  return value;
-}
 
 engine::Image* AddPanel(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas, const char* file,
                         engine::Color fallback) {
@@ -70,15 +62,9 @@ std::string FitName(const std::string& name, float width, float fontSize) {
 }
 
 std::optional<RoundSeed> ReadRoundSeed(std::string_view seed) {
-  if (seed.empty()) return std::nullopt;
-  const std::size_t first = seed.find(':');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::size_t second = seed.find(':', first + 1);
-  const std::optional<int> head = ReadInt(seed.substr(0, first));
-  const std::optional<int> color =
-      ReadInt(seed.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
-  if (!head || !color) return std::nullopt;
-  return RoundSeed{GameData::GetHeadSkinWithServerId(*head), GameData::GetColor(*color)};
+  int head = 0, color = 0;
+  if (!ReadRoundSeed(seed, &head, &color)) return std::nullopt;
+  return RoundSeed{GameData::GetHeadSkinWithServerId(head), GameData::GetColor(color)};
 }
 
 HeadPicture::HeadPicture(const engine::SpriteAtlas* atlas, std::string name)

@@ -1,4 +1,5 @@
 #include "app/FrontDoor.h"
+#include "shell/MessageBoxCanvas.h"
 #include "screens/dev/RaceTester.h"
 #include "shell/LinkListener.h"
 #include "shell/ShellStartUp.h"
@@ -25,25 +26,9 @@
 
 namespace slugrace {
 
-namespace {
-
-// Holds the canvas of the global message box for the whole run.
-class FlowCanvas : public engine::Component {
- public:
-  FlowCanvas() : canvas(std::make_unique<engine::Canvas>("MessageBoxes")) { canvas->sortingOrder = 100; }
-  std::unique_ptr<engine::Canvas> canvas;
-
- protected:
-  void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
-  void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
-};
-
-}  // namespace
-
 GameManager* CreateFlowObject(const engine::SpriteAtlas* atlas) {
   engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  auto* boxes = flow->AddComponent<FlowCanvas>();
+  auto* boxes = flow->AddComponent<MessageBoxCanvas>();
   auto* gm = flow->AddComponent<GameManager>();
   gm->textBoxContent = boxes->canvas.get();
   flow->AddComponent<Logger>();  // shows nothing unless a build turns showLogs on

@@ -16,6 +16,7 @@
 #include "race/round/RaceScreenUI.h"
 #include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
+#include "shell/MessageBoxCanvas.h"
 
 namespace slugrace {
 
@@ -33,18 +34,6 @@ bool ReadInt(const std::string& text, int lo, int hi, int& out) {
 class EndOfMatch : public engine::Component {
  protected:
   void Start() override { engine::Application::Quit(); }
-};
-
-// Holds the canvas of the global message box for the whole run.
-class MessageBoxLayer : public engine::Component {
- public:
-  MessageBoxLayer() : canvas(std::make_unique<engine::Canvas>("MessageBoxes")) { canvas->sortingOrder = 100; }
-  std::unique_ptr<engine::Canvas> canvas;
-
- protected:
-  void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
-  void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
 };
 
 }  // namespace
@@ -103,7 +92,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   }
 
   engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  auto* layer = flow->AddComponent<MessageBoxLayer>();
+  auto* layer = flow->AddComponent<MessageBoxCanvas>();
   auto* gm = flow->AddComponent<GameManager>();
   gm->textBoxContent = layer->canvas.get();
   auto* rhythm = flow->AddComponent<RhythmManager>(GameData::Settings());

@@ -14,7 +14,7 @@ namespace slugrace {
 void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
   CreateFlowObject(atlas);
   RegisterFrontDoorScenes(atlas, &renderer);
-  RegisterLobbyScene(atlas, &renderer);
+  RegisterLobbyScene(&renderer);
   engine::SceneManager::Register("Intro", [&renderer](engine::Scene) {
     auto* intro = engine::GameObject::Create("Intro")->AddComponent<IntroManager>();
     intro->waitFor = kIntroWait;

@@ -18,72 +18,17 @@
 #include "online/SocketServer.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
+#include "screens/ScreenArt.h"
 #include "shell/PlayerManager.h"
 
 namespace slugrace {
 
 namespace {
 
-constexpr engine::Color kInk{0.22f, 0.14f, 0.1f, 1};
+using namespace screenkit;
 constexpr float kRowGap = 10.0f;
 constexpr float kListHeight = 520.0f;
 constexpr int kQrSide = 256;
-
-engine::Image* AddPicture(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas, const char* file,
-                          engine::Color fallback, bool sliced) {
-  auto* img = parent.Add<engine::Image>(name);
-  img->raycast = false;
-  if (atlas) img->sprite = atlas->Get(file);
-  if (img->sprite.valid()) {
-    if (sliced) img->type = engine::Image::Type::Sliced;
-    else img->preserveAspect = true;
-  } else {
-    img->color = fallback;
-  }
-  return img;
-}
-
-engine::Text* AddLabel(engine::Widget& parent, const char* name, engine::Vector2 anchor, engine::Vector2 pos,
-                       engine::Vector2 size, float fontSize, engine::Color color = engine::Color::white(),
-                       bool shadow = true) {
-  auto* t = parent.Add<engine::Text>(name);
-  t->rect.AnchorAt(anchor, pos, size);
-  t->style.fontSize = fontSize;
-  t->style.bold = true;
-  t->style.color = color;
-  t->style.shadow = shadow;
-  t->raycast = false;
-  return t;
-}
-
-engine::Button* AddButton(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas,
-                          const char* caption, engine::Vector2 anchor, engine::Vector2 pos, engine::Vector2 size) {
-  auto* b = parent.Add<engine::Button>(name);
-  b->rect.AnchorAt(anchor, pos, size);
-  if (atlas) b->sprite = atlas->Get("ui/button.png");
-  if (b->sprite.valid()) b->type = engine::Image::Type::Sliced;
-  else b->color = {0.93f, 0.55f, 0.2f, 1};
-  auto* c = b->Add<engine::Text>("Caption");
-  c->rect.Stretch(10);
-  c->text = caption;
-  c->style.fontSize = 40;
-  c->style.bold = true;
-  c->style.shadow = true;
-  c->raycast = false;
-  return b;
-}
-
-// A round button with an icon.
-engine::Button* AddIconButton(engine::Widget& parent, const char* name, const engine::SpriteAtlas* atlas,
-                              const char* icon, engine::Vector2 anchor, engine::Vector2 pos, float side) {
-  auto* b = parent.Add<engine::Button>(name);
-  b->rect.AnchorAt(anchor, pos, {side, side});
-  if (atlas) b->sprite = atlas->Get("ui/button_round.png");
-  b->preserveAspect = true;
-  if (!b->sprite.valid()) b->color = {0.93f, 0.55f, 0.2f, 1};
-  AddPicture(*b, "Icon", atlas, icon, engine::Color::white(), false)->rect.Stretch(side * 0.22f);
-  return b;
-}
 
 GameManager* Flow() { return GameManager::Instance(); }
 
@@ -95,36 +40,42 @@ PlayerDataRef LocalParticipant() {
 
 }  // namespace
 
-LobbyScene::LobbyScene(const engine::SpriteAtlas* atlas, engine::Renderer* renderer)
-    : atlas_(atlas), renderer_(renderer), canvas_(std::make_unique<engine::Canvas>("Lobby")) {}
+LobbyScene::LobbyScene(engine::Renderer* renderer)
+    : renderer_(renderer), canvas_(std::make_unique<engine::Canvas>("Lobby")) {}
 
 LobbyScene::~LobbyScene() = default;
 
 void LobbyScene::Awake() {
-  auto* back = AddPicture(*canvas_, "Background", atlas_, "ui/results_back.png", {0.16f, 0.3f, 0.22f, 1}, false);
-  back->preserveAspect = false;
+  auto* back = canvas_->Add<engine::Image>("Background");
+  back->sprite = ScreenArt::Get("ui/results_back.png");
+  if (!back->sprite.valid()) back->color = {0.16f, 0.3f, 0.22f, 1};
+  back->raycast = false;
   back->rect.Stretch();
 
-  AddLabel(*canvas_, "Title", {0.5f, 1}, {0, -50}, {600, 90}, 64)->text = "LOBBY";
-  auto* backButton = AddIconButton(*canvas_, "Back", atlas_, "ui/icons/back.png", {0, 1}, {24, -38}, 96);
+  AddLabel(*canvas_, "Title", "LOBBY", {0.5f, 1}, {0, -50}, {600, 90}, 64);
+  auto* backButton = AddIconButton(*canvas_, "Back", "back", {0, 1}, {24, -38}, 96);
   backButton->onClick.Add([this] { UI_Event_Back(); });
 
   // The join code, its share and QR buttons.
-  auto* codeBoard = AddPicture(*canvas_, "CodeBoard", atlas_, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
-  codeBoard->rect.AnchorAt({0.5f, 1}, {0, -160}, {640, 300});
-  AddLabel(*codeBoard, "CodeCaption", {0, 1}, {30, -16}, {300, 44}, 28, kInk, false)->text = "JOIN CODE";
-  joinCodeText = AddLabel(*codeBoard, "JoinCode", {0, 1}, {30, -64}, {330, 80}, 50, kInk, false);
+  auto* codeBoard = AddPanel(*canvas_, "CodeBoard", {0.5f, 1}, {0, -160}, {640, 300});
+  codeBoard->raycast = false;
+  auto* caption = AddLabel(*codeBoard, "CodeCaption", "JOIN CODE", {0, 1}, {30, -16}, {330, 44}, 28, kInk);
+  caption->style.shadow = false;
+  caption->style.alignment = engine::TextAlignment::MiddleLeft;
+  joinCodeText = AddLabel(*codeBoard, "JoinCode", "", {0, 1}, {30, -64}, {330, 80}, 50, kInk);
+  joinCodeText->style.shadow = false;
   joinCodeText->style.alignment = engine::TextAlignment::MiddleLeft;
-  codeBoard->Find("CodeCaption")->rect.sizeDelta.x = 330;
-  static_cast<engine::Text*>(codeBoard->Find("CodeCaption"))->style.alignment = engine::TextAlignment::MiddleLeft;
-  shareButtonObj = AddIconButton(*codeBoard, "Share", atlas_, "ui/icons/share.png", {0, 0}, {40, 24}, 110);
+  shareButtonObj = AddIconButton(*codeBoard, "Share", "share", {0, 0}, {40, 24}, 110);
   shareButtonObj->onClick.Add([this] { UI_Event_ShareMatch(); });
-  showQRCodeButtonObj = AddIconButton(*codeBoard, "ShowQR", atlas_, "ui/icons/qr.png", {0, 0}, {170, 24}, 110);
+  showQRCodeButtonObj = AddIconButton(*codeBoard, "ShowQR", "qr", {0, 0}, {170, 24}, 110);
   showQRCodeButtonObj->onClick.Add([this] { UI_ShowQRCode(); });
   // Where the QR code shows: a slug waits there until it does.
-  auto* qrFrame = AddPicture(*codeBoard, "QRFrame", atlas_, "ui/photo_frame.png", engine::Color::white(), true);
+  auto* qrFrame = codeBoard->Add<engine::Image>("QRFrame");
+  qrFrame->sprite = ScreenArt::Get("ui/photo_frame.png");
+  qrFrame->type = engine::Image::Type::Sliced;
+  qrFrame->raycast = false;
   qrFrame->rect.AnchorAt({1, 0.5f}, {-20, 0}, {260, 260});
-  spiderAnimation = qrFrame->Add<HeadPicture>(atlas_, "WaitingSlug");
+  spiderAnimation = qrFrame->Add<HeadPicture>(ScreenArt::atlas(), "WaitingSlug");
   spiderAnimation->rect.Stretch(50);
   const SlugHeadRef head = GameData::GetHeadSkinWithServerId(1);
   static_cast<HeadPicture*>(spiderAnimation)->Show(head.get(), GameData::GetColor(1));
@@ -134,18 +85,18 @@ void LobbyScene::Awake() {
   QRCodeRawImage->SetActive(false);
 
   // The players.
-  auto* listBoard = AddPicture(*canvas_, "PlayersBoard", atlas_, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
-  listBoard->rect.AnchorAt({0.5f, 1}, {0, -480}, {640, kListHeight + 90});
-  AddLabel(*listBoard, "PlayersCaption", {0.5f, 1}, {0, -14}, {600, 50}, 32, kInk, false)->text = "PLAYERS";
+  auto* listBoard = AddPanel(*canvas_, "PlayersBoard", {0.5f, 1}, {0, -480}, {640, kListHeight + 90});
+  listBoard->raycast = false;
+  AddLabel(*listBoard, "PlayersCaption", "PLAYERS", {0.5f, 1}, {0, -14}, {600, 50}, 32, kInk)->style.shadow = false;
   userPanelContent = listBoard->Add<engine::Widget>("Players");
   userPanelContent->rect.AnchorAt({0.5f, 1}, {0, -72}, {LobbyUserUI::kWidth, kListHeight});
 
   waitingForPlayersObj = canvas_->Add<engine::Widget>("WaitingForPlayers");
   waitingForPlayersObj->rect.AnchorAt({0.5f, 0}, {0, 70}, {640, 110});
-  AddLabel(*waitingForPlayersObj, "Text", {0.5f, 0.5f}, {0, 0}, {640, 90}, 38)->text = "WAITING FOR PLAYERS";
-  waitMatchStartTextObj = AddLabel(*canvas_, "WaitMatchStart", {0.5f, 0}, {0, 80}, {640, 80}, 34);
-  waitMatchStartTextObj->text = "THE HOST STARTS THE MATCH";
-  startMatchButton = AddButton(*canvas_, "StartMatch", atlas_, "START", {0.5f, 0}, {0, 60}, {420, 120});
+  AddLabel(*waitingForPlayersObj, "Text", "WAITING FOR PLAYERS", {0.5f, 0.5f}, {0, 0}, {640, 90}, 38);
+  waitMatchStartTextObj =
+      AddLabel(*canvas_, "WaitMatchStart", "THE HOST STARTS THE MATCH", {0.5f, 0}, {0, 80}, {640, 80}, 34);
+  startMatchButton = AddButton(*canvas_, "StartMatch", "START", {0.5f, 0}, {0, 60}, {420, 120}, 40);
   startMatchButton->onClick.Add([this] { UI_Event_OwnerStartMatch(); });
   for (engine::Widget* w : {static_cast<engine::Widget*>(waitMatchStartTextObj), static_cast<engine::Widget*>(startMatchButton),
                             waitingForPlayersObj, static_cast<engine::Widget*>(shareButtonObj),
@@ -205,7 +156,7 @@ void LobbyScene::LateUpdate() {
 }
 
 void LobbyScene::AddRow(const PlayerData& player) {
-  auto* row = userPanelContent->Add<LobbyUserUI>(atlas_);
+  auto* row = userPanelContent->Add<LobbyUserUI>(ScreenArt::atlas());
   row->rect.localScale = {1, 1};
   row->Init(player.racePlayerID, ToUpperName(player.playerName), static_cast<int>(std::floor(player.PlayerLevel())));
   usersTab_.push_back(row);
@@ -414,9 +365,9 @@ bool LobbyScene::WaitingForPlayersShown() const { return waitingForPlayersObj->a
 bool LobbyScene::WaitMatchStartShown() const { return waitMatchStartTextObj->activeSelf(); }
 const std::string& LobbyScene::JoinCodeText() const { return joinCodeText->text; }
 
-void RegisterLobbyScene(const engine::SpriteAtlas* atlas, engine::Renderer* renderer) {
-  engine::SceneManager::Register("Lobby", [atlas, renderer](engine::Scene) {
-    engine::GameObject::Create("Lobby")->AddComponent<LobbyScene>(atlas, renderer);
+void RegisterLobbyScene(engine::Renderer* renderer) {
+  engine::SceneManager::Register("Lobby", [renderer](engine::Scene) {
+    engine::GameObject::Create("Lobby")->AddComponent<LobbyScene>(renderer);
   });
 }
 

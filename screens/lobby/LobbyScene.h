@@ -17,7 +17,6 @@ class Button;
 class Canvas;
 class Image;
 class Renderer;
-class SpriteAtlas;
 class Text;
 class Widget;
 }  // namespace engine
@@ -26,7 +25,8 @@ namespace slugrace {
 
 class LobbyScene : public engine::Component {
  public:
-  LobbyScene(const engine::SpriteAtlas* atlas, engine::Renderer* renderer);
+  // The pictures come from the screens' art (ScreenArt); the renderer makes the QR picture.
+  explicit LobbyScene(engine::Renderer* renderer);
   ~LobbyScene() override;
 
   void UI_Event_OwnerStartMatch();
@@ -67,7 +67,6 @@ class LobbyScene : public engine::Component {
   // The final list from a start answer, numbered from `firstClientID` in the answer's order.
   std::vector<PlayerDataRef> BuildPlayers(const BUserList& users, int firstClientID, bool advanceAssigner);
 
-  const engine::SpriteAtlas* atlas_;
   engine::Renderer* renderer_;
   std::unique_ptr<engine::Canvas> canvas_;
   engine::Widget* userPanelContent = nullptr;
@@ -91,6 +90,6 @@ class LobbyScene : public engine::Component {
 };
 
 // Registers the scene "Lobby".
-void RegisterLobbyScene(const engine::SpriteAtlas* atlas, engine::Renderer* renderer);
+void RegisterLobbyScene(engine::Renderer* renderer);
 
 }  // namespace slugrace

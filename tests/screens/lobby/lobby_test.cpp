@@ -17,6 +17,7 @@
 #include "online/OnlineTestKit.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
+#include "screens/ScreenArt.h"
 #include "screens/lobby/LobbyScene.h"
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
@@ -61,7 +62,8 @@ struct LobbyTest : ::testing::Test {
     atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     ASSERT_TRUE(atlas) << error;
     setenv(Server::kBasePathEnvironment, "http://127.0.0.1:9/api/1.0/", 1);
-    RegisterLobbyScene(&*atlas, renderer.get());
+    ScreenArt::Use(&*atlas, renderer.get());
+    RegisterLobbyScene(renderer.get());
     engine::SceneManager::Register("Race", [this](engine::Scene) { ++raceLoads; });
     for (const char* name : {"WorldMap", "Menu"}) engine::SceneManager::Register(name, [](engine::Scene) {});
     gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
@@ -73,6 +75,7 @@ struct LobbyTest : ::testing::Test {
     CurrentLocalProfile().signedIn = true;
   }
   void TearDown() override {
+    ScreenArt::Use(nullptr);
     CurrentLocalProfile() = LocalProfile{};
     engine::SceneManager::ClearRegistry();
     unsetenv(Server::kBasePathEnvironment);

@@ -22,6 +22,7 @@
 #include "engine/ui/LayoutCheck.h"
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
+#include "model/codec/MatchTestPack.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
 #include "race/round/InputManager.h"
@@ -219,6 +220,11 @@ TEST_F(OnlineRoundTest, HostSendsItsTraceSimulatesTheQualifiedUploadsThenPlaysBa
   EXPECT_NE(Field(upload->request, "round_data"), "");
   ASSERT_EQ(match->GetCurrentRound()->qualifiedPlayers.size(), 2u);
   EXPECT_EQ(match->GetCurrentRound()->testRaceTracesBank.traces.size(), 3u);
+  // The match is kept as the last match's test pack, which replays its traces as a test match.
+  const RaceMatch kept = RaceMatchFromTestPackText(GameData::mData().lastSerializedMatchTestData);
+  ASSERT_EQ(kept.roundsData.size(), match->roundsData.size());
+  EXPECT_EQ(kept.roundsData[0].testRaceTracesBank.traces.size(), 3u);
+  EXPECT_EQ(kept.roundsData[0].testRaceTracesBank.traces[0].trace, trace);
   transport.Reply(ScriptedTransport::Envelope("OK"), IndexOf(upload));
 
   // Nothing plays before the service says the round is being viewed.

@@ -96,7 +96,10 @@ bool RaceManager::LoadMatchAndLevel() {
   if (mapInfo) level = GameData::GetMap(mapInfo->mapID);
   if (!level) {
     engine::Log::Error("CANNT LOAD MAP");
-    if (gm) gm->ChangeSceneNoTransition("Menu");
+    // Out of the match as well, never a silent jump that leaves it subscribed.
+    if (gm)
+      gm->ShowGlobalErrorBox("RACE ABORTED", "cannot load map",
+                             {TextBoxButton("BACK TO WORLDMAP", [this] { AbortMatchAndReturnToWorldMap(); })}, true);
     return false;
   }
   spawnCoins = matchToPlay->matchType != MatchType::Local;
@@ -273,8 +276,10 @@ engine::Routine RaceManager::PlayTestRace(RaceMatch& match) {
   for (const PlayerDataRef& player : match.players) {
     for (const MTrace& t : round->testRaceTracesBank.traces) {
       if (t.player_id != player->racePlayerID || t.trace == "0") continue;
-      player->CreateUserRoundData(t.trace, false);
-      qualified.push_back(player);
+      // Only a trace that reads as one the slugs can race qualifies its player.
+      if (player->CreateUserRoundData(t.trace, false) && player->InputTrace() &&
+          player->InputTrace()->inputPath.IsValid())
+        qualified.push_back(player);
       break;
     }
   }

@@ -308,6 +308,8 @@ TEST_F(LocalMatch, TestMatchRacesTheTracesOfItsBank) {
       {{traceText(2.0f), "0"}, TrackResultType::WinByForfait, 0},
       {{"0", "0"}, TrackResultType::RaceCancelled, 0},
       {{traceText(2.0f), traceText(2.2f)}, std::nullopt, 1},
+      // A trace that does not read is no trace: one good trace is a win by forfeit.
+      {{traceText(2.0f), "bm90IGEgdHJhY2U="}, TrackResultType::WinByForfait, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank[0].size());
@@ -465,7 +467,13 @@ TEST_F(LocalMatch, MissingMatchOrLevel) {
   gm->SetLocalMatchAndPlay(m);
   runtime.RunFrames(2, kDt);
   EXPECT_TRUE(log.Contains("CANNT LOAD MAP"));
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->message(), "cannot load map");
+  EXPECT_TRUE(box->isPriority());
+  box->PressButton(0);  // BACK TO WORLDMAP: out of the match (an online one is left on the service)
+  runtime.RunFrames(60, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "WorldMap");
 }
 
 TEST(RaceStateValue, OnlyMovesForward) {

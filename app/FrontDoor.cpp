@@ -1,5 +1,6 @@
 #include "app/FrontDoor.h"
 #include "shell/MessageBoxCanvas.h"
+#include "screens/SlugSelector.h"
 #include "screens/dev/RaceTester.h"
 #include "shell/LinkListener.h"
 #include "shell/ShellStartUp.h"
@@ -56,7 +57,10 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   RegisterMenuScenes();
   RegisterWorldMapScene();
   // The developer's race tester rides along: the developer screens replay the last map race.
-  RegisterPlayScenes(atlas, renderer, [](RaceManager& race) { race.gameObject()->AddComponent<RaceTester>(race); });
+  RegisterPlayScenes(atlas, renderer, [](RaceManager& race) {
+    race.gameObject()->AddComponent<RaceTester>(race);
+    AddSlugPicker(race);
+  });
 }
 
 }  // namespace slugrace

@@ -23,6 +23,8 @@
 #include "race/round/LocalMatchLauncher.h"
 #include "race/RhythmManager.h"
 #include "screens/FrontDoorPlayer.h"
+#include "screens/ScreenArt.h"
+#include "screens/SlugSelector.h"
 #include "screens/dev/DeveloperScreens.h"
 #include "screens/map/MapScene.h"
 #include "shell/DeepLinkManager.h"
@@ -134,7 +136,10 @@ int RunHeadless(const Options& o) {
     // The atlas outlives the loop, whose objects point at its pictures.
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    if (!slugrace::StartLocalMatch(*o.local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
+    slugrace::ScreenArt::Use(atlas ? &*atlas : nullptr, renderer.get());
+    slugrace::LocalMatchOptions local = *o.local;
+    local.raceExtras = slugrace::AddSlugPicker;  // each player picks a slug, names it, may record a scream
+    if (!slugrace::StartLocalMatch(local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
       std::fprintf(stderr, "slugrace: %s\n", error.c_str());
       return 1;
     }
@@ -200,7 +205,10 @@ int RunWindowed(const Options& o) {
     // The atlas outlives the loop, whose objects point at its pictures.
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    if (!slugrace::StartLocalMatch(*o.local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
+    slugrace::ScreenArt::Use(atlas ? &*atlas : nullptr, renderer.get());
+    slugrace::LocalMatchOptions local = *o.local;
+    local.raceExtras = slugrace::AddSlugPicker;  // each player picks a slug, names it, may record a scream
+    if (!slugrace::StartLocalMatch(local, atlas ? &*atlas : nullptr, renderer.get(), &error)) {
       std::fprintf(stderr, "slugrace: %s\n", error.c_str());
       engine::AudioOutput::Close();
       return 1;

@@ -103,7 +103,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   };
   gm->SetLoginState(LoginState::PlayingOffline);
 
-  RegisterPlayScenes(atlas, renderer);
+  RegisterPlayScenes(atlas, renderer, options.raceExtras);
   for (const char* name : {"WorldMap", "Menu"})
     if (!engine::SceneManager::IsRegistered(name))
       engine::SceneManager::Register(name, [](engine::Scene) {

@@ -4,6 +4,7 @@
 // It builds the long-lived flow objects and the scenes a local match passes through, then
 // starts the match on the chosen track.
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace slugrace {
 
 class RaceMatch;
 
+class RaceManager;
+
 struct LocalMatchOptions {
   int players = 2;  // 2 to 4: a race needs two, and the palette has four colours
   int world = 1;
@@ -24,6 +27,8 @@ struct LocalMatchOptions {
   int attempts = 3;  // 0: unlimited
   int rounds = 1;
   bool tutorial = false;  // the drawing tutorial before the first drawing
+  // What the game adds to the race scene beyond the round (the slug picker); none in tests.
+  std::function<void(RaceManager&)> raceExtras;
 };
 
 // Reads the options after "--local"; an error names the bad option. `args` are the program's

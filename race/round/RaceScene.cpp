@@ -21,6 +21,7 @@
 #include "race/round/RaceScreenUI.h"
 #include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
 
 namespace slugrace {
 
@@ -50,6 +51,11 @@ void DressDrawing(RaceManager& race, drawing::InputManager& input, const engine:
   input.atlas = atlas;
   input.tutorialPages = 2;
   if (atlas) input.hitMarkerSprite = atlas->Get("track/hit_marker.png");
+  // Outside local matches, closing the tutorial tells the profile the player has seen it.
+  input.onTutorialClosed = [] {
+    GameManager* gm = GameManager::Instance();
+    if (PlayerManager* player = gm ? gm->CurrentPlayer() : nullptr) player->PlayerWatchedTutorial();
+  };
   input.targetScreenRects = [&race] {
     std::vector<engine::Rect> rects;
     engine::CameraComponent* cam = engine::CameraComponent::main();

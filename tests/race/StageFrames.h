@@ -29,6 +29,8 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/FrameDraw.h"
 #include "engine/ui/FrameInput.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutCheck.h"
 #include "race/RaceCamera.h"
 #include "race/StageManager.h"
 #include "race/round/InputManager.h"
@@ -206,12 +208,16 @@ struct StageFrames {
     return runtime.RunUntil(done, kDt, maxFrames);
   }
 
-  // Draws the frame as the window does and writes it.
+  // Draws the frame as the window does, writes it and checks its layout: every visible text
+  // inside the screen and its own box, none covering another.
   void Snap(const std::string& name) {
     engine::DrawFrame(*renderer);
     std::string error;
     const std::string file = name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
     EXPECT_TRUE(renderer->SavePNG(folder / file, &error)) << error;
+    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
+                                              {0, 0, static_cast<float>(width), static_cast<float>(height)});
+    EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
   }
 };
 

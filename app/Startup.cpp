@@ -1,31 +1,32 @@
 #include "app/Startup.h"
 
+#include "app/FrontDoor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Content.h"
 #include "engine/render/Sprite.h"
-#include "shell/DeepLinkManager.h"
-#include "shell/GameManager.h"
+#include "race/RhythmManager.h"
+#include "screens/lobby/LobbyScene.h"
 #include "shell/IntroManager.h"
-#include "shell/Logger.h"
 
 namespace slugrace {
 
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<TestScene>& menu, bool playMusic) {
-  engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  flow->AddComponent<slugrace::GameManager>();
-  flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
-  flow->AddComponent<slugrace::DeepLinkManager>();
-  engine::SceneManager::Register("Intro", [&renderer, playMusic](engine::Scene) {
-    auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
+void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
+  CreateFlowObject(atlas);
+  RegisterFrontDoorScenes(atlas, &renderer);
+  RegisterLobbyScene(&renderer);
+  engine::SceneManager::Register("Intro", [&renderer](engine::Scene) {
+    auto* intro = engine::GameObject::Create("Intro")->AddComponent<IntroManager>();
     intro->waitFor = kIntroWait;
-    // One picture, loaded before the first frame; the menu's art and music load behind it.
+    // One picture, there from the first frame.
     if (engine::TexturePtr title = renderer.LoadTexture(engine::AssetsDir() / "art/ui/title.png"))
       intro->logoPicture = engine::Sprite::FromTexture(title);
-    intro->whilePlaying = [&renderer, playMusic] { TestScene::Preload(renderer, playMusic); };
-  });
-  engine::SceneManager::Register("Menu", [&renderer, &menu, playMusic](engine::Scene) {
-    menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
+    intro->playMenuMusic = [](bool play, float time) {
+      if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(play, time);
+    };
+    intro->setMusicFilters = [](float cutOff, float resonance, float volume) {
+      if (RhythmManager* r = RhythmManager::Instance()) r->SetMusicFilters(cutOff, resonance, volume);
+    };
   });
   engine::SceneManager::LoadScene("Intro");
 }

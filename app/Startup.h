@@ -1,17 +1,16 @@
 #pragma once
-// A plain start: the game-flow object, then "Intro", which shows the game's name from its
-// first frame and, while it waits, loads what the menu shows and plays; then "Menu" (for now
-// the first window's scene), which opens at once.
-#include <memory>
-
-#include "app/TestScene.h"
+// A plain start: the flow objects (sign-in, profile, the service, boxes, the beat clock), the
+// scenes a player walks through, then "Intro", which shows the game's name from its first
+// frame and hands over to "Menu".
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
 
 namespace slugrace {
 
 // Seconds the intro shows before the menu.
 inline constexpr float kIntroWait = 1.0f;
 
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<TestScene>& menu, bool playMusic);
+// The atlas (may be none) and the renderer must outlive the run.
+void StartThroughIntro(engine::Renderer& renderer, const engine::SpriteAtlas* atlas);
 
 }  // namespace slugrace

@@ -11,7 +11,8 @@
 
 #include "app/GameLoop.h"
 #include "app/Startup.h"
-#include "app/TestScene.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Scene.h"
 #include "engine/log/Log.h"
@@ -47,14 +48,15 @@ void BM_StartToFirstContent(benchmark::State& state) {
     engine::AudioOutput::Open(engine::AudioBackend::Null);
     {
       GameLoop loop(*renderer);
-      std::unique_ptr<TestScene> menu;
-      StartThroughIntro(*renderer, menu, true);
+      // As the game does: the pictures first, then the flow objects and the intro.
+      auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
+      StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
       auto last = Clock::now();
       for (int frame = 0; frame < 600 && menuUp < 0.0; ++frame) {
         const auto now = Clock::now();
         const float dt = std::max(1.0f / 60.0f, std::chrono::duration<float>(now - last).count());
         last = now;
-        const bool menuBuilt = menu != nullptr;
+        const bool menuBuilt = engine::SceneManager::GetActiveScene().name() == "Menu";
         loop.Frame(dt);
         renderer->Present();
         if (firstContent < 0.0 && HasContent(*renderer)) firstContent = ms();

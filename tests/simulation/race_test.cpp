@@ -193,6 +193,42 @@ TEST(Race, ASetUpFailureRunsNoTickAndReportsIt) {
   EXPECT_FALSE(reported.empty());
 }
 
+TEST(Race, AnOnlineRecordNoSimulationTextCanHoldFailsTheRaceAndIsReported) {
+  // A track longer than a simulation text's +-32.767: the online record cannot be written.
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "local");
+    Race race;
+    race.match.matchType = online ? MatchType::Online : MatchType::Local;
+    const SimLayers& l = SimLayers::Get();
+    AddBox(race.world, l.Track, {-1.0f, -2.0f}, {41.0f, 2.0f});
+    AddBox(race.world, l.EndArea, {39.0f, -2.0f}, {41.0f, 2.0f});
+    race.AddPlayer(1, ManualTrace(Line({0, 0}, {40, 0}, 81), 3.0f, testing::LevelOneSlug(), 76));
+    std::string reported;
+    auto sub = SimulationManager::OnSimulationFailed.Subscribe([&](const std::string& m) { reported = m; });
+    engine::LogCapture log;
+    if (online) {
+      EXPECT_FALSE(race.Run());
+      EXPECT_TRUE(race.manager.Failed());
+      EXPECT_NE(reported.find("outside what a simulation text can hold"), std::string::npos) << reported;
+      EXPECT_TRUE(race.manager.SimulationText().empty());
+    } else {
+      // Nothing is sent from a local race: it plays back from the record itself.
+      EXPECT_TRUE(race.Run());
+      EXPECT_TRUE(reported.empty()) << reported;
+    }
+  }
+}
+
+TEST(Race, AnOnlineRaceKeepsTheTextItWillSend) {
+  Race race;
+  race.match.matchType = MatchType::Online;
+  race.StraightTrack();
+  race.AddPlayer(1, Straight());
+  ASSERT_TRUE(race.Run());
+  EXPECT_FALSE(race.manager.SimulationText().empty());
+  EXPECT_EQ(race.manager.SimulationText(), race.manager.SerializeSimulation());
+}
+
 TEST(Race, ATraceThatCannotBeRacedIsLeftOut) {
   Race race;
   race.StraightTrack();

@@ -64,15 +64,16 @@ struct Scene {
   RaceManager* Race() const { return engine::FindObjectOfType<RaceManager>(); }
   drawing::InputManager* Input() const { return engine::FindObjectOfType<drawing::InputManager>(); }
 
-  bool WaitForDrawing(int clientId) {
+  // Until a player other than `previous` may draw; that player is returned (none on time-out).
+  const PlayerData* WaitForDrawing(const PlayerData* previous) {
     for (int i = 0; i < 2000; ++i) {
       RaceManager* r = Race();
-      if (r && r->DrawingPlayer() && r->DrawingPlayer()->id_client == clientId &&
+      if (r && r->DrawingPlayer() && r->DrawingPlayer().get() != previous &&
           Input()->inputState == drawing::InputState::Ready)
-        return true;
+        return r->DrawingPlayer().get();
       Frame();
     }
-    return false;
+    return nullptr;
   }
   // The finger runs along the world polyline at a steady pace, through the main camera.
   void Draw(const std::vector<Vector2>& route, float seconds) {
@@ -124,8 +125,10 @@ struct Scene {
     if (!StartLocalMatch(o, &*atlas, renderer.get(), &error)) return false;
     Frame();
     const auto stroke = Stroke("garden_2");
+    const PlayerData* previous = nullptr;
     for (int player = 1; player <= 2; ++player) {
-      if (!WaitForDrawing(player)) return (error = "no drawing turn"), false;
+      previous = WaitForDrawing(previous);
+      if (!previous) return (error = "no drawing turn"), false;
       Draw(stroke, 2.2f + 0.1f * static_cast<float>(player));
     }
     StageManager* stage = nullptr;

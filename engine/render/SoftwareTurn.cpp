@@ -67,6 +67,8 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
   const int py0 = std::max(clip.y, static_cast<int>(std::floor(y0)));
   const int py1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(y1)));
   if (px0 >= px1 || py0 >= py1) return true;
+  // Whatever SDL still holds back must be in the frame before we write into it.
+  SDL_RenderFlush(renderer_);
 
   const SDL_Color t = {static_cast<Uint8>(std::lround(std::clamp(tint.r, 0.0f, 1.0f) * 255.0f)),
                        static_cast<Uint8>(std::lround(std::clamp(tint.g, 0.0f, 1.0f) * 255.0f)),

@@ -150,3 +150,25 @@ TEST(VisibleCopy, TurnedPictureShowsTheRightPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A turned copy written into the frame keeps its place between what was drawn before it and
+// what is drawn after it.
+TEST(VisibleCopy, TurnedCopyKeepsTheDrawingOrder) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(true));
+  ASSERT_TRUE(picture);
+  renderer->Clear({0.5f, 0.5f, 0.5f, 1});
+  renderer->FillScreenRect({0, 0, 200, 100}, {1, 0, 0, 1});
+  // The picture's white bottom-right quadrant, turned a little, over the middle.
+  const Affine2 map = Affine2::Translation({100, 50}) * Affine2::RotationDegrees(20) * Affine2::Scale({1, 1});
+  renderer->DrawQuad(picture.get(), {300, 300, 150, 150}, Rect{-40, -40, 80, 80}, map, Color::white());
+  renderer->FillScreenRect({0, 0, 100, 100}, {0, 0, 1, 1});
+  EXPECT_TRUE(Near(renderer->ReadPixel(90, 50), {0, 0, 1, 1})) << "drawn after the turned copy";
+  EXPECT_TRUE(Near(renderer->ReadPixel(110, 50), {1, 1, 1, 1})) << "the turned copy over what was before";
+  EXPECT_TRUE(Near(renderer->ReadPixel(190, 5), {1, 0, 0, 1})) << "what was before, beside it";
+}
+
+}  // namespace

@@ -191,7 +191,7 @@ void SlugControllerBase::SyncTrailColliders() {
     trailRevisions_[i] = object.revision;
     // A single point is no area: the collider waits for the first pair of edge points.
     const bool hasArea = object.colliderPath.size() >= 3;
-    if (hasArea) world_.SetPaths(trailColliders_[i], engine::Paths{object.colliderPath});
+    if (hasArea) world_.SetOutline(trailColliders_[i], object.colliderPath);
     world_.SetEnabled(trailColliders_[i], object.colliderEnabled && hasArea);
   }
 }

@@ -203,21 +203,8 @@ void RegisterMapScene(MapSceneOptions options) {
 }
 
 void RegisterMapRaceScenes(const engine::SpriteAtlas* atlas, engine::Renderer* renderer) {
-  if (!engine::SceneManager::IsRegistered("Race")) {
-    RaceSceneOptions scene;
-    scene.atlas = atlas;
-    scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
-      auto* view = race.gameObject()->AddComponent<LevelView>();
-      view->atlas = atlas;
-      view->renderer = renderer;
-      view->race = &race;
-      auto* ui = race.gameObject()->AddComponent<RaceScreenUI>();
-      ui->race = &race;
-      race.gameObject()->AddComponent<RaceTester>(race);
-    };
-    RegisterRaceScene(scene);
-  }
-  if (!engine::SceneManager::IsRegistered("Result")) RegisterResultScene();
+  if (engine::SceneManager::IsRegistered("Race")) return;
+  RegisterPlayScenes(atlas, renderer, [](RaceManager& race) { race.gameObject()->AddComponent<RaceTester>(race); });
 }
 
 }  // namespace slugrace

@@ -27,7 +27,11 @@ class DevScreenRoot : public engine::Component {
 
  protected:
   void LateUpdate() override {
-    if (canvas) canvas->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
+    if (!canvas) return;
+    // The whole panel fits: on screens wider than the reference the height decides the scale.
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    canvas->canvas.matchWidthOrHeight = h > 0.0f && w / h > 720.0f / 1280.0f ? 1.0f : 0.0f;
+    canvas->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
   }
 };
 

@@ -40,7 +40,13 @@ class MapSceneRoot : public engine::Component {
 
  protected:
   void LateUpdate() override {
-    for (engine::CanvasComponent* c : canvases) c->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
+    // The race panel fits: on screens wider than the reference the height decides the scale.
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    const float match = h > 0.0f && w / h > 720.0f / 1280.0f ? 1.0f : 0.0f;
+    for (engine::CanvasComponent* c : canvases) {
+      c->canvas.matchWidthOrHeight = match;
+      c->canvas.SetScreenSize(engine::Screen::width(), engine::Screen::height());
+    }
   }
 
  private:

@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
 #include "screens/dev/DeveloperScreens.h"
 
 namespace slugrace {
@@ -43,6 +44,20 @@ struct MapKeyFrames : testing::MapSceneFixture {
     std::string error;
     ASSERT_TRUE(renderer->SavePNG(folder / (name + ".png"), &error)) << error;
   }
+  // Every text readable: inside the screen and its own box, none over another, on a phone of
+  // the reference shape, a taller one, a squarer one and a landscape window; the screen goes back
+  // afterwards.
+  void CheckTexts(const std::string& name) {
+    for (const engine::Vector2 size : {engine::Vector2{720, 1280}, engine::Vector2{720, 1560}, engine::Vector2{900, 1280},
+                                      engine::Vector2{1280, 720}}) {
+      engine::Screen::SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+      runtime.Frame(testing::kDt);
+      const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(), {0, 0, size.x, size.y});
+      EXPECT_TRUE(problems.empty()) << name << " at " << size.x << "x" << size.y << ":\n" << engine::Describe(problems);
+    }
+    engine::Screen::SetSize(720, 1280);
+    runtime.Frame(testing::kDt);
+  }
 };
 
 TEST_F(MapKeyFrames, TheMapWithASlugInsideTheRaceBuildingAndItsPanel) {
@@ -62,12 +77,14 @@ TEST_F(MapKeyFrames, TheMapWithASlugInsideTheRaceBuildingAndItsPanel) {
   const engine::Color want = slug.SlugColor();
   EXPECT_LT(std::fabs(c.r - want.r) + std::fabs(c.g - want.g) + std::fabs(c.b - want.b), 1.0f)
       << c.r << "," << c.g << "," << c.b;
+  CheckTexts("map");
 
   Press(Dojo()->Position());
   Release(Dojo()->Position());
   ASSERT_TRUE(Map()->buildingDetailCanvas->IsShown());
   runtime.Frame(testing::kDt);
   Save("map_race_panel");
+  CheckTexts("race panel");
   // The panel's cream covers the map beside the slug, and the track preview shows above it.
   const engine::Color side = Pixel(*renderer, {100, 400});
   EXPECT_GT(side.r, 0.9f);
@@ -80,9 +97,11 @@ TEST_F(MapKeyFrames, TheDeveloperScreens) {
   engine::SceneManager::LoadScene("DeveloperScreens");
   runtime.RunFrames(3, testing::kDt);
   Save("developer_screens");
+  CheckTexts("developer screens");
   engine::SceneManager::LoadScene("SlugTestLoadMap");
   runtime.RunFrames(3, testing::kDt);
   Save("test_map");
+  CheckTexts("test map");
   // The raw map picture fills the middle: its meadow green shows there.
   const engine::Color meadow = Pixel(*renderer, {100, 520});
   EXPECT_GT(meadow.g, meadow.r + 0.1f);

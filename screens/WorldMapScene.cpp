@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "model/GameData.h"
 #include "race/FourFrameAnimations.h"
+#include "race/widgets/BeatWidgets.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/MenuButtonsEase.h"
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
@@ -184,6 +185,11 @@ void BuildHeaders(Builder& b, engine::Canvas& canvas) {
   b.Bind(backButton, &WorldMapUIManager::UI_Event_BackToHome);
   auto* titlePill = kit::AddPill(*match, "TitlePill", {0.5f, 0.5f}, {66, 0}, {500, 80});
   hub.matchHeaderText = kit::AddLabel(*titlePill, "Title", "", {0.5f, 0.5f}, {0, 2}, {500, 70}, 34);
+  // The title swells a little with the beat.
+  auto* bounce = engine::GameObject::Create("TitleBounce", b.root->transform())->AddComponent<FontAnimationBounceLocalized>();
+  bounce->animatedText = hub.matchHeaderText;
+  bounce->rhythmType = RhythmType::Quarts;
+  bounce->SetSize(32);
   hub.matchHeader = match;
 }
 

@@ -343,9 +343,9 @@ void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
     auto* pill = Centred(kit::AddPill(*card, "ValuePill", {1, 1}, {-170, y}, {260, 62}));
     return kit::AddLabel(*pill, "Value", "", {0.5f, 0.5f}, {0, 2}, {250, 56}, 32);
   };
-  info->endTimeText = row("refresh", "ENDS IN", -130);
-  info->playerNumText = row("people", "PLAYERS", -205);
-  info->prizeText = row("coin", "PRIZE", -280);
+  info->endTimeText = row("refresh", "ENDS IN", -160);
+  info->playerNumText = row("people", "PLAYERS", -235);
+  info->prizeText = row("coin", "PRIZE", -310);
   auto* previews = card->Add<engine::HorizontalLayoutGroup>("Previews");
   previews->rect.AnchorAt({0.5f, 0}, {0, 40}, {660, 130});
   previews->rect.pivot = {0.5f, 0};
@@ -471,6 +471,9 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
   hub.joinFooter = join;
 
   auto* event = footer("EventFooter");
+  // Under the play button: what to do when this tab has no tournament.
+  auto* none = kit::AddPill(*event, "NoEventPill", {0.5f, 0.5f}, {0, 0}, {500, 80});
+  kit::AddLabel(*none, "Hint", "TRY ANOTHER WORLD", {0.5f, 0.5f}, {0, 2}, {480, 70}, 26);
   auto* play = kit::AddButton(*event, "PlayEvent", "PLAY TOURNAMENT", {0.5f, 0.5f}, {0, 0}, {520, 110}, 34, "trophy");
   b.Bind(play, &WorldMapUIManager::UI_Event_JoinEvent);
   b.Feel(play);

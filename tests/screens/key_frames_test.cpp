@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -113,7 +114,33 @@ TEST(FrontDoorFrames, WorldMapHubOnline) {
   k.Shot("hub_home");
   panel->worldsTabUI[0].button->onClick.Invoke();
   k.Run(2.0f);
+  k.Shot("hub_tournament_none");
+  // A tournament of the garden that started an hour ago and lasts a day.
+  BEventInstance event;
+  event.id = 5;
+  const std::time_t started = std::time(nullptr) - 3600;
+  std::tm utc{};
+  gmtime_r(&started, &utc);
+  char start[32];
+  std::strftime(start, sizeof start, "%Y-%m-%d %H:%M:%S", &utc);
+  event.start = start;
+  event.game_event.id = 50;
+  event.game_event.worlds = "1";
+  event.game_event.duration_hours = 24;
+  event.game_event.players_num = 250;
+  for (int id : {101, 102, 103}) {
+    BMapsUnlockedData m;
+    m.id = id;
+    event.maps.push_back(m);
+  }
+  WorldMapUIManager::static_CurrentEventsInstances = {event};
+  panel->worldsTabUI[2].button->onClick.Invoke();
+  k.Run(2.0f);
+  panel->worldsTabUI[0].button->onClick.Invoke();
+  k.Run(2.0f);
+  EXPECT_EQ(panel->GetSelectedEventInstanceID(), 5);
   k.Shot("hub_tournament");
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
   hub->UI_Event_OnlineMatch_Create();
   k.Run(2.0f);
   panel->worldsTabUI[1].button->onClick.Invoke();  // the desert is locked
@@ -148,6 +175,11 @@ TEST(FrontDoorFrames, WorldMapHubOffline) {
   engine::FindObjectOfType<WorldMapUIManager>()->UIEvent_ShowFriendlyCompetitiveInfo();
   k.Run(0.2f);
   k.Shot("hub_competitive_info");
+  auto* hub = engine::FindObjectOfType<WorldMapUIManager>();
+  hub->newsContainer->FindAs<engine::Button>("Close")->onClick.Invoke();
+  hub->UI_Event_BackToHome();
+  k.Run(2.0f);
+  k.Shot("hub_offline_home");
 }
 
 }  // namespace

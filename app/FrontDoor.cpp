@@ -1,4 +1,8 @@
 #include "app/FrontDoor.h"
+#include "shell/MessageBoxCanvas.h"
+#include "screens/dev/RaceTester.h"
+#include "shell/LinkListener.h"
+#include "shell/ShellStartUp.h"
 
 #include <memory>
 
@@ -22,28 +26,16 @@
 
 namespace slugrace {
 
-namespace {
-
-// Holds the canvas of the global message box for the whole run.
-class FlowCanvas : public engine::Component {
- public:
-  FlowCanvas() : canvas(std::make_unique<engine::Canvas>("MessageBoxes")) { canvas->sortingOrder = 100; }
-  std::unique_ptr<engine::Canvas> canvas;
-
- protected:
-  void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
-  void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
-};
-
-}  // namespace
-
-GameManager* CreateFlowObject() {
+GameManager* CreateFlowObject(const engine::SpriteAtlas* atlas) {
   engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  auto* boxes = flow->AddComponent<FlowCanvas>();
+  auto* boxes = flow->AddComponent<MessageBoxCanvas>();
   auto* gm = flow->AddComponent<GameManager>();
   gm->textBoxContent = boxes->canvas.get();
   flow->AddComponent<Logger>();  // shows nothing unless a build turns showLogs on
+  ShellOptions shell;
+  shell.atlas = atlas;
+  BuildShell(*flow, shell);
+  flow->AddComponent<LinkListener>();  // links of later launches
   flow->AddComponent<DeepLinkManager>();
   if (GameData::IsLoaded()) {
     auto* rhythm = flow->AddComponent<RhythmManager>(GameData::Settings());
@@ -63,19 +55,8 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   ScreenArt::Use(atlas, renderer);
   RegisterMenuScenes();
   RegisterWorldMapScene();
-  if (!engine::SceneManager::IsRegistered("Race")) {
-    RaceSceneOptions scene;
-    scene.atlas = atlas;
-    scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
-      auto* view = race.gameObject()->AddComponent<LevelView>();
-      view->atlas = atlas;
-      view->renderer = renderer;
-      view->race = &race;
-      race.gameObject()->AddComponent<RaceScreenUI>()->race = &race;
-    };
-    RegisterRaceScene(scene);
-  }
-  if (!engine::SceneManager::IsRegistered("Result")) RegisterResultScene();
+  // The developer's race tester rides along: the developer screens replay the last map race.
+  RegisterPlayScenes(atlas, renderer, [](RaceManager& race) { race.gameObject()->AddComponent<RaceTester>(race); });
 }
 
 }  // namespace slugrace

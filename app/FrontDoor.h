@@ -11,8 +11,9 @@ namespace slugrace {
 
 class GameManager;
 
-// Makes the flow object with its components; returns its game-flow object.
-GameManager* CreateFlowObject();
+// Makes the flow object with its components (sign-in, profile, the service and its event
+// channel, boxes and overlays drawn with `atlas`, which may be none); returns its game-flow object.
+GameManager* CreateFlowObject(const engine::SpriteAtlas* atlas);
 
 // Registers the scenes; the atlas (may be none) and the renderer must outlive the run.
 void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer* renderer);

@@ -11,10 +11,12 @@
 #include "engine/ui/Widgets.h"
 #include "model/GameData.h"
 #include "race/FourFrameAnimations.h"
+#include "race/widgets/BeatWidgets.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/MenuButtonsEase.h"
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "race/widgets/TutorialHandRemover.h"
+#include "race/widgets/XpProgressBar.h"
 #include "screens/DestroyMeButton.h"
 #include "screens/EventInfoUI.h"
 #include "screens/GardenBackground.h"
@@ -163,19 +165,10 @@ void BuildHeaders(Builder& b, engine::Canvas& canvas) {
   kit::AddIcon(*home, "Coin", "coin", {0, 0.5f}, {30, 0}, 76);
   auto* coinPill = kit::AddPill(*home, "CoinPill", {0, 0.5f}, {120, 0}, {200, 64});
   hub.homePlayerCoinText = kit::AddLabel(*coinPill, "Coins", "0", {0.5f, 0.5f}, {0, 2}, {190, 60}, 36);
-  kit::AddIcon(*home, "Star", "star", {1, 0.5f}, {-280, 0}, 70);
-  auto* back = home->Add<engine::Image>("XpBack");
-  back->rect.AnchorAt({1, 0.5f}, {-24, -22}, {240, 40});
-  back->sprite = ScreenArt::Get("ui/bar_back.png");
-  back->type = engine::Image::Type::Sliced;
-  auto* fill = back->Add<engine::Image>("XpFill");
-  fill->rect.Stretch(4);
-  fill->sprite = ScreenArt::Get("ui/bar_fill.png");
-  fill->type = engine::Image::Type::Filled;
-  fill->fillAmount = 0;
-  hub.homePlayerXpFill = fill;
-  hub.homePlayerLevelText = kit::AddLabel(*home, "Level", "LEVEL 0", {1, 0.5f}, {-24, 22}, {240, 44}, 28, kit::kInk);
-  hub.homePlayerLevelText->style.shadow = false;
+  auto* xp = home->Add<XpProgressBar>(ScreenArt::atlas(), "XpBar");
+  xp->rect.anchorMin = xp->rect.anchorMax = xp->rect.pivot = {1, 0.5f};
+  xp->rect.anchoredPosition = {-24, 0};
+  hub.homePlayerXpProgressBar = xp;
   hub.homeHeader = home;
 
   auto* match = kit::AddPanel(canvas, "MatchHeader", {0.5f, 1}, {0, 220}, {704, 136});
@@ -184,6 +177,11 @@ void BuildHeaders(Builder& b, engine::Canvas& canvas) {
   b.Bind(backButton, &WorldMapUIManager::UI_Event_BackToHome);
   auto* titlePill = kit::AddPill(*match, "TitlePill", {0.5f, 0.5f}, {66, 0}, {500, 80});
   hub.matchHeaderText = kit::AddLabel(*titlePill, "Title", "", {0.5f, 0.5f}, {0, 2}, {500, 70}, 34);
+  // The title swells a little with the beat.
+  auto* bounce = engine::GameObject::Create("TitleBounce", b.root->transform())->AddComponent<FontAnimationBounceLocalized>();
+  bounce->animatedText = hub.matchHeaderText;
+  bounce->rhythmType = RhythmType::Quarts;
+  bounce->SetSize(32);
   hub.matchHeader = match;
 }
 
@@ -242,9 +240,12 @@ void BuildHomeButtons(Builder& b, engine::Canvas& canvas) {
       {"OnlineHome", "ONLINE MATCH", "online", &hub.onlineMatchHomeButton, &WorldMapUIManager::UI_Event_OnlineMatch_Create},
       {"JoinHome", "JOIN MATCH", "join", &hub.joinMatchHomeButton, &WorldMapUIManager::UI_Event_JoinMatch},
   };
+  auto* column = canvas.Add<engine::Widget>("HomeButtons");
+  column->rect.Stretch();
+  hub.homeButtonsColumn = column;
   float y = 612;
   for (const Def& d : defs) {
-    auto* button = kit::AddButton(canvas, d.name, d.caption, {0, 0}, {-560, y}, {470, 104}, 34, d.icon);
+    auto* button = kit::AddButton(*column, d.name, d.caption, {0, 0}, {-560, y}, {470, 104}, 34, d.icon);
     button->rect.pivot = {0, 0.5f};
     *d.slot = button;
     if (d.press) b.Bind(button, d.press);
@@ -337,9 +338,9 @@ void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
     auto* pill = Centred(kit::AddPill(*card, "ValuePill", {1, 1}, {-170, y}, {260, 62}));
     return kit::AddLabel(*pill, "Value", "", {0.5f, 0.5f}, {0, 2}, {250, 56}, 32);
   };
-  info->endTimeText = row("refresh", "ENDS IN", -130);
-  info->playerNumText = row("people", "PLAYERS", -205);
-  info->prizeText = row("coin", "PRIZE", -280);
+  info->endTimeText = row("refresh", "ENDS IN", -160);
+  info->playerNumText = row("people", "PLAYERS", -235);
+  info->prizeText = row("coin", "PRIZE", -310);
   auto* previews = card->Add<engine::HorizontalLayoutGroup>("Previews");
   previews->rect.AnchorAt({0.5f, 0}, {0, 40}, {660, 130});
   previews->rect.pivot = {0.5f, 0};
@@ -518,9 +519,10 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   BuildJoinTab(b, canvas);
   BuildHeaders(b, canvas);
   BuildFooters(b, canvas);
-  auto* news = canvas.Add<engine::Widget>("NewsContainer");
-  news->rect.Stretch();
-  b.hub->newsContainer = news;
+  // Information panels come on a canvas of their own, over the hub.
+  auto* newsCanvas = engine::GameObject::Create("NewsCanvas", ui->transform())->AddComponent<engine::CanvasComponent>();
+  newsCanvas->canvas.sortingOrder = 5;
+  b.hub->newsContainer = &newsCanvas->canvas;
   engine::GameObject* root = ui;
   b.hub->competitiveInfoPanelTemplate = [root](engine::Widget& container) { AddCompetitiveInfo(root, container); };
   if (configure) configure(*b.hub);

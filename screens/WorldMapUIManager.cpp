@@ -15,6 +15,7 @@
 #include "race/RhythmManager.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
+#include "race/widgets/XpProgressBar.h"
 #include "screens/LevelsSelectionUI.h"
 #include "shell/GameManager.h"
 
@@ -31,23 +32,31 @@ void Kill(std::shared_ptr<engine::Tween>& t) {
   t.reset();
 }
 
+// Pieces are shown for a slide in and put away once a slide out ends, so nothing off screen
+// stays live.
 std::shared_ptr<engine::Tween> Slide(engine::Widget* w, bool vertical, float to, float time, engine::Ease ease,
-                                     std::function<void()> onEnd) {
+                                     std::function<void()> onEnd, bool hideAtEnd = false) {
   if (!w) {
     if (onEnd) onEnd();
     return nullptr;
   }
+  w->SetActive(true);
   engine::TweenRunner::Ensure();
   auto t = engine::tweens::To<float>(
       [w, vertical] { return vertical ? w->rect.anchoredPosition.y : w->rect.anchoredPosition.x; },
       [w, vertical](float v) { (vertical ? w->rect.anchoredPosition.y : w->rect.anchoredPosition.x) = v; }, to, time);
   t->SetEase(ease).SetTarget(w);
-  if (onEnd) t->OnComplete(std::move(onEnd));
+  t->OnComplete([w, hideAtEnd, onEnd = std::move(onEnd)] {
+    if (hideAtEnd) w->SetActive(false);
+    if (onEnd) onEnd();
+  });
   return t;
 }
 
-void PlaceY(engine::Widget* w, float y) {
-  if (w) w->rect.anchoredPosition = {0.0f, y};
+void PlaceY(engine::Widget* w, float y, bool shown = true) {
+  if (!w) return;
+  w->rect.anchoredPosition = {0.0f, y};
+  w->SetActive(shown);
 }
 
 GameManager* Flow() { return GameManager::Instance(); }
@@ -117,8 +126,8 @@ void WorldMapUIManager::Awake() {
   GameManager* gm = Flow();
   const bool offline = !gm || gm->IsPlayingOffline();
   if (offline) {
-    PlaceY(homeHeader, headerOutOfViewY);
-    PlaceY(homeFooter, footerOutOfViewY);
+    PlaceY(homeHeader, headerOutOfViewY, false);
+    PlaceY(homeFooter, footerOutOfViewY, false);
     currentWorldMapState = WorldMapState::CreateLocalMatch;
     currentHeader = matchHeader;
     currentFooter = matchFooter;
@@ -132,18 +141,18 @@ void WorldMapUIManager::Awake() {
     currentWorldMapState = WorldMapState::Home;
     currentHeader = homeHeader;
     currentFooter = homeFooter;
-    PlaceY(matchHeader, headerOutOfViewY);
-    PlaceY(matchFooter, footerOutOfViewY);
+    PlaceY(matchHeader, headerOutOfViewY, false);
+    PlaceY(matchFooter, footerOutOfViewY, false);
     if (player) player->SetConnected();
   }
   PlaceY(currentHeader, headerVisibleY);
   PlaceY(currentFooter, footerVisibleY);
   if (matchFooterStartButton) matchFooterStartButton->interactable = false;
-  PlaceY(joinFooter, footerOutOfViewY);
-  PlaceY(eventFooter, footerOutOfViewY);
-  PlaceY(levelSelectionPanel, matchDetailTabOutOfViewY);
-  PlaceY(matchSettingsPanel, matchDetailTabOutOfViewY);
-  PlaceY(joinTabUI, JoinTabOutOfViewY);
+  PlaceY(joinFooter, footerOutOfViewY, false);
+  PlaceY(eventFooter, footerOutOfViewY, false);
+  PlaceY(levelSelectionPanel, matchDetailTabOutOfViewY, false);
+  PlaceY(matchSettingsPanel, matchDetailTabOutOfViewY, false);
+  PlaceY(joinTabUI, JoinTabOutOfViewY, false);
   headerIsVisible = footerIsVisible = true;
   matchDetailTabIsVisible = joinTabIsVisible = false;
   currentMatchDetailTab = matchSettingsPanel;
@@ -168,7 +177,10 @@ void WorldMapUIManager::Awake() {
   }
 
   for (engine::Button* b : {eventsMatchHomeButton, localMatchHomeButton, onlineMatchHomeButton, joinMatchHomeButton})
-    if (b) b->rect.anchoredPosition.x = homeButtonsOutOfViewX;
+    if (b) {
+      b->rect.anchoredPosition.x = homeButtonsOutOfViewX;
+      b->SetActive(false);
+    }
   if (offline) {
     for (engine::Button* b : {eventsMatchHomeButton, onlineMatchHomeButton, joinMatchHomeButton})
       if (b) b->interactable = false;
@@ -298,6 +310,9 @@ void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
 }
 
 void WorldMapUIManager::Update() {
+  const bool covered = (levelSelectionPanel && levelSelectionPanel->activeSelf()) ||
+                       (matchSettingsPanel && matchSettingsPanel->activeSelf()) || (joinTabUI && joinTabUI->activeSelf());
+  if (homeButtonsColumn) homeButtonsColumn->SetActive(!covered);
   GameManager* gm = Flow();
   if (!gm || gm->IsPlayingOffline() || updatingEvents) return;
   const auto now = std::chrono::system_clock::now();
@@ -315,9 +330,7 @@ void WorldMapUIManager::OnPlayerCoinsUpdate(int prev, int coins) {
 }
 
 void WorldMapUIManager::OnPlayerLevelUpdate() {
-  levelShown_ = player && player->HasRecord() ? player->Level() : 0.0f;
-  if (homePlayerLevelText) homePlayerLevelText->text = "LEVEL " + std::to_string(static_cast<int>(levelShown_));
-  if (homePlayerXpFill) homePlayerXpFill->fillAmount = levelShown_ - static_cast<float>(static_cast<int>(levelShown_));
+  if (homePlayerXpProgressBar) homePlayerXpProgressBar->SetLevel(player && player->HasRecord() ? player->Level() : 0.0f);
 }
 
 void WorldMapUIManager::OnTrackSelectedOrRemoved(int selectedTracks) {
@@ -420,7 +433,7 @@ engine::Routine WorldMapUIManager::HideDetailSlot() {
   if (!matchDetailTabIsVisible) co_return;
   Kill(matchDetailTween);
   matchDetailTween = Slide(currentMatchDetailTab, true, matchDetailTabOutOfViewY, panelsExitTime, panelsExitEaseType,
-                           [this] { matchDetailTabIsVisible = false; });
+                           [this] { matchDetailTabIsVisible = false; }, true);
   co_await engine::WaitForSeconds(panelsExitTime);
 }
 
@@ -428,7 +441,7 @@ engine::Routine WorldMapUIManager::HideJoinTab() {
   if (!joinTabIsVisible) co_return;
   Kill(joinTween);
   joinTween = Slide(joinTabUI, true, JoinTabOutOfViewY, panelsExitTime, panelsExitEaseType,
-                    [this] { joinTabIsVisible = false; });
+                    [this] { joinTabIsVisible = false; }, true);
   co_await engine::WaitForSeconds(panelsExitTime);
 }
 
@@ -444,11 +457,13 @@ void WorldMapUIManager::SelectHomeButton(engine::Widget* button) {
 engine::Routine WorldMapUIManager::HideHeaderAndFooter(float time) {
   if (headerIsVisible) {
     Kill(headerTween);
-    headerTween = Slide(currentHeader, true, headerOutOfViewY, time, panelsExitEaseType, [this] { headerIsVisible = false; });
+    headerTween = Slide(currentHeader, true, headerOutOfViewY, time, panelsExitEaseType, [this] { headerIsVisible = false; },
+                        true);
   }
   if (footerIsVisible) {
     Kill(footerTween);
-    footerTween = Slide(currentFooter, true, footerOutOfViewY, time, panelsExitEaseType, [this] { footerIsVisible = false; });
+    footerTween = Slide(currentFooter, true, footerOutOfViewY, time, panelsExitEaseType, [this] { footerIsVisible = false; },
+                        true);
   }
   co_await engine::WaitForSeconds(time);
 }

@@ -34,6 +34,7 @@ class LevelsSelectionUI;
 class RaceMatch;
 class ScrollRectCenterOnTargetUtil;
 class ToggleButtonActivator;
+class XpProgressBar;
 
 class WorldMapUIManager : public DefaultLevel {
  public:
@@ -82,8 +83,7 @@ class WorldMapUIManager : public DefaultLevel {
 
   // Scene pieces (any may be missing).
   engine::Text* homePlayerCoinText = nullptr;
-  engine::Text* homePlayerLevelText = nullptr;
-  engine::Image* homePlayerXpFill = nullptr;
+  XpProgressBar* homePlayerXpProgressBar = nullptr;
   engine::Widget* homeHeader = nullptr;
   engine::Widget* matchHeader = nullptr;
   engine::Text* matchHeaderText = nullptr;
@@ -103,6 +103,8 @@ class WorldMapUIManager : public DefaultLevel {
   engine::Button* onlineMatchHomeButton = nullptr;
   engine::Button* joinMatchHomeButton = nullptr;
   engine::Widget* testMatchHomeButton = nullptr;
+  // The home buttons' column, put away while a panel covers it.
+  engine::Widget* homeButtonsColumn = nullptr;
   ScrollRectCenterOnTargetUtil* mapScrollRectCenterTargetUtil = nullptr;
   engine::Widget* settingsPanelOpenButton = nullptr;
   engine::Text* playersNumText = nullptr;
@@ -200,7 +202,6 @@ class WorldMapUIManager : public DefaultLevel {
   std::vector<engine::EventSubscription> listeners_;
   engine::RoutineHandle coinCount_;
   std::optional<std::chrono::system_clock::time_point> lastEventFailure_;
-  float levelShown_ = 0.0f;
 };
 
 }  // namespace slugrace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/CanvasComponent.h"
 #include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "model/GameData.h"
@@ -27,8 +29,8 @@
 namespace slugrace {
 namespace {
 
-// Each screen drawn by the software renderer into a PNG, with the art; every text that is
-// shown must lie inside the screen.
+// Each screen drawn by the software renderer into a PNG, with the art, and checked by the
+// layout check: every shown text inside the screen and its own box, none covering another.
 struct KeyFrames {
   std::unique_ptr<engine::Renderer> renderer;
   std::optional<engine::SpriteAtlas> atlas;
@@ -57,32 +59,16 @@ struct KeyFrames {
 
   void Run(float seconds) { runtime.RunFrames(static_cast<int>(seconds * 30.0f + 0.5f), 1.0f / 30.0f); }
 
-  // A shown text is either wholly on the screen or wholly off it (a panel slid away); texts
-  // in scrolling content are clipped by their view and are left to it.
-  static void TextsInside(engine::Widget& w, const engine::Rect& screen, const std::string& shot) {
-    if (!w.activeSelf() || dynamic_cast<engine::ScrollView*>(&w)) return;
-    if (auto* t = dynamic_cast<engine::Text*>(&w); t && !t->text.empty()) {
-      const engine::Rect r = t->canvasRect();
-      const bool off = r.xMax() <= screen.x || r.x >= screen.xMax() || r.yMax() <= screen.y || r.y >= screen.yMax();
-      if (!off) {
-        EXPECT_GE(r.x, screen.x - 0.5f) << shot << ": " << t->text;
-        EXPECT_LE(r.xMax(), screen.xMax() + 0.5f) << shot << ": " << t->text;
-        EXPECT_GE(r.y, screen.y - 0.5f) << shot << ": " << t->text;
-        EXPECT_LE(r.yMax(), screen.yMax() + 0.5f) << shot << ": " << t->text;
-      }
-    }
-    for (const auto& c : w.children()) TextsInside(*c, screen, shot);
-  }
-
-  void Shot(const std::string& name) {
+  // `only`: check that canvas alone (an overlay that covers the others).
+  void Shot(const std::string& name, engine::Canvas* only = nullptr) {
     ASSERT_TRUE(renderer);
     engine::DrawFrame(*renderer);
     std::string error;
     ASSERT_TRUE(renderer->SavePNG(folder / (name + ".png"), &error)) << error;
-    for (engine::CanvasComponent* c : engine::FindObjectsOfType<engine::CanvasComponent>()) {
-      const engine::Rect screen{0, 0, c->canvas.referenceResolution.x, c->canvas.referenceResolution.y};
-      TextsInside(c->canvas, screen, name);
-    }
+    const engine::Rect screen{0, 0, static_cast<float>(renderer->width()), static_cast<float>(renderer->height())};
+    const auto problems = only ? engine::CheckLayout(*renderer, std::vector<engine::Canvas*>{only}, screen)
+                               : engine::CheckLayout(*renderer, engine::UIEventSystem::Main(), screen);
+    EXPECT_TRUE(problems.empty()) << name << ":\n" << engine::Describe(problems);
   }
 };
 
@@ -100,7 +86,12 @@ TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
   k.Shot("menu_buttons");
   menu->UI_Event_ShowCredits();
   k.Run(3.0f);
-  k.Shot("credits");
+  // The credits' shade covers the menu: their canvas is checked on its own.
+  engine::Canvas* credits = nullptr;
+  for (auto* c : engine::FindObjectsOfType<engine::CanvasComponent>())
+    if (c->canvas.sortingOrder == 20) credits = &c->canvas;
+  ASSERT_TRUE(credits);
+  k.Shot("credits", credits);
 }
 
 TEST(FrontDoorFrames, WorldMapHubOnline) {
@@ -113,7 +104,33 @@ TEST(FrontDoorFrames, WorldMapHubOnline) {
   k.Shot("hub_home");
   panel->worldsTabUI[0].button->onClick.Invoke();
   k.Run(2.0f);
+  k.Shot("hub_tournament_none");
+  // A tournament of the garden that started an hour ago and lasts a day.
+  BEventInstance event;
+  event.id = 5;
+  const std::time_t started = std::time(nullptr) - 3600;
+  std::tm utc{};
+  gmtime_r(&started, &utc);
+  char start[32];
+  std::strftime(start, sizeof start, "%Y-%m-%d %H:%M:%S", &utc);
+  event.start = start;
+  event.game_event.id = 50;
+  event.game_event.worlds = "1";
+  event.game_event.duration_hours = 24;
+  event.game_event.players_num = 250;
+  for (int id : {101, 102, 103}) {
+    BMapsUnlockedData m;
+    m.id = id;
+    event.maps.push_back(m);
+  }
+  WorldMapUIManager::static_CurrentEventsInstances = {event};
+  panel->worldsTabUI[2].button->onClick.Invoke();
+  k.Run(2.0f);
+  panel->worldsTabUI[0].button->onClick.Invoke();
+  k.Run(2.0f);
+  EXPECT_EQ(panel->GetSelectedEventInstanceID(), 5);
   k.Shot("hub_tournament");
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
   hub->UI_Event_OnlineMatch_Create();
   k.Run(2.0f);
   panel->worldsTabUI[1].button->onClick.Invoke();  // the desert is locked
@@ -147,7 +164,13 @@ TEST(FrontDoorFrames, WorldMapHubOffline) {
   k.Shot("hub_local_settings");
   engine::FindObjectOfType<WorldMapUIManager>()->UIEvent_ShowFriendlyCompetitiveInfo();
   k.Run(0.2f);
-  k.Shot("hub_competitive_info");
+  // The panel's shade dims the hub: its canvas is checked on its own.
+  k.Shot("hub_competitive_info", static_cast<engine::Canvas*>(engine::FindObjectOfType<WorldMapUIManager>()->newsContainer));
+  auto* hub = engine::FindObjectOfType<WorldMapUIManager>();
+  hub->newsContainer->FindAs<engine::Button>("Close")->onClick.Invoke();
+  hub->UI_Event_BackToHome();
+  k.Run(2.0f);
+  k.Shot("hub_offline_home");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(WorldTabs, EachTabKeepsItsWorldWhateverOrderTheServiceSends) {
   for (const Case& c : cases) {
     f.panel->WorldSelection(c.tab, false);
     EXPECT_EQ(f.panel->worldNameText->text, c.name);
-    EXPECT_EQ(f.Shown(f.panel->lockedWorldPanelObject), c.locked) << c.name;
+    EXPECT_EQ(f.panel->lockedWorldPanelObject->activeSelf(), c.locked) << c.name;
     EXPECT_EQ(f.panel->worldsTabUI[static_cast<std::size_t>(c.tab)].lockObject->activeSelf(), c.locked) << c.name;
     EXPECT_EQ(f.panel->currentTrackUIList.size(), c.tracks) << c.name;
     if (c.tracks) {
@@ -144,13 +144,13 @@ TEST(TournamentTabs, AWorldShowsOnlyItsOwnTournamentAndTheStadiumTheRest) {
                                                       Tournament(12, 3, "1"), Tournament(13, 4, "0")};
   f.panel->WorldSelection(0, true);
   EXPECT_EQ(f.panel->GetSelectedEventInstanceID(), 12);
-  EXPECT_TRUE(f.Shown(f.panel->joinEventButtonObj));
+  EXPECT_TRUE(f.panel->joinEventButtonObj->activeSelf());
   f.panel->WorldSelection(2, true);
   EXPECT_EQ(f.panel->GetSelectedEventInstanceID(), 11);
   f.panel->WorldSelection(3, true);  // the stadium: the first with several worlds or "0"
   EXPECT_EQ(f.panel->GetSelectedEventInstanceID(), 10);
   f.panel->WorldSelection(1, true);  // desert is locked
-  EXPECT_TRUE(f.Shown(f.panel->lockedWorldPanelObject));
+  EXPECT_TRUE(f.panel->lockedWorldPanelObject->activeSelf());
   EXPECT_EQ(f.panel->GetSelectedEventInstanceID(), std::nullopt);
   WorldMapUIManager::static_CurrentEventsInstances.clear();
 }

@@ -5,6 +5,7 @@
 #include "HubFixture.h"
 #include "engine/math/Random.h"
 #include "race/widgets/InterfaceUtilities.h"
+#include "race/widgets/XpProgressBar.h"
 
 namespace slugrace {
 namespace {
@@ -319,8 +320,9 @@ TEST(WorldMapHub, TheHeaderCountsTheCoinsAndShowsTheLevel) {
   ASSERT_TRUE(f.hub);
   EXPECT_TRUE(f.player->connected);
   EXPECT_EQ(f.hub->homePlayerCoinText->text, "120");
-  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 3");
-  EXPECT_FLOAT_EQ(f.hub->homePlayerXpFill->fillAmount, 0.25f);
+  EXPECT_EQ(f.hub->homePlayerXpProgressBar->levelText->text, "3");
+  EXPECT_FLOAT_EQ(f.hub->homePlayerXpProgressBar->progressRectTransform->rect.sizeDelta.x,
+                  0.25f * f.hub->homePlayerXpProgressBar->fullProgressWidth);
   f.player->coins = 165;
   f.player->coinsChanged.Invoke(120, 165);
   EXPECT_EQ(f.hub->homePlayerCoinText->text, "122");  // counting up, 2 a step
@@ -328,7 +330,7 @@ TEST(WorldMapHub, TheHeaderCountsTheCoinsAndShowsTheLevel) {
   EXPECT_EQ(f.hub->homePlayerCoinText->text, "165");
   f.player->level = 4.5f;
   f.player->levelChanged.Invoke();
-  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 4");
+  EXPECT_EQ(f.hub->homePlayerXpProgressBar->levelText->text, "4");
 }
 
 TEST(WorldMapHub, AnOnlineMatchGoesOutWithACleanNameAndSmallSeedsThenToTheLobby) {

@@ -2,7 +2,8 @@
 // Local stand-in of the game service for the online tests. Listens on 127.0.0.1 only.
 //
 //   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
-//                                [--tls-cert file --tls-key file]
+//                                [--tls-cert file --tls-key file] [--app-key KEY]
+//                                [--game-version X.Y.Z]
 //
 // Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
 // answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
@@ -37,7 +38,7 @@ const port = Number(arg('--port', '0'));
 // The application key shared with the game; with one, "app_id/login" must carry a token that
 // decrypts with it (AES-256-CBC, the "iv" field as IV) to a player id, and the same player id
 // always signs in as the same user.
-const appKey = arg('--app-key', process.env.SLUGRACE_APP_KEY || '');
+const appKey = arg('--app-key', '');
 const crypto = require('crypto');
 const players = new Map(); // player id -> user id
 const sockets = new Map();  // session cookie value -> user id, for the socket's cookie check

@@ -10,7 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const auto in = engine::sio::Parse(text);
-  if (in.kind == engine::sio::Incoming::Kind::Open && (in.pingInterval <= 0 || in.pingTimeout <= 0)) std::abort();
+  if (in.kind == engine::sio::Incoming::Kind::Open &&
+      (in.pingInterval < engine::sio::kMinHeartbeatMs || in.pingInterval > engine::sio::kMaxHeartbeatMs ||
+       in.pingTimeout < engine::sio::kMinHeartbeatMs || in.pingTimeout > engine::sio::kMaxHeartbeatMs))
+    std::abort();
   if (auto address = engine::sio::ParseAddress(text)) {
     if (address->host.empty() || address->port.empty()) std::abort();
     if (address->Target().rfind("/socket.io/?", 0) != 0) std::abort();

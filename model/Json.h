@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonText.h"
 #include "engine/math/Color.h"
 #include "engine/math/Curve.h"
 #include "engine/math/Vector.h"
@@ -310,14 +311,10 @@ T FromJson(const Json& j) {
   return v;
 }
 
-// Parses text; none (with the parser's message in *error) when it is not JSON at all.
+// Parses text; none (with the reason in *error) when it is not JSON at all or nests deeper
+// than engine::json::kMaxNesting.
 inline std::optional<Json> ParseText(std::string_view text, std::string* error = nullptr) {
-  try {
-    return Json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
-  }
+  return engine::json::Parse<Json>(text, error);
 }
 
 template <class T>

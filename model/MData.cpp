@@ -62,13 +62,18 @@ std::vector<std::string> MData::Validate() const {
   CheckCurve(s.matchXPCurve, gs + "matchXPCurve", p);
   CheckCurve(s.XPLevelThresholdCurve, gs + "XPLevelThresholdCurve", p);
   CheckCurve(s.slugTraceSpeedModifierCurve, gs + "slugTraceSpeedModifierCurve", p);
-  if (!(s.simulationFixedDeltaTimeTick > 0.0f)) p.push_back(gs + "simulationFixedDeltaTimeTick: must be above 0");
-  if (!(s.simulationSpeedDivisor > 0.0f)) p.push_back(gs + "simulationSpeedDivisor: must be above 0");
-  if (s.simulationFixedDeltaTimeTick > 0.0f && s.simulationSpeedDivisor > 0.0f) {
-    // The simulation text carries the tick converter in ten-thousandths of a second.
+  const bool tickOk = s.simulationFixedDeltaTimeTick > 0.0f && std::isfinite(s.simulationFixedDeltaTimeTick);
+  const bool divisorOk = s.simulationSpeedDivisor > 0.0f && std::isfinite(s.simulationSpeedDivisor);
+  if (!tickOk) p.push_back(gs + "simulationFixedDeltaTimeTick: must be a finite number above 0");
+  if (!divisorOk) p.push_back(gs + "simulationSpeedDivisor: must be a finite number above 0");
+  if (tickOk && divisorOk) {
+    // The simulation text carries the tick converter in ten-thousandths of a second, as an int32.
     float converter = s.simulationFixedDeltaTimeTick * s.simulationSpeed();
     float scaled = converter * 10000.0f;
-    if (scaled < 1.0f || std::fabs(scaled - std::nearbyint(scaled)) > 1e-3f)
+    if (!std::isfinite(scaled) || scaled >= 2147483648.0f)
+      p.push_back(gs + "simulationFixedDeltaTimeTick: the tick converter (tick / simulationSpeedDivisor = " +
+                  text::FloatText(converter) + ") does not fit the simulation text");
+    else if (scaled < 1.0f || std::fabs(scaled - std::nearbyint(scaled)) > 1e-3f)
       p.push_back(gs + "simulationFixedDeltaTimeTick: the tick converter (tick / simulationSpeedDivisor = " +
                   text::FloatText(converter) + ") must be a whole number of 0.0001 s");
   }

@@ -4,6 +4,11 @@
 // Coordinates are world units. The track outline is a list of closed paths: outer paths run
 // counter-clockwise, holes clockwise (the positive fill rule then gives the drivable area).
 // Points must stay within +-32.767, the range of a trace point in the trace text.
+//
+// A level file may come from anywhere a player can put one, so what it holds is bounded:
+// counts of points and objects, spawn counts and weights (their sums must fit an int), sizes,
+// scales and angles; outlines must be simple and not repeat one another. Validate names the
+// field of every breach.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +20,24 @@
 #include "model/SimulationData.h"
 
 namespace slugrace {
+
+// Bounds of what a level may hold; far above the shipped tracks, low enough that building
+// and triangulating a level stays a matter of milliseconds.
+struct LevelLimits {
+  static constexpr std::size_t kMaxTrackPaths = 32;
+  static constexpr std::size_t kMaxPathPoints = 1024;
+  static constexpr std::size_t kMaxObstaclePoints = 256;
+  static constexpr std::size_t kMaxObjects = 256;  // per list: obstacles, dirt, checkpoints, ...
+  static constexpr std::size_t kMaxSpawnElements = 256;
+  static constexpr int kMaxSpawnCount = 256;
+  static constexpr int kMaxSpawnWeight = 1000000;
+  static constexpr float kMaxCoordinate = 32.767f;
+  static constexpr float kMaxSize = 2.0f * kMaxCoordinate;
+  static constexpr float kMaxScale = 100.0f;
+  static constexpr float kMaxAngle = 3600.0f;
+  static constexpr int kMaxSortingOrder = 32767;
+  static constexpr float kMaxTraceTime = 60.0f;
+};
 
 struct RaceElement {
   engine::Vector3 position;

@@ -1,6 +1,7 @@
 #include "model/SavesDataManager.h"
 
 #include <system_error>
+#include <utility>
 
 #include "engine/log/Log.h"
 #include "engine/platform/Files.h"
@@ -43,27 +44,41 @@ struct State {
   std::unique_ptr<SavesData> data;
   SaveLoadResult result = SaveLoadResult::NotLoaded;
   std::filesystem::path keptAside;
+  std::string notice;
 };
+
+constexpr int kMaxKeptAside = 1000;
+constexpr const char* kUnreadableNotice =
+    "YOUR SAVE DATA COULD NOT BE READ OR COPIED. NOTHING WILL BE SAVED UNTIL IT IS MOVED AWAY";
 
 State& TheState() {
   static State state;
   return state;
 }
 
-std::filesystem::path KeepAside(const std::filesystem::path& file) {
-  std::filesystem::path target = file;
-  target += ".damaged";
+// Copies the file to the first free kept-aside name; the copy refuses an existing target, so
+// an older kept-aside file is never replaced, not even by a copy racing this one. Moving is a
+// copy and a removal for the same reason (rename would replace).
+std::filesystem::path KeepAside(const std::filesystem::path& file, bool move) {
   std::error_code ec;
-  for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n) {
-    target = file;
-    target += ".damaged-" + std::to_string(n);
+  for (int n = 1; n <= kMaxKeptAside; ++n) {
+    std::filesystem::path target = file;
+    target += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+    if (std::filesystem::exists(target, ec)) continue;
+    if (!std::filesystem::copy_file(file, target, std::filesystem::copy_options::none, ec)) {
+      if (std::filesystem::exists(target, ec)) continue;  // taken meanwhile
+      break;
+    }
+    if (move) std::filesystem::remove(file, ec);  // a failure leaves two copies, never none
+    return target;
   }
-  std::filesystem::rename(file, target, ec);
-  if (ec) {
-    engine::Log::Error("Failed to keep the damaged save data aside: " + ec.message());
-    return {};
-  }
-  return target;
+  engine::Log::Error("Failed to keep the damaged save data aside" + (ec ? ": " + ec.message() : std::string()));
+  return {};
+}
+
+std::string NoticeFor(const std::filesystem::path& keptAside, bool repaired) {
+  return std::string(repaired ? "PART OF YOUR SAVE DATA COULD NOT BE READ" : "YOUR SAVE DATA COULD NOT BE READ") +
+         ". A COPY WAS KEPT AS " + keptAside.filename().string();
 }
 
 }  // namespace
@@ -72,6 +87,8 @@ std::filesystem::path SavesDataManager::FilePath() { return engine::DataFolder()
 
 SaveLoadResult SavesDataManager::LastLoadResult() { return TheState().result; }
 std::filesystem::path SavesDataManager::KeptAsidePath() { return TheState().keptAside; }
+
+std::string SavesDataManager::TakePlayerNotice() { return std::exchange(TheState().notice, std::string()); }
 
 void SavesDataManager::Unload() {
   TheState() = State{};
@@ -111,14 +128,24 @@ std::string SavesDataManager::ToJsonText(const SavesData& data) {
   return json_io::ToJsonText(file);
 }
 
-std::optional<SavesData> SavesDataManager::FromJsonText(std::string_view text, std::string* error) {
+std::optional<SavesData> SavesDataManager::FromJsonText(std::string_view text, std::string* error,
+                                                        std::vector<std::string>* problems) {
   auto j = json_io::ParseText(text, error);
   if (!j) return std::nullopt;
   if (!j->is_object()) {
     if (error) *error = "the save data is not a JSON object";
     return std::nullopt;
   }
-  auto file = json_io::FromJson<SavedFile>(*j);
+  SavedFile file;
+  if (problems) {
+    json_io::ReadIssues issues;
+    json_io::Read(*j, file, &issues);
+    // Keys a later version may add are no loss.
+    for (auto& p : issues.problems)
+      if (p.find(": unknown field") == std::string::npos) problems->push_back(std::move(p));
+  } else {
+    file = json_io::FromJson<SavedFile>(*j);
+  }
   SavesData data;
   data.worldsData = std::move(file.worldsData);
   data.selectedSlugServerID = file.selectedSlugServerID;
@@ -153,19 +180,39 @@ bool SavesDataManager::LoadData() {
   std::string text;
   std::string problem;
   if (FileManager::LoadFromFile(kFileName, text)) {
-    if (auto parsed = FromJsonText(text, &problem)) {
+    std::vector<std::string> problems;
+    if (auto parsed = FromJsonText(text, &problem, &problems)) {
+      if (problems.empty()) {
+        *st.data = std::move(*parsed);
+        st.result = SaveLoadResult::Loaded;
+        return true;
+      }
+      // The next save would write the defaults over what could not be read: copy it first.
+      std::string list;
+      for (const auto& p : problems) list += (list.empty() ? "" : "; ") + p;
+      engine::Log::Error("Save data has unreadable fields: " + list);
       *st.data = std::move(*parsed);
-      st.result = SaveLoadResult::Loaded;
+      st.keptAside = KeepAside(path, false);
+      if (st.keptAside.empty()) {
+        st.result = SaveLoadResult::Unreadable;
+        st.notice = kUnreadableNotice;
+        return false;
+      }
+      st.result = SaveLoadResult::Repaired;
+      st.notice = NoticeFor(st.keptAside, true);
+      engine::Log::Error("Save data copied to " + st.keptAside.string());
       return true;
     }
     engine::Log::Error("Failed to load save data with exception: " + problem);
   }
   // Keep what is there: the player may still get it back, and the next save must not erase it.
-  st.keptAside = KeepAside(path);
+  st.keptAside = KeepAside(path, true);
   if (st.keptAside.empty()) {
     st.result = SaveLoadResult::Unreadable;
+    st.notice = kUnreadableNotice;
   } else {
     st.result = SaveLoadResult::KeptAside;
+    st.notice = NoticeFor(st.keptAside, false);
     engine::Log::Error("Damaged save data kept as " + st.keptAside.string());
   }
   return false;

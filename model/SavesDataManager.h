@@ -25,8 +25,10 @@ enum class SaveLoadResult {
   NotLoaded,
   NoFile,        // first start: a fresh record
   Loaded,
-  KeptAside,     // the file could not be read or parsed; it was renamed and a fresh record is used
-  Unreadable,    // the same, but it could not be moved either: saving is refused so it is not lost
+  KeptAside,     // the file could not be read or parsed; it was moved aside and a fresh record is used
+  Repaired,      // it parsed, but fields were missing or of the wrong type: a copy was kept aside
+                 // and what could be read is used (the rest at its defaults)
+  Unreadable,    // damaged, and it could not be kept aside either: saving is refused so it is not lost
 };
 
 class SavesDataManager {
@@ -51,15 +53,22 @@ class SavesDataManager {
   static std::vector<BNews>& News() { return savesData().newsToShow; }
 
   static SaveLoadResult LastLoadResult();
-  // Where a damaged file was moved to, after KeptAside.
+  // Where a damaged file was moved or copied to, after KeptAside or Repaired. A kept-aside file
+  // never replaces an older one: the first free name of "SaveData01.dat.damaged",
+  // "SaveData01.dat.damaged-2", ... is taken, and when none is free the save is Unreadable.
   static std::filesystem::path KeptAsidePath();
+  // What the player should be told about the last load, once; empty when nothing happened.
+  static std::string TakePlayerNotice();
   static std::filesystem::path FilePath();
   // Forgets the loaded record so the next use reads the file again (tests, sign-out).
   static void Unload();
 
   // The save file's JSON text of a record, and back. Slugs keep their skins by service id.
   static std::string ToJsonText(const SavesData& data);
-  static std::optional<SavesData> FromJsonText(std::string_view text, std::string* error = nullptr);
+  // With `problems`, also lists the fields that were missing or of the wrong type (unknown keys
+  // are not problems).
+  static std::optional<SavesData> FromJsonText(std::string_view text, std::string* error = nullptr,
+                                               std::vector<std::string>* problems = nullptr);
 };
 
 // Whole text files in the data folder.

@@ -9,6 +9,7 @@
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Widget.h"
 #include "model/GameData.h"
+#include "model/SavesDataManager.h"
 #include "online/SocketServer.h"
 #include "simulation/SimulationManager.h"
 
@@ -175,6 +176,14 @@ void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
   if (next.name() == "WorldMap" && !IsPlayingOffline() && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty())
     AbortMatchAndJoininvitation(deepLinkCodeWaiting);
   if (prevSceneName == "Menu" && services.DisableMusicFilters) services.DisableMusicFilters();
+  ShowSaveDataNotice();
+}
+
+void GameManager::ShowSaveDataNotice() {
+  // Never over another box: it waits for the next scene instead.
+  if (!TextBox::errorQueue().empty()) return;
+  const std::string notice = SavesDataManager::TakePlayerNotice();
+  if (!notice.empty()) ShowGlobalErrorBox("SAVE DATA", notice, {TextBoxButton("OK")}, false);
 }
 
 // ---- flow steps -----------------------------------------------------------------------------
@@ -248,6 +257,9 @@ void GameManager::AbortMatchAndReturnToWorldMap(bool forceOfflineMode) {
   if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) {
     auto toMap = [this] { ChangeSceneWhitTransition("WorldMap"); };
     Event_UnsuscribeMatch(toMap, toMap);
+  } else if (currentState == GameState::SinglePlayerGame && engine::SceneManager::IsRegistered("Map")) {
+    // A race left from the single-player map goes back to that map.
+    ChangeSceneWhitTransition("Map");
   } else {
     ChangeSceneWhitTransition("WorldMap");
   }

@@ -187,6 +187,8 @@ class GameManager : public engine::Component {
 
  private:
   void ChangedActiveScene(engine::Scene previous, engine::Scene next);
+  // A save that had to be kept aside is told to the player at the next scene change.
+  void ShowSaveDataNotice();
   engine::Routine SocketReconnectingRoutine();
   bool QuitVeto();
 

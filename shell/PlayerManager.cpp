@@ -106,6 +106,8 @@ void PlayerManager::SetSelectedSlugServerId(int serverID) {
 }
 
 void PlayerManager::LoadWorldsFromSaves() {
+  // A first offline start has no saved worlds: the shipped ones stay, or there is nothing to race.
+  if (SavesDataManager::WorldsData().empty()) return;
   std::vector<GameWorldData> worlds;
   for (const BWorldData& w : SavesDataManager::WorldsData()) worlds.emplace_back(w);
   GameData::SetWorlds(std::move(worlds));

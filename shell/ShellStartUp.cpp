@@ -1,5 +1,7 @@
 #include "shell/ShellStartUp.h"
 
+#include "shell/MessageBoxCanvas.h"
+
 #include "engine/log/Log.h"
 #include "engine/platform/DesktopAuth.h"
 #include "engine/render/Screen.h"
@@ -20,18 +22,6 @@
 namespace slugrace {
 
 namespace {
-
-// The canvas of the global message box, above every overlay, for the whole run.
-class MessageBoxCanvas : public engine::Component {
- public:
-  MessageBoxCanvas() : canvas(std::make_unique<engine::Canvas>("MessageBoxes")) { canvas->sortingOrder = 100; }
-  std::unique_ptr<engine::Canvas> canvas;
-
- protected:
-  void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
-  void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
-};
 
 // Owns what lives as long as the object: the desktop sign-in and the shell adapter.
 class ShellHolder : public engine::Component {

@@ -62,8 +62,11 @@ class SimulationManager {
   const SimulationData& GetSimulationData() const { return simData; }
   SimulationData& GetSimulationData() { return simData; }
   void EndRaceSimulation() { simulating = false; }
-  // The simulation text of the computed race.
+  // The simulation text of the computed race; throws a CodecError when the record does not fit one.
   std::string SerializeSimulation() const;
+  // The text of an online race, written as the race ends: a record no text can hold fails the
+  // race there (OnSimulationFailed) rather than in whoever sends it. Empty for other races.
+  const std::string& SimulationText() const { return simulationText_; }
 
   // Attributes the coins to the participants and weaves their CoinColleted records.
   void ProcessCollectedCoins(const std::vector<PlayerDataRef>& partecipatingPlayers);
@@ -127,6 +130,8 @@ class SimulationManager {
   int skippedTicksCounter = 0;
   float ticksSkipRate = 10.0f;
   int maxTicks_ = 0;
+  bool isOnline_ = false;
+  std::string simulationText_;
 
   // The wait for late arrivals, on game time.
   enum class Wait { None, MinTime, Losers };

@@ -20,6 +20,9 @@ bool InTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
 
 }  // namespace
 
+// The ring is a linked list, so cutting an ear costs nothing, and an ear is tested only against
+// the reflex (or flat) vertices, the only ones that can lie inside it: about n times the number
+// of reflex corners instead of the n^2 to n^3 of scanning and erasing an array.
 std::vector<std::uint32_t> Triangulate(const Path& outline) {
   std::vector<std::uint32_t> triangles;
   const std::size_t n = outline.size();
@@ -37,57 +40,95 @@ std::vector<std::uint32_t> Triangulate(const Path& outline) {
   if (SignedArea(outline) < 0.0f) {
     for (std::size_t i = 0, j = ring.size() - 1; i < j; ++i, --j) std::swap(ring[i], ring[j]);
   }
-  triangles.reserve((ring.size() - 2) * 3);
+  const std::size_t m0 = ring.size();
+  triangles.reserve((m0 - 2) * 3);
 
-  std::size_t i = 0;
-  std::size_t sinceLastCut = 0;
+  // Nodes are positions in ring; prev/next link the ones still alive.
+  std::vector<std::size_t> prev(m0), next(m0);
+  for (std::size_t k = 0; k < m0; ++k) {
+    prev[k] = (k + m0 - 1) % m0;
+    next[k] = (k + 1) % m0;
+  }
+  std::vector<char> alive(m0, 1), listed(m0, 0);
+  auto at = [&](std::size_t k) { return outline[ring[k]]; };
+  auto convex = [&](std::size_t k) { return Cross(at(prev[k]), at(k), at(next[k])) > 0.0; };
+  std::vector<std::size_t> reflex;
+  auto listIfReflex = [&](std::size_t k) {
+    if (!listed[k] && !convex(k)) {
+      listed[k] = 1;
+      reflex.push_back(k);
+    }
+  };
+  for (std::size_t k = 0; k < m0; ++k) listIfReflex(k);
+
+  std::size_t count = m0, head = 0, i = 0, sinceLastCut = 0, removedListed = 0;
   bool relaxed = false;  // set when a whole pass finds no clean ear (a non-simple outline)
-  while (ring.size() > 3) {
-    const std::size_t m = ring.size();
-    const std::size_t ip = (i + m - 1) % m, in = (i + 1) % m;
-    Vector2 a = outline[ring[ip]], b = outline[ring[i]], c = outline[ring[in]];
-    double turn = Cross(a, b, c);
+  auto remove = [&](std::size_t k) {
+    alive[k] = 0;
+    next[prev[k]] = next[k];
+    prev[next[k]] = prev[k];
+    --count;
+    if (listed[k]) ++removedListed;
+    // The cursor moves the way it did over the array: back one, or to the front.
+    const bool wasHead = k == head, wasLast = next[k] == head;
+    if (wasHead) head = next[k];
+    i = wasHead || wasLast ? head : prev[k];
+    // A neighbour's corner only narrows, but a non-simple outline may fold one over.
+    listIfReflex(prev[k]);
+    listIfReflex(next[k]);
+    if (removedListed > 32 && removedListed * 2 > reflex.size()) {
+      std::size_t w = 0;
+      for (std::size_t r : reflex)
+        if (alive[r]) reflex[w++] = r;
+      reflex.resize(w);
+      removedListed = 0;
+    }
+  };
+
+  while (count > 3) {
+    const std::size_t ip = prev[i], in = next[i];
+    const Vector2 a = at(ip), b = at(i), c = at(in);
+    const double turn = Cross(a, b, c);
     bool cut = false;
     if (turn == 0.0) {
       // A collinear or doubled-back point adds no area: drop it without a triangle.
-      ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+      remove(i);
       cut = true;
     } else if (turn > 0.0) {
       bool blocked = false;
       if (!relaxed) {
-        for (std::size_t k = 0; k < m && !blocked; ++k) {
-          if (k == ip || k == i || k == in) continue;
-          Vector2 p = outline[ring[k]];
+        for (std::size_t k : reflex) {
+          if (!alive[k] || k == ip || k == i || k == in) continue;
+          const Vector2 p = at(k);
           if (p == a || p == b || p == c) continue;
-          // Only reflex (or flat) vertices can lie inside an ear.
-          Vector2 pp = outline[ring[(k + m - 1) % m]], pn = outline[ring[(k + 1) % m]];
-          if (Cross(pp, p, pn) > 0.0) continue;
-          blocked = InTriangle(p, a, b, c);
+          if (convex(k)) continue;
+          if (InTriangle(p, a, b, c)) {
+            blocked = true;
+            break;
+          }
         }
       }
       if (!blocked) {
         triangles.insert(triangles.end(), {ring[ip], ring[i], ring[in]});
-        ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+        remove(i);
         cut = true;
       }
     }
     if (cut) {
       sinceLastCut = 0;
       relaxed = false;
-      if (i >= ring.size()) i = 0;
-      if (i > 0) --i;  // the previous vertex may have become an ear
       continue;
     }
-    if (++sinceLastCut >= ring.size()) {
+    if (++sinceLastCut >= count) {
       if (relaxed) break;  // not even a convex corner is left: nothing sensible to cut
       relaxed = true;
       sinceLastCut = 0;
     }
-    i = (i + 1) % ring.size();
+    i = next[i];
   }
-  if (ring.size() == 3) {
-    Vector2 a = outline[ring[0]], b = outline[ring[1]], c = outline[ring[2]];
-    if (Cross(a, b, c) > 0.0) triangles.insert(triangles.end(), {ring[0], ring[1], ring[2]});
+  if (count == 3) {
+    const std::size_t k0 = head, k1 = next[head], k2 = next[next[head]];
+    if (Cross(at(k0), at(k1), at(k2)) > 0.0) triangles.insert(triangles.end(), {ring[k0], ring[k1], ring[k2]});
   }
   return triangles;
 }

@@ -86,11 +86,6 @@ int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*) {
   return 0;
 }
 
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
 }  // namespace
 
 struct HttpClient::Impl {
@@ -99,11 +94,25 @@ struct HttpClient::Impl {
     CURL* easy = nullptr;
     std::string body;        // request body; curl keeps a pointer to it
     std::string received;
+    std::size_t maxReplyBytes = 0;
+    bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
     long status = 0;
     HttpReplyHandler onReply;
     HttpFailureHandler onFailure;
   };
+
+  // curl hands over the body as it arrives, already decompressed.
+  static size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (n > t->maxReplyBytes - t->received.size()) {
+      t->tooLarge = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    t->received.append(data, n);
+    return n;
+  }
 
   CURLM* multi = nullptr;
   CURLSH* share = nullptr;
@@ -150,6 +159,10 @@ std::string HttpClient::EncodeForm(const FormFields& fields) {
   return out;
 }
 
+std::string HttpClient::TooLargeText(std::size_t maxReplyBytes) {
+  return "Reply too large: more than " + std::to_string(maxReplyBytes) + " bytes";
+}
+
 std::string HttpClient::FailureText(int curlCode, long httpStatus, std::string_view curlMessage) {
   const auto code = static_cast<CURLcode>(curlCode);
   switch (code) {
@@ -189,8 +202,12 @@ HttpRequestId HttpClient::Send(HttpRequest request, HttpReplyHandler onReply, Ht
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, request.caFile.c_str());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->received);
+  t->maxReplyBytes = request.maxReplyBytes;
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::WriteBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  // A declared length beyond the limit fails before any of the body is read.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::size_t>(request.maxReplyBytes, std::size_t{1} << 62)));
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
   if (request.method == HttpMethod::Post) {
     t->body = EncodeForm(request.form);
@@ -250,7 +267,8 @@ void HttpClient::Poll() {
     if (it == impl_->delivering.end()) continue;  // cancelled by an earlier handler
     std::unique_ptr<Impl::Transfer> t = std::move(it->second);
     impl_->delivering.erase(it);
-    std::string failure = FailureText(result, t->status, t->error);
+    std::string failure = t->tooLarge || result == CURLE_FILESIZE_EXCEEDED ? TooLargeText(t->maxReplyBytes)
+                                                                           : FailureText(result, t->status, t->error);
     if (failure.empty()) {
       if (t->onReply) t->onReply(HttpResponse{t->status, std::move(t->received)});
     } else if (t->onFailure) {

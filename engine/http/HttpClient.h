@@ -4,7 +4,8 @@
 //
 // A reply is any 2xx answer (status and body); everything else is a failure with a text that
 // names what went wrong ("Cannot resolve destination host", "Cannot connect to destination
-// host", "403 Forbidden", "404 Not Found", "500 Internal Server Error", "Request timeout").
+// host", "403 Forbidden", "404 Not Found", "500 Internal Server Error", "Request timeout",
+// "Reply too large: more than 8388608 bytes").
 // Cookies are kept in memory for the life of the client, so a session set by one reply travels
 // with the next requests. Certificates are always verified.
 #include <cstdint>
@@ -32,6 +33,11 @@ struct HttpRequest {
   // Certificate authorities to trust in place of the system's (a player's own service, tests);
   // empty for the system's. Verification itself is never turned off.
   std::string caFile;
+  // The most reply bytes taken, counted after any decompression, so neither a long body nor a
+  // small compressed one that unpacks to gigabytes can exhaust memory. Beyond it the request
+  // fails with "Reply too large: more than <n> bytes".
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  static constexpr std::size_t kDefaultMaxReplyBytes = 8u << 20;
 };
 
 struct HttpResponse {
@@ -75,6 +81,7 @@ class HttpClient final : public IHttpTransport {
   static std::string EncodeForm(const FormFields& fields);
   // The failure text for a finished transfer (curl result code and HTTP status); empty for a reply.
   static std::string FailureText(int curlCode, long httpStatus, std::string_view curlMessage = {});
+  static std::string TooLargeText(std::size_t maxReplyBytes);
 
  private:
   struct Impl;

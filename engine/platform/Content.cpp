@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/json/JsonText.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
@@ -75,12 +76,10 @@ std::optional<std::string> LoadContentText(std::string_view relativePath, std::s
 std::optional<nlohmann::ordered_json> LoadContentJson(std::string_view relativePath, std::string* error) {
   auto text = LoadContentText(relativePath, error);
   if (!text) return std::nullopt;
-  try {
-    return nlohmann::ordered_json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    SetError(error, "Content is not valid JSON: " + std::string(relativePath) + ": " + e.what());
-    return std::nullopt;
-  }
+  std::string parseError;
+  auto j = json::Parse(*text, &parseError);
+  if (!j) SetError(error, "Content is not valid JSON: " + std::string(relativePath) + ": " + parseError);
+  return j;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/Log.h"
+#include "engine/json/JsonText.h"
 #include "engine/platform/Files.h"
 
 namespace engine {
@@ -36,12 +37,12 @@ void LoadLocked(SettingsState& s) {
     Log::Warning("Stored settings could not be read, using defaults: " + error);
     return;
   }
-  auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  auto parsed = json::Parse(*text);
+  if (!parsed || !parsed->is_object()) {
     Log::Warning("Stored settings are damaged, using defaults: " + s.file.string());
     return;
   }
-  s.values = std::move(parsed);
+  s.values = std::move(*parsed);
 }
 
 SettingsState& Loaded() {

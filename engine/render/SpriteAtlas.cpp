@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonText.h"
 #include "engine/platform/Content.h"
 #include "engine/render/Renderer.h"
 
@@ -10,7 +11,8 @@ namespace engine {
 SpriteAtlas::SpriteAtlas(Renderer& renderer, std::string_view manifestJson, std::filesystem::path pictureFolder,
                          std::string* error)
     : renderer_(&renderer), folder_(std::move(pictureFolder)) {
-  auto json = nlohmann::json::parse(manifestJson, nullptr, false);
+  auto parsed = json::Parse<nlohmann::json>(manifestJson);
+  const nlohmann::json json = parsed ? std::move(*parsed) : nlohmann::json();
   if (!json.is_object() || !json.contains("pictures") || !json["pictures"].is_array()) {
     if (error) *error = "art manifest has no \"pictures\" list";
     return;

@@ -52,9 +52,12 @@ template <class Ws>
 class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
  public:
   template <class... StreamArgs>
-  Link(LinkOwner* owner, asio::io_context& ioc, sio::Address address, double connectTimeout, StreamArgs&&... args)
+  Link(LinkOwner* owner, asio::io_context& ioc, sio::Address address, const SocketIoOptions& options,
+       StreamArgs&&... args)
       : owner_(owner), resolver_(ioc), ws_(std::forward<StreamArgs>(args)...), address_(std::move(address)),
-        connectTimeout_(connectTimeout) {}
+        connectTimeout_(options.connectTimeout), maxQueuedWrites_(options.maxQueuedWrites) {
+    ws_.read_message_max(options.maxFrameBytes);
+  }
 
   void Start() override {
     auto self = this->shared_from_this();
@@ -66,6 +69,10 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
 
   void Send(std::string text) override {
     if (aborted_) return;
+    // One waiting pong answers any number of pings.
+    if (text == sio::kPong && outbox_.size() > 1 && outbox_.back() == sio::kPong) return;
+    // A server that reads none of our answers is not a link worth keeping.
+    if (outbox_.size() >= maxQueuedWrites_) return Fail("transport error");
     outbox_.push_back(std::move(text));
     if (outbox_.size() == 1 && open_) WriteNext();
   }
@@ -131,6 +138,13 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
     if (ec) return Fail("transport error");
     // From here on the Engine.IO heartbeat watches the link.
     beast::get_lowest_layer(ws_).expires_never();
+    // After a protocol error beast says goodbye before it reports the error; a peer that never
+    // answers the goodbye must not hold the link open.
+    websocket::stream_base::timeout t{};
+    t.handshake_timeout = std::chrono::seconds(1);
+    t.idle_timeout = websocket::stream_base::none();
+    t.keep_alive_pings = false;
+    ws_.set_option(t);
     ws_.text(true);
     open_ = true;
     owner_->OnLinkOpen(this);
@@ -145,7 +159,10 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
 
   void OnRead(beast::error_code ec) {
     if (aborted_) return;
-    if (ec) return Fail(ec == websocket::error::closed ? "transport close" : "transport error");
+    if (ec) {
+      if (ec != websocket::error::closed) Log::Warning("Socket.IO: link ended: " + ec.message());
+      return Fail(ec == websocket::error::closed ? "transport close" : "transport error");
+    }
     std::string frame = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
     owner_->OnLinkFrame(this, std::move(frame));
@@ -169,6 +186,7 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
   Ws ws_;
   sio::Address address_;
   double connectTimeout_;
+  std::size_t maxQueuedWrites_;
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
   bool open_ = false;
@@ -218,6 +236,13 @@ struct SocketIoClient::Impl : LinkOwner {
   std::uint64_t generation = 1;
   int pingInterval = 25000;
   int pingTimeout = 20000;
+  // What the current Poll has read so far, against its budget.
+  int framesThisPoll = 0;
+  std::size_t bytesThisPoll = 0;
+
+  bool BudgetLeft() const {
+    return framesThisPoll < options.maxFramesPerPoll && bytesThisPoll < options.maxBytesPerPoll;
+  }
 
   void Queue(std::string name, std::string text) { pending.push_back({generation, std::move(name), std::move(text)}); }
 
@@ -231,9 +256,9 @@ struct SocketIoClient::Impl : LinkOwner {
   void Open() {
     Drop();
     if (parsed->tls) {
-      link = std::make_shared<Link<TlsWs>>(this, ioc, *parsed, options.connectTimeout, ioc, tls);
+      link = std::make_shared<Link<TlsWs>>(this, ioc, *parsed, options, ioc, tls);
     } else {
-      link = std::make_shared<Link<PlainWs>>(this, ioc, *parsed, options.connectTimeout, ioc);
+      link = std::make_shared<Link<PlainWs>>(this, ioc, *parsed, options, ioc);
     }
     link->cookie = options.cookie;
     // No answer at all (a server that accepts and stays silent) also ends the try.
@@ -288,6 +313,8 @@ struct SocketIoClient::Impl : LinkOwner {
 
   void OnLinkFrame(const void* l, std::string frame) override {
     if (l != link.get()) return;
+    ++framesThisPoll;
+    bytesThisPoll += frame.size();
     const sio::Incoming in = sio::Parse(frame);
     using K = sio::Incoming::Kind;
     switch (in.kind) {
@@ -377,7 +404,13 @@ void SocketIoClient::Close() {
 void SocketIoClient::Poll() {
   std::shared_ptr<Impl> self = impl_;  // a handler may destroy this client
   if (self->ioc.stopped()) self->ioc.restart();
-  self->ioc.poll();
+  self->framesThisPoll = 0;
+  self->bytesThisPoll = 0;
+  // One handler at a time: a read that completes starts the next, which a flood would keep
+  // ready for ever. What is left over waits in the socket for the next frame.
+  for (int handlers = 0; self->BudgetLeft() && handlers < 4 * self->options.maxFramesPerPoll + 16; ++handlers) {
+    if (self->ioc.poll_one() == 0) break;
+  }
   std::vector<Impl::Pending> batch;
   batch.swap(self->pending);
   for (auto& e : batch) {

@@ -8,6 +8,12 @@
 // name is a server event whose first argument arrives as text (a JSON string as its own text,
 // anything else as compact JSON). After a drop the client reconnects by itself, with a growing
 // delay, except after the server ended the session or after Close().
+//
+// Whatever the server sends, one Poll costs a bounded amount: frames beyond maxFrameBytes and
+// WebSocket protocol errors end the link at once (a drop, "transport error"), a Poll reads at
+// most maxFramesPerPoll frames or maxBytesPerPoll bytes and leaves the rest for the next ones,
+// and a server that stops reading our answers is dropped once maxQueuedWrites wait.
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +32,10 @@ struct SocketIoOptions {
   std::string caFile;
   // The Cookie header of the upgrade request (the REST session's cookie); empty: none.
   std::string cookie;
+  std::size_t maxFrameBytes = 1u << 20;
+  int maxFramesPerPoll = 64;
+  std::size_t maxBytesPerPoll = 256u << 10;
+  std::size_t maxQueuedWrites = 32;
 };
 
 class SocketIoClient {

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonText.h"
+
 namespace engine::sio {
 
 namespace {
@@ -16,11 +18,20 @@ std::string ArgText(const Json& v) {
   return v.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-int IntField(const Json& j, const char* key, int fallback) {
+// Discarded (neither object nor array) when the text is not JSON or nests too deep.
+Json ParseJson(std::string_view text) {
+  auto j = json::Parse<Json>(text);
+  return j ? std::move(*j) : Json(Json::value_t::discarded);
+}
+
+int HeartbeatField(const Json& j, const char* key, int fallback) {
   auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) return fallback;
-  const auto v = it->get<long long>();
-  return v > 0 && v < 3600000 ? static_cast<int>(v) : fallback;
+  if (it == j.end() || !it->is_number()) return fallback;
+  const double v = it->get<double>();
+  if (!(v > 0)) return fallback;
+  if (v < kMinHeartbeatMs) return kMinHeartbeatMs;
+  if (v > kMaxHeartbeatMs) return kMaxHeartbeatMs;
+  return static_cast<int>(v);
 }
 
 }  // namespace
@@ -34,13 +45,13 @@ Incoming Parse(std::string_view frame) {
   switch (frame[0]) {
     case '0': {
       in.kind = Incoming::Kind::Open;
-      auto j = Json::parse(frame.substr(1), nullptr, false);
+      auto j = ParseJson(frame.substr(1));
       if (!j.is_object()) {
         in.kind = Incoming::Kind::Malformed;
         return in;
       }
-      in.pingInterval = IntField(j, "pingInterval", in.pingInterval);
-      in.pingTimeout = IntField(j, "pingTimeout", in.pingTimeout);
+      in.pingInterval = HeartbeatField(j, "pingInterval", in.pingInterval);
+      in.pingTimeout = HeartbeatField(j, "pingTimeout", in.pingTimeout);
       return in;
     }
     case '1': in.kind = Incoming::Kind::EngineClose; return in;
@@ -72,13 +83,13 @@ Incoming Parse(std::string_view frame) {
       return in;
     case '4': {
       in.kind = Incoming::Kind::ConnectError;
-      auto j = Json::parse(rest, nullptr, false);
+      auto j = ParseJson(rest);
       if (j.is_object() && j.contains("message")) in.text = ArgText(j["message"]);
       else in.text = std::string(rest);
       return in;
     }
     case '2': {
-      auto j = Json::parse(rest, nullptr, false);
+      auto j = ParseJson(rest);
       if (!j.is_array() || j.empty() || !j[0].is_string()) {
         in.kind = Incoming::Kind::Malformed;
         return in;

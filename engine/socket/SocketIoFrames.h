@@ -25,9 +25,13 @@ struct Incoming {
   // Event: the first argument, a JSON string as its own text, anything else as compact JSON;
   // empty when there is none. ConnectError: the message. Connect: the payload as JSON text.
   std::string text;
+  // Clamped to the bounds below: a server cannot make the watchdog fire constantly or never.
   int pingInterval = 25000;
   int pingTimeout = 20000;
 };
+
+inline constexpr int kMinHeartbeatMs = 100;
+inline constexpr int kMaxHeartbeatMs = 60000;
 
 Incoming Parse(std::string_view frame);
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/JsonText.h"
+
 namespace slugrace {
 
 namespace {
@@ -25,8 +27,9 @@ std::string TriggerMovingObstacle::SerializeObstacleData() const {
 }
 
 bool TriggerMovingObstacle::DeserializeObstacleData(const std::string& text) {
-  const auto j = nlohmann::json::parse(text, nullptr, false);
-  if (!j.is_object()) return false;
+  const auto parsed = engine::json::Parse<nlohmann::json>(text);
+  if (!parsed || !parsed->is_object()) return false;
+  const auto& j = *parsed;
   TriggerMovingObstacle_Data d;
   if (j.contains("yoyoMovement")) {
     if (!j["yoyoMovement"].is_boolean()) return false;

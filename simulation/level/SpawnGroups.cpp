@@ -1,5 +1,8 @@
 #include "simulation/level/SpawnGroups.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/math/Random.h"
 
 namespace slugrace {
@@ -23,18 +26,28 @@ SpawnableAlternativesSelection::SpawnableAlternativesSelection(const SpawnableAl
   }
 }
 
+namespace {
+// Validated levels stay far below these; built-in or test groups must not overflow either.
+// For every sum that fits an int the draws are the same as with plain int arithmetic.
+int ClampToInt(long long v) {
+  return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min() + 1LL,
+                                                std::numeric_limits<int>::max() - 1LL));
+}
+}  // namespace
+
 std::vector<SpawnableAlternativesSelection> RandomizeGroup(RandomizedAlternatives& group) {
-  int n = engine::Random::Range(group.minSpawn, group.maxSpawn + 1);
+  int n = engine::Random::Range(group.minSpawn, ClampToInt(static_cast<long long>(group.maxSpawn) + 1));
   std::vector<const SpawnableAlternatives*> working;
   for (const auto& e : group.spawnableElements) working.push_back(&e);
   std::vector<SpawnableAlternativesSelection> result;
   if (working.empty()) return result;
 
   while (n > 0 && !working.empty()) {
-    int total = 0;
-    for (const auto* e : working) total += e->weight;
+    long long sum = 0;
+    for (const auto* e : working) sum += e->weight;
+    const int total = ClampToInt(sum);
     group.totalWeight = total;
-    int r = engine::Random::Range(1, total + 1);
+    long long r = engine::Random::Range(1, total + 1);
     std::size_t picked = 0;
     bool found = false;
     for (std::size_t i = 0; i < working.size(); ++i) {

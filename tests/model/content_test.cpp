@@ -2,6 +2,7 @@
 // them resolves, and broken content fails naming the file and the field.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"soundPath", "/screamsDatabase/0/screamClip", "/etc/passwd", nullptr, "screamsDatabase[0].screamClip"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    ContentTickConverter, BrokenContent,
+    ::testing::Values(
+        // 0.01 / 1e-38 overflows to infinity in float.
+        BrokenCase{"converterInfinite", "/gameSettings/simulationSpeedDivisor", 1e-38, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter"},
+        BrokenCase{"converterBeyondTheText", "/gameSettings/simulationFixedDeltaTimeTick", 5e6, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter (tick / simulationSpeedDivisor = "
+                   "250000) does not fit the simulation text"},
+        BrokenCase{"converterNotWhole", "/gameSettings/simulationFixedDeltaTimeTick", 0.0123, nullptr,
+                   "gameSettings.simulationFixedDeltaTimeTick: the tick converter"},
+        BrokenCase{"divisorZero", "/gameSettings/simulationSpeedDivisor", 0, nullptr,
+                   "gameSettings.simulationSpeedDivisor: must be a finite number above 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Content, NotJsonNamesTheFile) {
   std::string error;
   EXPECT_FALSE(MData::FromJsonText("{\"gameSettings\":", "GameData.json", AssetsDir(), &error));
@@ -273,6 +289,62 @@ nlohmann::ordered_json Path(std::initializer_list<std::pair<float, float>> pts) 
   for (auto [x, y] : pts) a.push_back({{"x", x}, {"y", y}});
   return a;
 }
+
+// A regular polygon of n points, counter-clockwise.
+nlohmann::ordered_json Circle(int n, float radius) {
+  auto a = nlohmann::ordered_json::array();
+  for (int i = 0; i < n; ++i) {
+    const double t = 6.283185307179586 * i / n;
+    a.push_back({{"x", static_cast<float>(radius * std::cos(t))}, {"y", static_cast<float>(radius * std::sin(t))}});
+  }
+  return a;
+}
+
+nlohmann::ordered_json Copies(const nlohmann::ordered_json& item, int n) {
+  auto a = nlohmann::ordered_json::array();
+  for (int i = 0; i < n; ++i) a.push_back(item);
+  return a;
+}
+
+nlohmann::ordered_json SmallLevelObstacle() {
+  return nlohmann::ordered_json::parse(ReadText(std::string(SLUGRACE_SOURCE_DIR) + "/tests/model/data/small_level.json"))
+      ["obstacles"][0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelFileLimits, BrokenLevels,
+    ::testing::Values(
+        BrokenLevel{"outlineTooLong", "/trackOutline/0", Circle(1025, 4.0f), "trackOutline[0]: more than 1024 points"},
+        BrokenLevel{"obstacleOutlineTooLong", "/obstacles/0/collderBounds", Circle(257, 0.4f),
+                    "obstacles[0].collderBounds: more than 256 points"},
+        BrokenLevel{"tooManyObstacles", "/obstacles", Copies(SmallLevelObstacle(), 257), "obstacles: more than 256"},
+        BrokenLevel{"selfCrossing", "/trackOutline/0", Path({{-4, -2}, {4, -2}, {4, 2}, {0, -3}, {-4, 2}}),
+                    "trackOutline[0]: crosses itself"},
+        BrokenLevel{"obstacleSelfCrossing", "/obstacles/0/collderBounds",
+                    Path({{-0.4f, -0.4f}, {0.4f, -0.4f}, {0.4f, 0.4f}, {0.0f, -0.6f}, {-0.4f, 0.4f}}),
+                    "obstacles[0].collderBounds: crosses itself"},
+        BrokenLevel{"repeatedPoint", "/trackOutline/0", Path({{-4, -2}, {4, -2}, {4, -2}, {4, 2}, {-4, 2}}),
+                    "trackOutline[0]: repeats point 1"},
+        BrokenLevel{"duplicatedOutline", "/trackOutline/1", Path({{4, 2}, {-4, 2}, {-4, -2}, {4, -2}}),
+                    "trackOutline[1]: duplicates trackOutline[0]"},
+        BrokenLevel{"maxSpawnOverflows", "/spawners/0/maxSpawn", 2147483647, "spawners[0]: needs"},
+        BrokenLevel{"weightOverflows", "/spawners/0/spawnableElements/0/weight", 2147483647,
+                    "spawners[0].spawnableElements[0].weight: above 1000000"},
+        BrokenLevel{"sizeBeyondTheWorld", "/obstacles/0/size", {{"x", 1e30}, {"y", 1}}, "obstacles[0].size"},
+        BrokenLevel{"zeroSize", "/dirtElements/0/size", {{"x", 0}, {"y", 1}}, "dirtElements[0].size"},
+        BrokenLevel{"positionBeyondTheWorld", "/dirtElements/0/position", {{"x", 1e6}, {"y", 0}, {"z", 0}},
+                    "dirtElements[0].position"},
+        BrokenLevel{"spawnScaleHuge", "/spawners/0/spawnableElements/0/scale", {{"x", 1e9}, {"y", 1}},
+                    "spawners[0].spawnableElements[0].scale"},
+        BrokenLevel{"spawnPositionFar", "/spawners/0/spawnableElements/0/position", {{"x", -500}, {"y", 1}},
+                    "spawners[0].spawnableElements[0].position"},
+        BrokenLevel{"sortingOrderHuge", "/spawners/0/spawnableElements/0/sortingOrder", 2000000000,
+                    "spawners[0].spawnableElements[0].sortingOrder"},
+        BrokenLevel{"traceTimeHuge", "/inputTraceTimeLimit", 1e9, "inputTraceTimeLimit"},
+        BrokenLevel{"pictureSizeHuge", "/trackPictureSize", {{"x", 1e7}, {"y", 10}}, "trackPictureSize"},
+        BrokenLevel{"deepObstacleData", "/obstacles/0/obstacleData", std::string(500, '[') + std::string(500, ']'),
+                    "obstacles[0].obstacleData"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     LevelFile, BrokenLevels,

@@ -110,7 +110,7 @@ TEST_F(SaveFile, NewsRemovedById) {
 
 struct DamagedCase {
   const char* name;
-  const char* text;
+  std::string text;
 };
 
 class DamagedSave : public SaveFile, public ::testing::WithParamInterface<DamagedCase> {};
@@ -129,6 +129,10 @@ TEST_P(DamagedSave, IsKeptAsideReportedAndNotOverwritten) {
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(ReadFile(aside), GetParam().text);
   EXPECT_EQ(SavesDataManager::SelectedSlugServerID(), -1);
+  // The player hears of it once.
+  EXPECT_NE(SavesDataManager::TakePlayerNotice().find("A COPY WAS KEPT AS " + aside.filename().string()),
+            std::string::npos);
+  EXPECT_EQ(SavesDataManager::TakePlayerNotice(), "");
 
   SavesDataManager::SaveSelectedSlug(5);
   EXPECT_EQ(ReadFile(aside), GetParam().text);
@@ -139,7 +143,11 @@ TEST_P(DamagedSave, IsKeptAsideReportedAndNotOverwritten) {
 INSTANTIATE_TEST_SUITE_P(SaveFile, DamagedSave,
                          ::testing::Values(DamagedCase{"truncated", "{\"worldsData\":[{\"id\":1,"},
                                            DamagedCase{"notAnObject", "[1,2,3]"},
-                                           DamagedCase{"binary", "\x01\x02\xff garbage"}),
+                                           DamagedCase{"binary", "\x01\x02\xff garbage"},
+                                           // Refused before parsing, whether it would parse or not.
+                                           DamagedCase{"nestedTooDeep", "{\"newsToShow\":" + std::string(100000, '[') +
+                                                                            std::string(100000, ']') + "}"},
+                                           DamagedCase{"openersOnly", std::string(1000000, '{')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFile, SecondDamagedFileDoesNotReplaceTheFirst) {
@@ -155,12 +163,100 @@ TEST_F(SaveFile, SecondDamagedFileDoesNotReplaceTheFirst) {
 }
 
 TEST_F(SaveFile, WrongTypesReadAsDefaults) {
-  WriteFile(R"({"worldsData":"none","selectedSlugServerID":"7","newsToShow":[{"id":3}],"extra":1})");
+  const std::string text = R"({"worldsData":"none","selectedSlugServerID":"7","newsToShow":[{"id":3}],"extra":1})";
+  WriteFile(text);
   EXPECT_TRUE(SavesDataManager::LoadData());
   EXPECT_EQ(SavesDataManager::SelectedSlugServerID(), -1);
   EXPECT_TRUE(SavesDataManager::WorldsData().empty());
   ASSERT_EQ(SavesDataManager::News().size(), 1u);
   EXPECT_EQ(SavesDataManager::News()[0].id, 3);
+  // What could not be read is not lost when the next save writes the defaults.
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Repaired);
+  EXPECT_EQ(ReadFile(SavesDataManager::KeptAsidePath()), text);
+}
+
+// A save that parses but holds fields of the wrong type or misses some: what can be read is
+// used, the file is copied aside before any rewrite, and the player is told.
+struct WrongFieldCase {
+  const char* name;
+  const char* text;
+  int selected;     // what is read of selectedSlugServerID
+  std::size_t news;  // how many news items are read
+};
+
+class WrongFieldSave : public SaveFile, public ::testing::WithParamInterface<WrongFieldCase> {};
+
+TEST_P(WrongFieldSave, IsCopiedAsideBeforeTheNextSaveAndThePlayerIsTold) {
+  const auto& c = GetParam();
+  WriteFile(c.text);
+  engine::LogCapture log;
+  EXPECT_TRUE(SavesDataManager::LoadData());
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Repaired);
+  EXPECT_EQ(SavesDataManager::SelectedSlugServerID(), c.selected);
+  EXPECT_EQ(SavesDataManager::News().size(), c.news);
+  bool named = false;
+  for (const auto& e : log.entries()) named = named || e.text.rfind("Save data has unreadable fields: ", 0) == 0;
+  EXPECT_TRUE(named);
+  const fs::path aside = SavesDataManager::KeptAsidePath();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadFile(aside), c.text);
+  const std::string notice = SavesDataManager::TakePlayerNotice();
+  EXPECT_EQ(notice.rfind("PART OF YOUR SAVE DATA COULD NOT BE READ", 0), 0u) << notice;
+  EXPECT_NE(notice.find(aside.filename().string()), std::string::npos) << notice;
+
+  SavesDataManager::SaveSelectedSlug(9);
+  EXPECT_EQ(ReadFile(aside), c.text);
+  EXPECT_NE(ReadFile(file()), c.text);
+  // Written whole again, it reads back clean.
+  SavesDataManager::Unload();
+  EXPECT_TRUE(SavesDataManager::LoadData());
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Loaded);
+  EXPECT_EQ(SavesDataManager::SelectedSlugServerID(), 9);
+  EXPECT_EQ(SavesDataManager::News().size(), c.news);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFile, WrongFieldSave,
+    ::testing::Values(
+        WrongFieldCase{"selectedIsText",
+                       R"({"worldsData":[],"slugsRoaster":[],"selectedSlugServerID":"7","newsToShow":[]})", -1, 0},
+        WrongFieldCase{"rosterMissing", R"({"worldsData":[],"selectedSlugServerID":4,"newsToShow":[]})", 4, 0},
+        WrongFieldCase{"newsItemWrong",
+                       R"({"worldsData":[],"slugsRoaster":[],"selectedSlugServerID":2,"newsToShow":[{"id":"x"}]})", 2,
+                       1},
+        WrongFieldCase{"numberOutOfRange",
+                       R"({"worldsData":[],"slugsRoaster":[],"selectedSlugServerID":99999999999,"newsToShow":[]})", -1,
+                       0},
+        WrongFieldCase{"slugLevelNull",
+                       R"({"worldsData":[],"slugsRoaster":[{"slugLevel":null}],"selectedSlugServerID":1,"newsToShow":[]})",
+                       1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFile, AFileWeWroteReadsCleanAndUnknownKeysAreNoLoss) {
+  SavesDataManager::SaveNews({BNews{1, "kept", "", "", 2}});
+  SavesDataManager::Unload();
+  EXPECT_TRUE(SavesDataManager::LoadData());
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Loaded);
+  EXPECT_EQ(SavesDataManager::TakePlayerNotice(), "");
+
+  WriteFile(R"({"worldsData":[],"slugsRoaster":[],"selectedSlugServerID":3,"newsToShow":[],"later":true})");
+  EXPECT_TRUE(SavesDataManager::LoadData());
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Loaded);
+  EXPECT_TRUE(SavesDataManager::KeptAsidePath().empty());
+}
+
+TEST_F(SaveFile, WhenEveryKeptAsideNameIsTakenNothingIsReplacedAndSavingIsRefused) {
+  for (int n = 1; n <= 1000; ++n)
+    std::ofstream(dir / (n == 1 ? std::string("SaveData01.dat.damaged") : "SaveData01.dat.damaged-" + std::to_string(n)))
+        << "old " << n;
+  WriteFile("damaged again");
+  EXPECT_FALSE(SavesDataManager::LoadData());
+  EXPECT_EQ(SavesDataManager::LastLoadResult(), SaveLoadResult::Unreadable);
+  EXPECT_NE(SavesDataManager::TakePlayerNotice().find("NOTHING WILL BE SAVED"), std::string::npos);
+  EXPECT_FALSE(SavesDataManager::SaveData());
+  EXPECT_EQ(ReadFile(file()), "damaged again");
+  EXPECT_EQ(ReadFile(dir / "SaveData01.dat.damaged"), "old 1");
+  EXPECT_EQ(ReadFile(dir / "SaveData01.dat.damaged-1000"), "old 1000");
 }
 
 }  // namespace

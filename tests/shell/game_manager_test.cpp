@@ -1,6 +1,11 @@
 // The game-flow object: its single instance, scene changes and transitions, leaving matches,
 // connection states and match events.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -8,8 +13,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Device.h"
+#include "model/SavesDataManager.h"
 #include "online/SocketServer.h"
 #include "shell/GameManager.h"
+#include "shell/TextBox.h"
 #include "simulation/SimulationManager.h"
 
 namespace slugrace {
@@ -243,6 +250,40 @@ TEST(QualityLevel, TheFirstFrameAppliesTheLevelOfTheDevicesMemory) {
   }
   engine::Device::SetSystemMemoryOverrideMB(std::nullopt);
   engine::Device::SetQualityLevel(2);
+}
+
+TEST_F(FlowWorld, ADamagedSaveIsToldAtTheNextSceneChangeOnceAndNeverOverAnotherBox) {
+  const auto dir = std::filesystem::temp_directory_path() / ("slugrace_notice_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::setenv("SLUGRACE_DATA_DIR", dir.c_str(), 1);
+  SavesDataManager::Unload();
+  std::ofstream(dir / "SaveData01.dat") << R"({"worldsData":[],"selectedSlugServerID":"5","newsToShow":[]})";
+  SavesDataManager::LoadData();
+
+  // Another box is up: the notice waits.
+  gm->ShowGlobalErrorBox("UNSTABLE CONNECTION", "", {TextBoxButton("OK")}, false);
+  gm->ChangeSceneNoTransition("Menu");
+  runtime.Frame(0.02f);
+  EXPECT_EQ(gm->CurrentTextBox()->title(), "UNSTABLE CONNECTION");
+  gm->CurrentTextBox()->PressButton(0);
+  runtime.Frame(0.02f);
+
+  gm->ChangeSceneNoTransition("WorldMap");
+  runtime.Frame(0.02f);
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "SAVE DATA");
+  EXPECT_NE(box->message().find("SaveData01.dat.damaged"), std::string::npos) << box->message();
+  box->PressButton(0);
+  runtime.Frame(0.02f);
+  gm->ChangeSceneNoTransition("Menu");
+  runtime.Frame(0.02f);
+  EXPECT_EQ(TextBox::FindOpen("SAVE DATA"), nullptr);
+
+  SavesDataManager::Unload();
+  ::unsetenv("SLUGRACE_DATA_DIR");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(QualityLevel, MemoryBoundaries) {

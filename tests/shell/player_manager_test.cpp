@@ -266,3 +266,14 @@ TEST(ProfileStep, ASlugUpdateSetsTheBalanceOnSuccessAndReportsAFailureOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerWorld, AnOfflineStartWithoutSavedWorldsKeepsTheShippedOnes) {
+  const std::size_t shipped = slugrace::GameData::GetAllWorlds().size();
+  ASSERT_GT(shipped, 0u);
+  player->LoadWorldsFromSaves();
+  EXPECT_EQ(slugrace::GameData::GetAllWorlds().size(), shipped) << "nothing saved: the map keeps its worlds";
+}
+
+}  // namespace

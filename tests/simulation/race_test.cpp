@@ -193,6 +193,42 @@ TEST(Race, ASetUpFailureRunsNoTickAndReportsIt) {
   EXPECT_FALSE(reported.empty());
 }
 
+TEST(Race, AnOnlineRecordNoSimulationTextCanHoldFailsTheRaceAndIsReported) {
+  // A track longer than a simulation text's +-32.767: the online record cannot be written.
+  for (bool online : {true, false}) {
+    SCOPED_TRACE(online ? "online" : "local");
+    Race race;
+    race.match.matchType = online ? MatchType::Online : MatchType::Local;
+    const SimLayers& l = SimLayers::Get();
+    AddBox(race.world, l.Track, {-1.0f, -2.0f}, {41.0f, 2.0f});
+    AddBox(race.world, l.EndArea, {39.0f, -2.0f}, {41.0f, 2.0f});
+    race.AddPlayer(1, ManualTrace(Line({0, 0}, {40, 0}, 81), 3.0f, testing::LevelOneSlug(), 76));
+    std::string reported;
+    auto sub = SimulationManager::OnSimulationFailed.Subscribe([&](const std::string& m) { reported = m; });
+    engine::LogCapture log;
+    if (online) {
+      EXPECT_FALSE(race.Run());
+      EXPECT_TRUE(race.manager.Failed());
+      EXPECT_NE(reported.find("outside what a simulation text can hold"), std::string::npos) << reported;
+      EXPECT_TRUE(race.manager.SimulationText().empty());
+    } else {
+      // Nothing is sent from a local race: it plays back from the record itself.
+      EXPECT_TRUE(race.Run());
+      EXPECT_TRUE(reported.empty()) << reported;
+    }
+  }
+}
+
+TEST(Race, AnOnlineRaceKeepsTheTextItWillSend) {
+  Race race;
+  race.match.matchType = MatchType::Online;
+  race.StraightTrack();
+  race.AddPlayer(1, Straight());
+  ASSERT_TRUE(race.Run());
+  EXPECT_FALSE(race.manager.SimulationText().empty());
+  EXPECT_EQ(race.manager.SimulationText(), race.manager.SerializeSimulation());
+}
+
 TEST(Race, ATraceThatCannotBeRacedIsLeftOut) {
   Race race;
   race.StraightTrack();
@@ -236,6 +272,32 @@ TEST(Race, ASlugCrossingAnotherSlugsTrailIsSpedUp) {
   EXPECT_FALSE(race.TickOf(1, RaceEvent::InTrail).has_value());
   EXPECT_TRUE(race.TickOf(2, RaceEvent::InTrail).has_value());
   EXPECT_LT(*race.TickOf(2, RaceEvent::TrackEnd), *race.TickOf(1, RaceEvent::TrackEnd) + 200 * 1.4);
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// The race's trails are colliders only: their outlines follow the slugs, and no triangle
+// mesh is built for a picture nobody draws.
+TEST(Race, SimulatedTrailsKeepAnOutlineAndBuildNoMesh) {
+  testing::Race race;
+  race.StraightTrack();
+  race.AddPlayer(1, testing::ManualTrace(testing::Line({0, 0}, {20, 0}, 41), 1.0f, testing::LevelOneSlug(), 35));
+  std::size_t longestOutline = 0, meshVertices = 0;
+  race.manager.OnTickComputed.Add([&](int) {
+    for (const auto& slug : race.manager.Slugs()) {
+      const auto& trail = slug->Trail().trail();
+      if (!trail) continue;
+      longestOutline = std::max(longestOutline, trail->colliderPath.size());
+      meshVertices += trail->mesh.vertices.size() + trail->mesh.triangles.size();
+    }
+  });
+  ASSERT_TRUE(race.Run());
+  EXPECT_GE(longestOutline, 8u);
+  EXPECT_EQ(meshVertices, 0u);
 }
 
 }  // namespace

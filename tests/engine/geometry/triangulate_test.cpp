@@ -78,6 +78,26 @@ TEST(Triangulate, RandomStarShapedOutlines) {
   }
 }
 
+TEST(Triangulate, OutlinesAtTheLevelLimitAreCoveredExactly) {
+  // A comb of 256 points has 127 reflex corners that every ear test must see.
+  Path comb{{0, 0}, {64, 0}};
+  for (int t = 64; t > 0; --t) {
+    const float x = static_cast<float>(t);
+    comb.insert(comb.end(), {{x, 3}, {x - 0.5f, 3}, {x - 0.5f, 1}, {x - 1.0f, 1}});
+  }
+  comb.back() = {0, 3};
+  comb.pop_back();
+  comb.push_back({0, 3});
+  ASSERT_LE(comb.size(), 260u);
+  ExpectCovers({"comb at the limit", comb, comb.size() - 2});
+  Path circle;
+  for (int i = 0; i < 1024; ++i) {
+    const double t = 6.283185307179586 * i / 1024;
+    circle.push_back({static_cast<float>(4 * std::cos(t)), static_cast<float>(4 * std::sin(t))});
+  }
+  ExpectCovers({"circle of 1024", circle, 1022});
+}
+
 TEST(Triangulate, DegenerateOutlinesGiveNothing) {
   EXPECT_TRUE(Triangulate({}).empty());
   EXPECT_TRUE(Triangulate({{0, 0}, {1, 1}}).empty());

@@ -28,7 +28,6 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string why = service.Start();
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
   }
 
@@ -156,7 +155,6 @@ TEST_F(HttpClientTest, DebugLoggingLeavesOutCookiesAndBodies) {
 TEST(HttpClientTls, CertificatesAreVerifiedAndAnOwnAuthorityCanBeTrusted) {
   slugrace::testing::TlsStandIn tls;
   const std::string why = tls.Start();
-  if (why == "node is not installed") GTEST_SKIP() << why << ": the stand-in service cannot run";
   ASSERT_TRUE(why.empty()) << why;
   HttpClient client;
   auto run = [&](const std::string& caFile) {

@@ -36,6 +36,7 @@ TEST(Content, LoadsTextAndJsonAndNamesThePathOnFailure) {
   EXPECT_EQ(engine::AssetsDir(), tmp.path());
   ASSERT_TRUE(engine::WriteFileAtomic(tmp.path() / "Levels" / "a.json", R"({"z":1,"a":[2]})"));
   ASSERT_TRUE(engine::WriteFileAtomic(tmp.path() / "broken.json", "{"));
+  ASSERT_TRUE(engine::WriteFileAtomic(tmp.path() / "deep.json", std::string(100000, '[') + std::string(100000, ']')));
   ASSERT_TRUE(engine::WriteFileAtomic(tmp.path().parent_path() / "outside.txt", "secret"));
 
   EXPECT_EQ(engine::LoadContentText("Levels/a.json"), R"({"z":1,"a":[2]})");
@@ -52,6 +53,7 @@ TEST(Content, LoadsTextAndJsonAndNamesThePathOnFailure) {
       {"Levels", "Content not found: Levels"},
       {"../outside.txt", "Content path not allowed: ../outside.txt"},
       {"broken.json", "Content is not valid JSON: broken.json"},
+      {"deep.json", "Content is not valid JSON: deep.json: JSON nested deeper than 64 levels"},
   };
   for (const auto& f : failures) {
     std::string error;

@@ -55,11 +55,12 @@ TEST_F(StoredSettingsTest, ValuesDefaultsKindsAndPersistence) {
 
 TEST_F(StoredSettingsTest, DamagedFileGivesDefaults) {
   struct Case {
-    const char* text;
+    std::string text;
     bool warns;  // the whole file is unusable
   };
   const Case cases[] = {
       {"{not json", true},
+      {R"({"other": 3, "deep": )" + std::string(100000, '[') + std::string(100000, ']') + "}", true},
       {"[1,2]", true},
       {R"({"isNewPlayer": 1e40, "other": 3})", false},  // one unusable value, the rest kept
       {R"({"isNewPlayer": 4294967296, "other": 3})", false},
@@ -68,9 +69,10 @@ TEST_F(StoredSettingsTest, DamagedFileGivesDefaults) {
     ASSERT_TRUE(engine::WriteFileAtomic(tmp.path() / "settings.json", c.text));
     engine::LogCapture log;
     StoredSettings::Reload();
-    EXPECT_EQ(StoredSettings::GetInt("isNewPlayer", 1), 1) << c.text;
-    EXPECT_EQ(StoredSettings::GetInt("other", 0), c.warns ? 0 : 3) << c.text;
-    EXPECT_EQ(log.entries().size(), c.warns ? 1u : 0u) << c.text;
+    const std::string shown = c.text.substr(0, 40);
+    EXPECT_EQ(StoredSettings::GetInt("isNewPlayer", 1), 1) << shown;
+    EXPECT_EQ(StoredSettings::GetInt("other", 0), c.warns ? 0 : 3) << shown;
+    EXPECT_EQ(log.entries().size(), c.warns ? 1u : 0u) << shown;
     if (c.warns && !log.entries().empty()) {
       EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Warning);
     }

@@ -39,12 +39,16 @@ TEST(SocketIoFrames, PacketsAreClassified) {
       {"42[17,\"x\"]", Kind::Malformed, "", ""},
       {"", Kind::Malformed, "", ""},
       {"0not json", Kind::Malformed, "", ""},
+      // Nested too deep to hand to the JSON library: refused unread.
+      {"0" + std::string(100000, '{'), Kind::Malformed, "", ""},
+      {"42[\"A\"," + std::string(100000, '[') + std::string(100000, ']') + "]", Kind::Malformed, "", ""},
   };
   for (const auto& c : cases) {
     const auto in = engine::sio::Parse(c.frame);
-    EXPECT_EQ(in.kind, c.kind) << c.frame;
-    EXPECT_EQ(in.name, c.name) << c.frame;
-    EXPECT_EQ(in.text, c.text) << c.frame;
+    const std::string shown = c.frame.substr(0, 60);
+    EXPECT_EQ(in.kind, c.kind) << shown;
+    EXPECT_EQ(in.name, c.name) << shown;
+    EXPECT_EQ(in.text, c.text) << shown;
   }
   const auto open = engine::sio::Parse("0{\"sid\":\"x\",\"pingInterval\":300,\"pingTimeout\":200,\"maxPayload\":1}");
   EXPECT_EQ(open.kind, Kind::Open);
@@ -87,7 +91,6 @@ class SocketIoTest : public ::testing::Test {
   void SetUp() override {
     // A fast heartbeat with room for a slow machine: a missing pong shows after 1.15 s.
     const std::string why = service.Start({"--ping-interval", "150", "--ping-timeout", "1000"});
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
   }
 
@@ -201,7 +204,6 @@ TEST_F(SocketIoTest, ClosingRaisesNothingAndStaysClosed) {
 TEST(SocketIoTls, TheServerCertificateIsVerified) {
   slugrace::testing::TlsStandIn tls;
   const std::string why = tls.Start();
-  if (why == "node is not installed") GTEST_SKIP() << why << ": the stand-in service cannot run";
   ASSERT_TRUE(why.empty()) << why;
   for (bool trust : {false, true}) {
     SCOPED_TRACE(trust ? "trusted" : "untrusted");

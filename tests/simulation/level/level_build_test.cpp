@@ -2,6 +2,8 @@
 // spawner groups, enemy ids, obstacle layers and decor characters.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 
 #include "engine/collide/PhysicsWorld2D.h"
@@ -271,6 +273,20 @@ TEST(SpawnGroups, AnEmptyGroupDrawsOnlyItsCount) {
   engine::XorShift128 expected(5);
   expected.NextUInt();
   EXPECT_EQ(after, expected.state());
+}
+
+TEST(SpawnGroups, CountsAndWeightsAtTheIntLimitDoNotOverflow) {
+  // Validation refuses such groups in level files; the draw itself must still stay defined.
+  constexpr int kMax = std::numeric_limits<int>::max();
+  engine::Random::InitState(11);
+  auto g = Group(0, kMax, {Element("A", {}, kMax, "a"), Element("B", {}, kMax, "b"), Element("C", {}, kMax, "c")});
+  const auto picked = RandomizeGroup(g);
+  EXPECT_LE(picked.size(), 3u);
+  // The sum is held at the largest total a draw can take, never wrapped below zero.
+  EXPECT_GT(g.totalWeight, 0);
+  EXPECT_GE(g.totalWeight, kMax / 2);
+  auto low = Group(std::numeric_limits<int>::min(), kMax, {Element("A", {}, 1, "a")});
+  EXPECT_LE(RandomizeGroup(low).size(), 1u);
 }
 
 TEST(LevelBuild, EnemiesGetIdsInDepthFirstPlacementOrder) {

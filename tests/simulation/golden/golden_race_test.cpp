@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "SimFixture.h"
+#include "simulation/SimFixture.h"
 #include "model/codec/SimulationText.h"
 #include "simulation/Coin.h"
 

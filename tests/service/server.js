@@ -158,6 +158,16 @@ function decryptToken(token, iv) {
   }
 }
 
+// The worlds the game ships with, as the service would list them (the same record shape).
+function shippedWorlds() {
+  try {
+    const data = JSON.parse(fs.readFileSync(require('path').join(__dirname, '../../assets/GameData.json'), 'utf8'));
+    return Array.isArray(data.gameWorlds) ? data.gameWorlds : [];
+  } catch (e) {
+    return [];
+  }
+}
+
 function parseForm(body) {
   if (!body) return [];
   return body.split('&').map((pair) => {
@@ -219,7 +229,7 @@ function defaultPayload(path, fields, req) {
     case 'event/send':
       return { id: 5, name: 'Cup', coins: 10, xp: 20 };
     case 'world/get-all':
-      return { worlds_version: 3, game_worlds: [] };
+      return { worlds_version: 3, game_worlds: shippedWorlds() };
     case 'news/get':
       return { news_version: 2, news: [] };
     default:

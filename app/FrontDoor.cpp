@@ -35,6 +35,9 @@ GameManager* CreateFlowObject(const engine::SpriteAtlas* atlas) {
   flow->AddComponent<Logger>();  // shows nothing unless a build turns showLogs on
   ShellOptions shell;
   shell.atlas = atlas;
+  shell.stopMenuMusic = [] {
+    if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
+  };
   BuildShell(*flow, shell);
   flow->AddComponent<LinkListener>();  // links of later launches
   flow->AddComponent<DeepLinkManager>();

@@ -1,14 +1,25 @@
 #include "shell/DeepLinkManager.h"
 
+#include <cstdlib>
+
 #include "engine/log/Log.h"
 #include "engine/platform/AppLinks.h"
+#include "engine/platform/StoredSettings.h"
 #include "engine/platform/Share.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
 
 std::string& DeepLinkManager::WebAddress() {
-  static std::string address(kDefaultWebAddress);
+  static std::string address = [] {
+    std::string a;
+    if (const char* env = std::getenv(kWebAddressEnvironment); env && *env) a = env;
+    if (a.empty()) a = engine::StoredSettings::GetString(kWebAddressSetting, kDefaultWebAddress);
+    // A shared link must open the game's own secure site; anything else falls back.
+    if (a.rfind("https://", 0) != 0) a = std::string(kDefaultWebAddress);
+    while (!a.empty() && a.back() == '/') a.pop_back();
+    return a;
+  }();
   return address;
 }
 

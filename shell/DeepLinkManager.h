@@ -15,7 +15,10 @@ class DeepLinkManager : public engine::Component {
   // The longest join code taken from a link.
   static constexpr std::size_t kMaxCodeLength = 64;
 
-  // The game's web address (a secure one); a setting.
+  // The game's web address (a secure one): $SLUGRACE_WEB_ADDRESS, else the stored setting
+  // "WebAddress", else the default; read on first use, and assignable.
+  static constexpr const char* kWebAddressEnvironment = "SLUGRACE_WEB_ADDRESS";
+  static constexpr const char* kWebAddressSetting = "WebAddress";
   static std::string& WebAddress();
   static std::string InvitationLink(std::string_view inviteCode);
 

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Device.h"
 #include "shell/DeepLinkManager.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
@@ -70,7 +71,9 @@ void GameManager::OnDisable() {
 
 void GameManager::Start() {
   if (!isInstance) return;
-  qualityLevel = QualityLevelForMemory(services.SystemMemoryMB ? services.SystemMemoryMB() : 4096);
+  qualityLevel = QualityLevelForMemory(services.SystemMemoryMB ? services.SystemMemoryMB()
+                                                                : engine::Device::SystemMemoryMB());
+  engine::Device::SetQualityLevel(qualityLevel);
   quitVetoId = engine::Application::AddWantsToQuit([this] { return QuitVeto(); });
 }
 

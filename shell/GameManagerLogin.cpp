@@ -41,7 +41,8 @@ void GameManager::Login() {
   auto failure = [self, offline, retry](const std::string& error) {
     engine::Log::Warning(error);
     if (GameManager* gm = self.get())
-      gm->ShowGlobalErrorBox("LOGIN FAILED", "CANNOT CONNECT TO SERVER:\n In offline mode you can only play local matches",
+      gm->ShowGlobalErrorBox("LOGIN FAILED",
+                             "CANNOT CONNECT TO SERVER:\n In offline mode you can only play local matches",
                              {TextBoxButton("PLAY OFFLINE", offline), TextBoxButton("RETRY", retry)}, true);
   };
   auto wrongVersion = [self, offline](const std::string&) {

@@ -280,7 +280,8 @@ engine::Routine LoginManager::StartSocketServerRoutine(int userID, std::string a
   engine::Log::Info("START SOCKET...");
   socketServerConnected = false;
   if (!ServiceConfig::IsAllowedAddress(address)) {
-    if (failure) failure("Cannot connect to socket server: the address must use wss:// (plain ws:// only on this machine)");
+    if (failure)
+      failure("Cannot connect to socket server: the address must use wss:// (plain ws:// only on this machine)");
     co_return;
   }
   float timer = socketServerTimeOut;

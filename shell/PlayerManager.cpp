@@ -32,7 +32,10 @@ std::optional<int> ClientVersionNumber(std::string_view version) {
 
 void PlayerManager::Awake() { PublishLocalProfile(); }
 
-void PlayerManager::Start() { isNewPlayer = engine::StoredSettings::GetInt("isNewPlayer", 1) == 1; PublishLocalProfile(); }
+void PlayerManager::Start() {
+  isNewPlayer = engine::StoredSettings::GetInt("isNewPlayer", 1) == 1;
+  PublishLocalProfile();
+}
 
 void PlayerManager::OnDestroy() {
   LocalProfile& local = CurrentLocalProfile();

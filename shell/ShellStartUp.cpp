@@ -9,6 +9,7 @@
 #include "online/Server.h"
 #include "online/ServiceConfig.h"
 #include "online/SocketServer.h"
+#include "shell/ConnectionWarning.h"
 #include "shell/GPManager.h"
 #include "shell/GameManager.h"
 #include "shell/GameOnlineShell.h"
@@ -51,6 +52,7 @@ ShellParts BuildShell(engine::GameObject& flow, ShellOptions options) {
   if (!gm.textBoxContent) gm.textBoxContent = flow.AddComponent<MessageBoxCanvas>()->canvas.get();
   if (options.atlas) TextBox::Skin() = options.atlas;
 
+  flow.AddComponent<ConnectionWarning>()->Build(&gm, options.atlas);
   parts.loginPanel = flow.AddComponent<OverlayPanel>(90);
   parts.loginPanel->Build(options.atlas);
   parts.loadingPanel = flow.AddComponent<OverlayPanel>(95);

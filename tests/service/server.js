@@ -2,7 +2,8 @@
 // Local stand-in of the game service for the online tests. Listens on 127.0.0.1 only.
 //
 //   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
-//                                [--tls-cert file --tls-key file]
+//                                [--tls-cert file --tls-key file] [--app-key KEY]
+//                                [--game-version X.Y.Z]
 //
 // Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
 // answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
@@ -37,7 +38,7 @@ const port = Number(arg('--port', '0'));
 // The application key shared with the game; with one, "app_id/login" must carry a token that
 // decrypts with it (AES-256-CBC, the "iv" field as IV) to a player id, and the same player id
 // always signs in as the same user.
-const appKey = arg('--app-key', process.env.SLUGRACE_APP_KEY || '');
+const appKey = arg('--app-key', '');
 const crypto = require('crypto');
 const players = new Map(); // player id -> user id
 const sockets = new Map();  // session cookie value -> user id, for the socket's cookie check
@@ -157,6 +158,16 @@ function decryptToken(token, iv) {
   }
 }
 
+// The worlds the game ships with, as the service would list them (the same record shape).
+function shippedWorlds() {
+  try {
+    const data = JSON.parse(fs.readFileSync(require('path').join(__dirname, '../../assets/GameData.json'), 'utf8'));
+    return Array.isArray(data.gameWorlds) ? data.gameWorlds : [];
+  } catch (e) {
+    return [];
+  }
+}
+
 function parseForm(body) {
   if (!body) return [];
   return body.split('&').map((pair) => {
@@ -218,7 +229,7 @@ function defaultPayload(path, fields, req) {
     case 'event/send':
       return { id: 5, name: 'Cup', coins: 10, xp: 20 };
     case 'world/get-all':
-      return { worlds_version: 3, game_worlds: [] };
+      return { worlds_version: 3, game_worlds: shippedWorlds() };
     case 'news/get':
       return { news_version: 2, news: [] };
     default:

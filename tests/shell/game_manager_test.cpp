@@ -12,6 +12,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Device.h"
 #include "model/SavesDataManager.h"
 #include "online/SocketServer.h"
 #include "shell/GameManager.h"
@@ -236,6 +237,19 @@ TEST_F(FlowWorld, SlugSelectorGoesOnTopOfTheSceneAndAwayAgain) {
   runtime.Frame(0.02f);
   EXPECT_FALSE(gm->SlugSelectorLoaded());
   EXPECT_EQ(engine::SceneManager::sceneCount(), 1);
+}
+
+TEST(QualityLevel, TheFirstFrameAppliesTheLevelOfTheDevicesMemory) {
+  for (auto [mb, level] : {std::pair{1000, 0}, std::pair{1800, 1}, std::pair{8000, 2}}) {
+    engine::Device::SetSystemMemoryOverrideMB(mb);
+    engine::Runtime runtime;
+    auto* gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
+    runtime.Frame(0.02f);
+    EXPECT_EQ(gm->QualityLevel(), level) << mb;
+    EXPECT_EQ(engine::Device::QualityLevel(), level) << mb;
+  }
+  engine::Device::SetSystemMemoryOverrideMB(std::nullopt);
+  engine::Device::SetQualityLevel(2);
 }
 
 TEST_F(FlowWorld, ADamagedSaveIsToldAtTheNextSceneChangeOnceAndNeverOverAnotherBox) {

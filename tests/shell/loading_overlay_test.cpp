@@ -7,6 +7,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
+#include "shell/ConnectionWarning.h"
+#include "shell/GameManager.h"
 #include "shell/LoadingCanvas.h"
 #include "shell/OverlayPanel.h"
 
@@ -62,6 +65,43 @@ TEST(LoadingOverlay, ShowsThePanelSpinnerAndTextAndGoesAgain) {
   const engine::Color after = renderer->ReadPixel(360, 640);
   EXPECT_FLOAT_EQ(after.r, empty.r);
   EXPECT_FLOAT_EQ(after.g, empty.g);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnectionWarningIcon, ShowsWhileTheServiceIsOutOfReachAndRetriesOnAPress) {
+  std::string error;
+  auto renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
+  ASSERT_TRUE(renderer) << error;
+  auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+  ASSERT_TRUE(atlas) << error;
+  engine::Runtime runtime;
+  auto* flow = engine::GameObject::Create("Flow");
+  auto* gm = flow->AddComponent<GameManager>();
+  auto* warning = flow->AddComponent<ConnectionWarning>();
+  warning->Build(gm, &*atlas);
+  int retries = 0;
+  gm->services.RetryLastFailedRequest = [&] { ++retries; };
+  runtime.Frame(0.1f);
+  EXPECT_FALSE(warning->shown());
+
+  gm->SetConnectionLost(ConnectionState::Reconnecting);
+  runtime.Frame(0.1f);
+  EXPECT_TRUE(warning->shown());
+  ASSERT_TRUE(warning->icon()->sprite.valid()) << "the game's globe picture";
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  warning->icon()->onClick.Invoke();
+  EXPECT_EQ(retries, 1);
+  if (const char* dir = std::getenv("SLUGRACE_SHOTS")) {
+    renderer->Clear({0.1f, 0.4f, 0.1f, 1});
+    engine::UIEventSystem::Main().Render(*renderer);
+    renderer->SavePNG(std::string(dir) + "/warning.png");
+  }
+  gm->SetConnectionLost(ConnectionState::Connected);
+  runtime.Frame(0.1f);
+  EXPECT_FALSE(warning->shown());
 }
 
 }  // namespace

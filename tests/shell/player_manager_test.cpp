@@ -135,7 +135,8 @@ TEST(ProfileStep, ServerStatsDecideWhichRequestsGoOut) {
       {"newer worlds", 2, app, 0, true, {{"worlds_version", "3"}}, {"world/get-all"}, false},
       {"new install", 3, "0.0.0", 0, true, {{"worlds_version", "3"}}, {"world/get-all"}, false},
       {"forced flag", 3, app, 1, true, {{"worlds_version", "3"}}, {"world/get-all"}, false},
-      {"no saved worlds", 3, app, 0, false, {{"worlds_version", "3"}}, {"world/get-all"}, false},
+      // Without saved worlds the shipped ones stay in the hub, so it is not empty.
+      {"no saved worlds", 3, app, 0, false, {{"worlds_version", "3"}}, {}, false},
       {"newer news", 3, app, 0, true, {{"worlds_version", "3"}, {"news_version", "2"}}, {"news/get"}, false},
       {"same minor, other patch", 3, app.substr(0, app.rfind('.')) + ".9", 0, true, {{"worlds_version", "3"}}, {},
        false},

@@ -17,6 +17,7 @@
 #include "race/RhythmManager.h"
 #include "race/ScreenWidgets.h"
 #include "race/SlugRaceView.h"
+#include "race/widgets/FitText.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
 
@@ -209,9 +210,13 @@ void ResultManager::Awake() {
   winnerEyes_->rect.Stretch();
   winnerEyes_->preserveAspect = true;
   winnerEyes_->raycast = false;
-  endUI_.text = AddScreenLabel(*card, "WinnerName", {0.5f, 0}, {0, 110}, {500, 80}, 52);
-  endUI_.text->style.color = {0.22f, 0.14f, 0.1f, 1};
-  endUI_.text->style.shadow = false;
+  auto* winnerName = card->Add<FitText>("WinnerName");
+  winnerName->rect.AnchorAt({0.5f, 0}, {0, 110}, {500, 80});
+  winnerName->maxFontSize = winnerName->style.fontSize = 52;
+  winnerName->minFontSize = 20;
+  winnerName->style.bold = true;
+  winnerName->style.color = {0.22f, 0.14f, 0.1f, 1};
+  endUI_.text = winnerName;
   endPanel_->SetActive(false);
 
   recap_ = canvas_->Add<ResultMatchRecapPanel>(atlas);
@@ -637,8 +642,6 @@ void ResultManager::ShowWinnerScreen() {
   const PlayerDataRef winner = FindWinner(match_->players);
   endUI_.Set(winner);
   if (winner) {
-    const float chars = static_cast<float>(std::max<std::size_t>(endUI_.text->text.size(), 1));
-    endUI_.text->style.fontSize = std::clamp(endUI_.text->rect.sizeDelta.x / (0.8f * chars), 24.0f, 52.0f);
     const SlugDataRef slug = winner->currentMatchHandle ? winner->AssignedSlugData() : nullptr;
     const std::string head = slug && slug->slugHeadSkin ? slug->slugHeadSkin->slugHeadScreamingSprite4 : "";
     winnerEyes_->sprite = ResolveSprite(atlas, HeadEyesRef(head));

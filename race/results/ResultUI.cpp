@@ -10,6 +10,7 @@
 #include "model/GameData.h"
 #include "model/SlugSkins.h"
 #include "race/SlugRaceView.h"
+#include "race/widgets/FitText.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/SlugSkinSheets.h"
 
@@ -97,9 +98,14 @@ ResultUI::ResultUI(const engine::SpriteAtlas* atlas, std::string name)
   headEyes->raycast = false;
   headEyes->SetActive(false);
 
-  usernameText = AddLabel(*this, "Name", {0, 0.5f}, {kNameLeftWithHead, 0}, {kRowWidth - kNameLeftWithHead - 14, 60},
-                          kNameFont);
-  usernameText->style.alignment = engine::TextAlignment::MiddleLeft;
+  auto* nameText = Add<FitText>("Name");
+  nameText->rect.AnchorAt({0, 0.5f}, {kNameLeftWithHead, 0}, {kRowWidth - kNameLeftWithHead - 14, 60});
+  nameText->maxFontSize = nameText->style.fontSize = kNameFont;
+  nameText->minFontSize = 14.0f;
+  nameText->style.bold = true;
+  nameText->style.color = kInk;
+  nameText->style.alignment = engine::TextAlignment::MiddleLeft;
+  usernameText = nameText;
 
   scoreObj = Add<engine::Widget>("Score");
   scoreObj->rect.AnchorAt({1, 0.5f}, {-14, 0}, {kScoreWidth, 70});
@@ -153,13 +159,6 @@ void ResultUI::TakeHead(const PlayerData& player) {
   playerUI->rect.rotation = headRotation;
 }
 
-void ResultUI::FitName() {
-  // Long names shrink rather than run into the score: bold capitals take about 0.8 em each.
-  const float chars = static_cast<float>(std::max<std::size_t>(usernameText->text.size(), 1));
-  const float fits = usernameText->rect.sizeDelta.x / (0.8f * chars);
-  usernameText->style.fontSize = std::clamp(fits, 18.0f, kNameFont);
-}
-
 void ResultUI::Set(const PlayerData& player, int score, std::optional<int> currentRank, std::optional<int> newRank,
                    float scale, bool expelled, int swapIndex_, bool showScore, bool showSlug) {
   usernameText->text = player.playerName;
@@ -198,7 +197,6 @@ void ResultUI::Set(const PlayerData& player, int score, std::optional<int> curre
   const float right = showScore ? kRowWidth - kNameRightWithScore : 14.0f;
   usernameText->rect.anchoredPosition.x = left;
   usernameText->rect.sizeDelta.x = kRowWidth - left - right;
-  FitName();
 }
 
 void ResultUI::SetPreview(const PlayerData& player, int) {
@@ -214,7 +212,6 @@ void ResultUI::SetPreview(const PlayerData& player, int) {
   additionScoreObj->SetActive(false);
   usernameText->rect.anchoredPosition.x = kNameLeftWithHead;
   usernameText->rect.sizeDelta.x = kRowWidth - kNameLeftWithHead - 14.0f;
-  FitName();
 }
 
 void ResultUI::ScoreAnimation(int addedScore, int totalScore, float delay) {
@@ -297,7 +294,13 @@ ResultMatchRecapPanel::ResultMatchRecapPanel(const engine::SpriteAtlas* atlas, s
   auto* plate = AddPicture(*this, "Plate", atlas, "ui/panel.png", {0.95f, 0.9f, 0.8f, 1}, true);
   plate->rect.Stretch();
   plate->raycast = true;  // the recap takes the touches meant for what lies under it
-  playerNameText = AddLabel(*this, "Name", {0.5f, 1}, {0, -70}, {560, 64}, 46);
+  auto* nameText = Add<FitText>("Name");
+  nameText->rect.AnchorAt({0.5f, 1}, {0, -70}, {560, 64});
+  nameText->maxFontSize = nameText->style.fontSize = 46;
+  nameText->minFontSize = 18;
+  nameText->style.bold = true;
+  nameText->style.color = kInk;
+  playerNameText = nameText;
   playerRankingText = AddLabel(*this, "Place", {0.5f, 1}, {0, -136}, {560, 56}, 40, {0.85f, 0.5f, 0.05f, 1});
 
   struct Line {
@@ -335,8 +338,6 @@ engine::Routine ResultMatchRecapPanel::InitPanelRoutine(PlayerDataRef playerdata
                                                         int totalXp) {
   using UsefulScripts::Utilities;
   playerNameText->text = playerdata ? playerdata->playerName : "";
-  const float chars = static_cast<float>(std::max<std::size_t>(playerNameText->text.size(), 1));
-  playerNameText->style.fontSize = std::clamp(playerNameText->rect.sizeDelta.x / (0.8f * chars), 22.0f, 46.0f);
   playerRankingText->text = ToUpperName(rankingOrdinal) + " PLACE";
   for (engine::Text* t : {matchRankingCoinsText, matchCollectedCoinsText, matchTotalCoinsText, matchXpText})
     t->text = "0";

@@ -75,7 +75,6 @@ class ResultUI : public engine::Widget {
   void ShowHeadFor(int rank);
   void ShowHead(const std::string& ref, const std::string& frame);
   void TakeHead(const PlayerData& player);
-  void FitName();
   engine::Routine ScreamRoutine(float time, float delay);
 
   const engine::SpriteAtlas* atlas_;

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteAtlas.h"
 #include "model/GameData.h"
 #include "race/SlugRaceView.h"
+#include "race/widgets/FitText.h"
 
 namespace slugrace {
 
@@ -45,7 +46,10 @@ UserTabUI::UserTabUI(const engine::SpriteAtlas* atlas, std::string name)
   slugImage->rect.sizeDelta = {46, 46};
   slugImage->preserveAspect = true;
   slugImage->raycast = false;
-  userNameText = Add<engine::Text>("Name");
+  auto* nameText = Add<FitText>("Name");
+  nameText->maxFontSize = 18;
+  nameText->minFontSize = 8;
+  userNameText = nameText;
   userNameText->rect.anchorMin = {0, 0};
   userNameText->rect.anchorMax = {1, 0};
   userNameText->rect.pivot = {0.5f, 0};
@@ -64,9 +68,6 @@ void UserTabUI::Init(int racePlayerID_, std::string_view username, const SlugDat
                      bool setConnected) {
   racePlayerID = racePlayerID_;
   userNameText->text = std::string(username);
-  // A tab is as wide as its share of the list; the name shrinks to stay inside it.
-  const float chars = static_cast<float>(std::max<std::size_t>(username.size(), 1));
-  userNameText->style.fontSize = std::clamp((rect.sizeDelta.x - 10.0f) / (0.75f * chars), 9.0f, 18.0f);
   if (!assignedSlugData) {
     slugImage->SetActive(false);
     return;

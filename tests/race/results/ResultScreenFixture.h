@@ -20,6 +20,8 @@
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/FrameDraw.h"
+#include "engine/ui/FrameInput.h"
+#include "engine/ui/LayoutCheck.h"
 #include "model/GameData.h"
 #include "model/SlugData.h"
 #include "race/results/ResultManager.h"
@@ -109,11 +111,17 @@ struct ResultScreen {
   bool RunUntil(std::function<bool()> done, int frames = 60 * 40) { return runtime.RunUntil(done, kDt, frames); }
   void RunSeconds(float s) { runtime.RunFrames(static_cast<int>(s / kDt + 0.5f), kDt); }
 
-  // Draws the frame as the window would and writes it as <name>.png.
+  // Draws the frame as the window would, writes it as <name>.png and checks that every text
+  // on it is inside the screen and its own box and clear of the others.
   void Draw(const std::string& name) {
     engine::DrawFrame(*renderer);
     std::string error;
-    ASSERT_TRUE(renderer->SavePNG(folder / (name + ".png"), &error)) << error;
+    const std::filesystem::path file = folder / (name + ".png");
+    ASSERT_TRUE(renderer->SavePNG(file, &error)) << error;
+    const auto problems =
+        engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
+                            {0, 0, static_cast<float>(renderer->width()), static_cast<float>(renderer->height())});
+    EXPECT_TRUE(problems.empty()) << name << " (" << file.string() << "):\n" << engine::Describe(problems);
   }
 
   // A widget's box on the screen, in pixels (lower-left origin, as pixel reads take it).

@@ -204,6 +204,27 @@ TEST(LaterRoundFrame, AddedPointsStandBetweenNameAndScore) {
   EXPECT_EQ(r->standingsRows()[3]->rankText->text, "1");
 }
 
+TEST(LongNameFrames, LongNamesShrinkInsideTheirRowsAndCards) {
+  ResultScreen screen(720, 1280);
+  ASSERT_TRUE(screen.renderer && screen.atlas);
+  screen.MakeMatch(MatchType::Test, 3, 1);
+  screen.match->players[0]->SetName("GRANDMOTHER WILHELMINA");
+  screen.match->players[1]->SetName("MMMMMMMMMMMMMMMM");
+  screen.ShowRound(screen.ArrivalTable());
+  ResultManager* r = screen.Result();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->roundRows().size() == 3u; }));
+  screen.RunSeconds(ScheduleRowEntries(3).waitAfter - 0.1f);
+  screen.Draw("long_names_round");
+  ASSERT_TRUE(screen.RunUntil([&] { return r->SequenceDone(); }));
+  screen.Draw("long_names_standings");
+  r->NextOrExit();
+  screen.runtime.Frame(ResultScreen::kDt);
+  screen.Draw("long_names_winner");
+  r->NextOrExit();
+  ASSERT_TRUE(screen.RunUntil([&] { return r->NextShown(); }));
+  screen.Draw("long_names_recap");
+}
+
 class WinnerAndRecapFrames : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(WinnerAndRecapFrames, TheWinnerCardShowsTheHeadAndTheRecapCountsUp) {

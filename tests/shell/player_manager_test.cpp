@@ -271,6 +271,10 @@ TEST(ProfileStep, ASlugUpdateSetsTheBalanceOnSuccessAndReportsAFailureOnce) {
 namespace {
 
 TEST_F(PlayerWorld, AnOfflineStartWithoutSavedWorldsKeepsTheShippedOnes) {
+  // Other tests of this program replace the worlds: start from the shipped ones.
+  std::vector<slugrace::GameWorldData> content;
+  for (const slugrace::BWorldData& w : slugrace::GameData::mData().contentWorlds) content.emplace_back(w);
+  slugrace::GameData::SetWorlds(content);
   const std::size_t shipped = slugrace::GameData::GetAllWorlds().size();
   ASSERT_GT(shipped, 0u);
   player->LoadWorldsFromSaves();

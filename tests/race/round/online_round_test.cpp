@@ -3,6 +3,8 @@
 // as the event channel would, so each step of the round can be checked on the wire.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <iostream>
 
@@ -428,7 +430,8 @@ class WaitingPanel : public OnlineRoundTest, public ::testing::WithParamInterfac
   void KeyFrame(const std::string& name) {
     engine::DrawFrame(*renderer);
     const WaitingScreenSize s = GetParam();
-    const std::string file = "waiting_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    const std::string file = (std::filesystem::temp_directory_path() / "slugrace_online_frames").string() + "/" + "waiting_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "slugrace_online_frames");
     std::string error;
     EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
     const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),

@@ -2,6 +2,8 @@
 // a guest's start from the match events, the QR code, and the screen's key frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -254,7 +256,8 @@ class LobbyScreen : public LobbyTest, public ::testing::WithParamInterface<Lobby
   void KeyFrame(const std::string& name) {
     engine::DrawFrame(*renderer);
     const LobbyScreenSize s = GetParam();
-    const std::string file = "lobby_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    const std::string file = (std::filesystem::temp_directory_path() / "slugrace_online_frames").string() + "/" + "lobby_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
+    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "slugrace_online_frames");
     std::string error;
     EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
     const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),

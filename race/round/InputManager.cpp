@@ -16,6 +16,10 @@
 #include "engine/ui/Canvas.h"
 #include "model/BotArchive.h"
 #include "model/GameData.h"
+#include "online/Server.h"
+#include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
+#include "shell/TextBox.h"
 
 namespace slugrace::drawing {
 
@@ -263,12 +267,52 @@ engine::Routine InputManager::AcquirePlayerInput(TrackData requiredData, SlugDat
     if (trace) trace->slugData = slugData;
     if (trace && GameData::IsLoaded() && GameData::Settings().DEBUG_saveBotsForLocalGame)
       BotArchiveManager::AddToArchive(trackData.mapID, trace->SerializePlayerInput(false));
+    if (trace && ShouldAskAdminToSaveTrace()) {
+      engine::Routine ask = AskAdminToSaveTrace(trackData.mapID, trace->SerializePlayerInput(false));
+      co_await ask;
+    }
     if (callback) callback(true, trace);
     co_await ShowInputResult(true, trace ? trace->finishTime : 100.0f, currentLevel);
   }
   inputUI.HideInputResult();
   ResetDrawing();
   inputUI.HideInputUI();
+}
+
+bool InputManager::ShouldAskAdminToSaveTrace() const {
+  if (!GameData::IsLoaded() || !GameData::Settings().DEVELOP_AskAdminsToSaveTraces) return false;
+  if (signedInPlayerIsAdmin) return signedInPlayerIsAdmin();
+  GameManager* gm = GameManager::Instance();
+  return gm && gm->CurrentPlayer() && gm->CurrentPlayer()->IsAdmin();
+}
+
+engine::Routine InputManager::AskAdminToSaveTrace(int mapID, std::string traceText) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) co_return;
+  // Shared with the box's buttons and the upload's answer, which may outlive this routine.
+  auto pending = std::make_shared<int>(1);  // the box, then the upload
+  gm->ShowGlobalErrorBox("BOT ARCHIVE", "Save trace as bot?",
+                         {TextBoxButton("NO", [pending] { *pending = 0; }),
+                          TextBoxButton("SEND",
+                                        [pending, mapID, traceText] {
+                                          Server* server = Server::Instance();
+                                          if (!server) {
+                                            *pending = 0;
+                                            return;
+                                          }
+                                          server->POST_AddBot(
+                                              mapID, traceText, false,
+                                              [pending](const Server::Json&) {
+                                                engine::Log::Info("Bot sent to server!");
+                                                *pending = 0;
+                                              },
+                                              [pending](const HandledError<>& e) {
+                                                engine::Log::Error("Cannot send bot to server: " + e.message);
+                                                *pending = 0;
+                                              });
+                                        })},
+                         true);
+  while (*pending != 0) co_await engine::NextFrame();
 }
 
 PlayerResultType InputManager::GradeFor(bool success, float time, const MLevel& level, float& animationTime) {

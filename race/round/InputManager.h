@@ -89,6 +89,9 @@ struct TrackData {
 
 class InputManager : public engine::Component {
  public:
+  // Whether the signed-in player is an admin; none asks the player's profile.
+  std::function<bool()> signedInPlayerIsAdmin;
+
   using Callback = std::function<void(bool success, std::shared_ptr<PlayerTraceInput> trace)>;
 
   // Scene wiring: the world the level's areas are in, the conversion of screen points to the
@@ -178,6 +181,9 @@ class InputManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // Admins may keep a good trace as a bot of the service ("DEVELOP_AskAdminsToSaveTraces").
+  bool ShouldAskAdminToSaveTrace() const;
+  engine::Routine AskAdminToSaveTrace(int mapID, std::string traceText);
   engine::Vector2 ToWorld(engine::Vector2 screen) const;
   MClickable* TargetOf(engine::ColliderId id, bool& isEndArea) const;
   bool IsCheckpoint(engine::ColliderId id) const;

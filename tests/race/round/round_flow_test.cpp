@@ -23,6 +23,7 @@
 #include "race/round/RaceManager.h"
 #include "race/round/RaceScene.h"
 #include "shell/GameManager.h"
+#include "shell/TextBox.h"
 
 namespace slugrace {
 namespace {
@@ -132,6 +133,31 @@ struct LocalMatch : ::testing::Test {
     return runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 5000);
   }
 };
+
+TEST_F(LocalMatch, AnAdminIsAskedToKeepAGoodTraceAsABot) {
+  GameSettings& settings = GameData::Settings();
+  const bool before = settings.DEVELOP_AskAdminsToSaveTraces;
+  settings.DEVELOP_AskAdminsToSaveTraces = true;
+  Start(102, 3);
+  bool admin = true;
+  Input()->signedInPlayerIsAdmin = [&admin] { return admin; };
+  const auto route = Route("garden_2");
+  ASSERT_TRUE(WaitForDrawing(1));
+  Draw(route, 2.2f);
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->title(), "BOT ARCHIVE");
+  EXPECT_EQ(gm->CurrentTextBox()->message(), "Save trace as bot?");
+  EXPECT_TRUE(gm->CurrentTextBox()->isPriority());
+  runtime.RunFrames(30, kDt);
+  EXPECT_NE(Race()->DrawingPlayer(), nullptr);
+  EXPECT_EQ(Race()->DrawingPlayer()->id_client, 1) << "the round waits for the answer";
+  gm->CurrentTextBox()->PressButton(0);  // NO
+  admin = false;
+  ASSERT_TRUE(WaitForDrawing(2));
+  Draw(route, 2.3f);
+  EXPECT_EQ(gm->CurrentTextBox(), nullptr) << "only admins are asked";
+  settings.DEVELOP_AskAdminsToSaveTraces = before;
+}
 
 TEST_F(LocalMatch, TwoPlayersDrawThenTheRaceIsComputedLiveAndTheRoundEnds) {
   withPlayback = true;

@@ -1,12 +1,13 @@
 # Runs the game headless with a screenshot and checks what it reports and writes: the intro
-# runs its second, then the menu takes the scripted tap.
+# runs its second, then a scripted player closes the title zipper, opens the local match on the
+# world map, picks two tracks and starts the race.
 file(REMOVE "${OUT}")
-execute_process(COMMAND "${APP}" --headless-frames 120 --screenshot "${OUT}"
+execute_process(COMMAND "${APP}" --headless-frames 1400 --screenshot "${OUT}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "slugrace exited with ${rc}: ${err}")
 endif()
-if(NOT out MATCHES "120 headless frames, 1 button presses")
+if(NOT out MATCHES "1400 headless frames, 7 button presses, scene Race")
   message(FATAL_ERROR "unexpected report: ${out}")
 endif()
 if(NOT EXISTS "${OUT}")

@@ -9,20 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "app/FrontDoor.h"
 #include "app/GameLoop.h"
-#include "app/TestScene.h"
+#include "app/Startup.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppLinks.h"
+#include "engine/platform/LinkForwarding.h"
 #include "engine/render/SpriteAtlas.h"
 #include "race/round/LocalMatchLauncher.h"
+#include "race/RhythmManager.h"
+#include "screens/FrontDoorPlayer.h"
+#include "screens/dev/DeveloperScreens.h"
+#include "screens/map/MapScene.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
+#include "shell/LinkListener.h"
 #include "shell/Logger.h"
+#include "shell/ShellStartUp.h"
 
 namespace {
 
@@ -31,6 +39,7 @@ struct Options {
   int headlessFrames = -1;  // -1: a real window
   std::string screenshot;
   std::string link;  // the address that opened the game
+  std::string scene;  // a developer's start straight into a scene ("Map")
   bool help = false;
   std::string error;
 };
@@ -68,6 +77,10 @@ Options Parse(int argc, char** argv) {
       const char* v = value("an address");
       if (!v) break;
       o.link = v;
+    } else if (a == "--scene") {
+      const char* v = value("a scene name");
+      if (!v) break;
+      o.scene = v;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -80,32 +93,31 @@ Options Parse(int argc, char** argv) {
 }
 
 constexpr const char* kUsage =
-    "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]]\n"
-    "                [--headless-frames N [--screenshot out.png]] [--link URL]\n"
-    "  --local               start straight into a local match on one device (players 1-4,\n"
-    "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited)\n"
+    "usage: slugrace [--local [--players N] [--world W] [--track T] [--attempts A] [--rounds R]\n"
+    "                         [--tutorial]]\n"
+    "                [--headless-frames N [--screenshot out.png]] [--link URL] [--scene NAME]\n"
+    "  --local               start straight into a local match on one device (players 2-4,\n"
+    "                        world and track from 1, attempts per drawing 0-5 with 0 unlimited,\n"
+    "                        --tutorial shows how to draw first)\n"
     "  --headless-frames N   render N frames without a display (60 per second of game time)\n"
     "  --screenshot FILE     write the last headless frame as PNG\n"
-    "  --link URL            open the game through a link (an invitation to a match)\n";
+    "  --link URL            open the game through a link (an invitation to a match)\n"
+    "  --scene NAME          start in a scene after the intro's set-up (Map, DeveloperScreens)\n";
 
-// Seconds the intro shows before the menu.
-constexpr float kIntroWait = 1.0f;
-
-// A plain start: the game-flow object, then "Intro", which hands over to "Menu" (for now the
-// first window's scene, built when the menu opens).
-void StartThroughIntro(engine::Renderer& renderer, std::unique_ptr<slugrace::TestScene>& menu, bool playMusic) {
-  engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  flow->AddComponent<slugrace::GameManager>();
-  flow->AddComponent<slugrace::Logger>();  // shows nothing unless a build turns showLogs on
-  flow->AddComponent<slugrace::DeepLinkManager>();
-  engine::SceneManager::Register("Intro", [](engine::Scene) {
-    auto* intro = engine::GameObject::Create("Intro")->AddComponent<slugrace::IntroManager>();
-    intro->waitFor = kIntroWait;
-  });
-  engine::SceneManager::Register("Menu", [&renderer, &menu, playMusic](engine::Scene) {
-    menu = std::make_unique<slugrace::TestScene>(renderer, playMusic);
-  });
-  engine::SceneManager::LoadScene("Intro");
+// The single-player map, the scenes its races pass through and the developer screens; with
+// `scene` the game starts there instead of the intro. False when there is no such scene.
+bool RegisterSinglePlayerScenes(const Options& o, engine::Renderer& renderer, const engine::SpriteAtlas* atlas) {
+  slugrace::MapSceneOptions map;
+  map.atlas = atlas;
+  map.renderer = &renderer;
+  map.openDeveloperScreens = [] { engine::SceneManager::LoadScene("DeveloperScreens"); };
+  slugrace::RegisterMapScene(map);
+  slugrace::RegisterMapRaceScenes(atlas, &renderer);
+  slugrace::RegisterDeveloperScreens(atlas, &renderer);
+  if (o.scene.empty()) return true;
+  if (!engine::SceneManager::IsRegistered(o.scene)) return false;
+  engine::SceneManager::LoadScene(o.scene);
+  return true;
 }
 
 int RunHeadless(const Options& o) {
@@ -117,6 +129,7 @@ int RunHeadless(const Options& o) {
   }
   engine::AudioOutput::Open(engine::AudioBackend::Null);
   int presses = 0;
+  std::string reached = "Race";
   if (o.local) {
     // The atlas outlives the loop, whose objects point at its pictures.
     auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
@@ -131,34 +144,36 @@ int RunHeadless(const Options& o) {
       return 1;
     }
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
-    // Once the menu is up: a tap on its button and a stroke across the grass, through the same
-    // input as a finger.
+    slugrace::StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      return 1;
+    }
+    // A scripted player walks through the screens with touches, as a person would; started on
+    // the map, the first slug is held, then walked into the race building.
     const float dt = 1.0f / 60.0f;
-    std::optional<engine::TouchScript> touches;
-    float menuStart = 0.0f;
+    slugrace::FrontDoorPlayer player;
+    std::optional<engine::TouchScript> mapWalk;
     loop.RunHeadless(o.headlessFrames, dt, [&](int frame) {
-      if (menu && !touches) {
-        engine::Vector2 button = menu->ButtonScreenCenter();
-        menuStart = frame * dt;
-        std::vector<engine::ScriptedTouch> script = {{0.10f, engine::TouchPhase::Began, button},
-                                                     {0.15f, engine::TouchPhase::Ended, button}};
-        auto stroke = engine::TouchScript::Stroke({120, 700}, {600, 820}, 0.3f, 0.5f, dt);
-        script.insert(script.end(), stroke.begin(), stroke.end());
-        touches.emplace(std::move(script));
+      if (o.scene == "Map") {
+        if (!mapWalk && frame > 2) mapWalk = slugrace::WalkFirstSlugIntoRaceBuilding(frame * dt + 0.1f);
+        if (mapWalk) mapWalk->Feed(engine::Input::Main(), frame * dt);
+      } else if (o.scene.empty()) {
+        player.Frame(engine::Input::Main(), frame * dt);
       }
-      if (touches) touches->Feed(engine::Input::Main(), frame * dt - menuStart);
     });
-    presses = menu ? menu->presses() : 0;
+    presses = player.taps();
+    reached = engine::SceneManager::GetActiveScene().name();
     if (!o.screenshot.empty() && !renderer->SavePNG(o.screenshot, &error)) {
       std::fprintf(stderr, "slugrace: %s\n", error.c_str());
       return 1;
     }
   }
   engine::AudioOutput::Close();
-  std::printf("slugrace: %d headless frames, %d button presses\n", o.headlessFrames, presses);
+  std::printf("slugrace: %d headless frames, %d button presses, scene %s\n", o.headlessFrames, presses,
+              reached.c_str());
   return 0;
 }
 
@@ -170,6 +185,15 @@ int RunWindowed(const Options& o) {
   if (!renderer) {
     std::fprintf(stderr, "slugrace: %s\n", error.c_str());
     return 1;
+  }
+  // Without a display SDL falls back to a window nobody can see: say so instead of running
+  // on invisibly.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr,
+                 "slugrace: there is no display to open the game's window on; use --headless-frames N "
+                 "(with --screenshot out.png) to render without one\n");
+    return 2;
   }
   engine::AudioOutput::Open(engine::AudioBackend::Auto);
   if (o.local) {
@@ -183,9 +207,14 @@ int RunWindowed(const Options& o) {
     }
     loop.RunWindowed();
   } else {
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     slugrace::GameLoop loop(*renderer);
-    std::unique_ptr<slugrace::TestScene> menu;
-    StartThroughIntro(*renderer, menu, true);
+    slugrace::StartThroughIntro(*renderer, atlas ? &*atlas : nullptr);
+    if (!RegisterSinglePlayerScenes(o, *renderer, atlas ? &*atlas : nullptr)) {
+      std::fprintf(stderr, "slugrace: no scene %s\n", o.scene.c_str());
+      engine::AudioOutput::Close();
+      return 1;
+    }
     loop.RunWindowed();
   }
   engine::AudioOutput::Close();
@@ -202,6 +231,11 @@ int main(int argc, char** argv) {
   }
   if (o.help) {
     std::printf("%s", kUsage);
+    return 0;
+  }
+  // A second launch with a link hands it to the game that already runs, and is done.
+  if (!o.link.empty() && !o.local && o.headlessFrames < 0 && engine::LinkInbox::ForwardToRunningGame(o.link)) {
+    std::printf("slugrace: the link went to the game that is already running\n");
     return 0;
   }
   // A link that launched the game is read once the game-flow object is up.

@@ -1,5 +1,7 @@
 #include "model/RaceMatch.h"
 
+#include <stdexcept>
+
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "model/GameData.h"
@@ -89,6 +91,47 @@ void PlayerData::CreateUserRoundData(PlayerTraceInput trace) {
 std::string SlugInstancingErrorMessage(bool simulationSlug, std::string_view failure) {
   return std::string(simulationSlug ? "FAIL INSTANCING SIMULATION SLUG:" : "FAIL INSTANCING RACING SLUG:") + "\n" +
          ToUpperName(failure);
+}
+
+SlugInstancing& CurrentSlugInstancing() {
+  static SlugInstancing instancing;
+  return instancing;
+}
+
+namespace {
+void ShowSlugFailure(bool simulationSlug, const std::string& failure) {
+  const std::string message = SlugInstancingErrorMessage(simulationSlug, failure);
+  engine::Log::Error(message);
+  if (const auto& show = CurrentSlugInstancing().showFatalError) show("FATAL ERROR", message);
+}
+}  // namespace
+
+SlugControllerRace* PlayerData::AssignRaceSlug(engine::Transform* slugContainer, float unscaledtimeToTicksConverter) {
+  try {
+    const auto& make = CurrentSlugInstancing().makeRaceSlug;
+    if (!make) throw std::runtime_error("no race slug template");
+    SlugControllerRace* slug = make(*this, slugContainer, unscaledtimeToTicksConverter);
+    if (!slug) throw std::runtime_error("the race slug template made no slug");
+    if (currentRoundHandle) currentRoundHandle->slugRaceController = slug;
+    return slug;
+  } catch (const std::exception& e) {
+    ShowSlugFailure(false, e.what());
+    return nullptr;
+  }
+}
+
+SlugControllerSim* PlayerData::AssignSimSlug(engine::Transform* slugContainer) {
+  try {
+    const auto& make = CurrentSlugInstancing().makeSimSlug;
+    if (!make) throw std::runtime_error("no simulation slug template");
+    SlugControllerSim* slug = make(*this, slugContainer);
+    if (!slug) throw std::runtime_error("the simulation slug template made no slug");
+    if (currentRoundHandle) currentRoundHandle->slugSimController = slug;
+    return slug;
+  } catch (const std::exception& e) {
+    ShowSlugFailure(true, e.what());
+    return nullptr;
+  }
 }
 
 LocalProfile& CurrentLocalProfile() {

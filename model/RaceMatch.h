@@ -14,6 +14,10 @@
 #include "model/ServiceRecords.h"
 #include "model/SlugData.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace slugrace {
 
 class SlugControllerSim;
@@ -122,7 +126,22 @@ class PlayerData {
   void CreateUserRoundData(PlayerTraceInput trace);
   // A participant can run this round: it has a trace that can be raced.
   bool HasValidTrace() const;
+  // The participant's race slug (simulation slug) made under the container by the scene's maker
+  // (CurrentSlugInstancing) and kept in the round data; when it cannot be made, the "FATAL ERROR"
+  // box is shown and none is returned.
+  SlugControllerRace* AssignRaceSlug(engine::Transform* slugContainer, float unscaledtimeToTicksConverter);
+  SlugControllerSim* AssignSimSlug(engine::Transform* slugContainer);
 };
+
+// Who makes the participants' slugs: the stage and the simulation register their makers (the
+// slug templates live above the model), and the race scene how a failure is shown. A maker
+// throws when it cannot make the slug.
+struct SlugInstancing {
+  std::function<SlugControllerRace*(PlayerData&, engine::Transform*, float converter)> makeRaceSlug;
+  std::function<SlugControllerSim*(PlayerData&, engine::Transform*)> makeSimSlug;
+  std::function<void(const std::string& title, const std::string& message)> showFatalError;
+};
+SlugInstancing& CurrentSlugInstancing();
 
 // The message of the "FATAL ERROR" box shown when a participant's slug cannot be placed in
 // the scene: "FAIL INSTANCING RACING SLUG:" (or "...SIMULATION SLUG:"), a line break, then the

@@ -3,6 +3,7 @@
 // boxes, the loading overlay, the connection state, scene changes). The shell implements it and
 // hands it to Server::SetShell and SocketServer::SetShell; tests put a recorder in its place.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ class IOnlineShell {
 
   // The player's client version (major × 10000 + minor × 100), sent with "match/join".
   virtual int ClientVersion() const = 0;
+
+  // Whether the shell knows the subscribed match, so match events of other rooms can be
+  // dropped; and that match's id (none while no match is subscribed).
+  virtual bool KnowsMatches() const { return false; }
+  virtual std::optional<int> SubscribedMatchId() const { return std::nullopt; }
 };
 
 }  // namespace slugrace

@@ -1,6 +1,8 @@
 #include "online/Server.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/StoredSettings.h"
 #include "model/Json.h"
+#include "online/ServiceConfig.h"
 
 namespace slugrace {
 
@@ -74,6 +77,7 @@ struct Server::Call {
   FailureAction onFail;
   bool block = false;
   ServerErrorType type = ServerErrorType::NoConnection;
+  ServerErrorType defaultType = ServerErrorType::NoConnection;  // the operation's own, for a retry
   bool discrete = false;
 
   CallState state = CallState::Processing;
@@ -86,17 +90,7 @@ struct Server::Call {
 
 Server* Server::Instance() { return InstanceRef().get(); }
 
-std::string Server::ConfiguredBasePath() {
-  std::string path;
-  if (const char* env = std::getenv(kBasePathEnvironment); env && *env) {
-    path = env;
-  } else {
-    path = engine::StoredSettings::GetString(kBasePathSetting, kDefaultBasePath);
-  }
-  if (path.empty()) path = std::string(kDefaultBasePath);
-  if (path.back() != '/') path += '/';
-  return path;
-}
+std::string Server::ConfiguredBasePath() { return ServiceConfig::BasePath(); }
 
 void Server::Awake() {
   auto& instance = InstanceRef();
@@ -116,12 +110,44 @@ void Server::OnDestroy() {
 
 void Server::Update() { transport().Poll(); }
 
+void Server::OnApplicationQuit() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!openTransfers_.empty() && std::chrono::steady_clock::now() < until) {
+    transport().Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Server::OnDisable() {
+  // The routines stop with the component: their kinds must not stay registered, or no request of
+  // those kinds could ever run again.
+  for (auto id : openTransfers_) transport().Cancel(id);
+  openTransfers_.clear();
+  if (!activeRequests_.empty()) {
+    activeRequests_.clear();
+    ShellOr(shell_).HideLoader();
+  }
+}
+
 void Server::SetTransport(engine::IHttpTransport* transport) { transport_ = transport; }
 
 engine::IHttpTransport& Server::transport() {
   if (transport_) return *transport_;
   if (!ownClient_) ownClient_ = std::make_unique<engine::HttpClient>();
   return *ownClient_;
+}
+
+std::string Server::SessionCookie() const {
+  if (transport_ || !ownClient_) return {};
+  std::string_view rest = basePath;
+  if (auto scheme = rest.find("://"); scheme != std::string_view::npos) rest = rest.substr(scheme + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (!rest.empty() && rest.front() == '[') {
+    rest = rest.substr(1, rest.find(']') - 1);
+  } else {
+    rest = rest.substr(0, rest.find(':'));
+  }
+  return ownClient_->CookieHeader(rest);
 }
 
 bool Server::IsRequestActive(RequestEnum kind) const {
@@ -182,6 +208,7 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
   call->onFail = std::move(onFail);
   call->block = errorBlockProgress;
   call->type = errorType;
+  call->defaultType = errorType;
   call->discrete = discreteCall;
   const std::string name = RequestName(requestEnum);
   if (!discreteCall) ShellOr(shell_).ShowLoader("");
@@ -205,11 +232,10 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
     if (timedOut) {
       if (!call->discrete) {
         engine::Ref<Server> self(this);
-        ShellOr(shell_).ShowGlobalErrorBox(
-            "CONNECTION ERROR", "Request processing timeout",
-            {{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }},
-             {"RETRY", [self] { if (self) self->RetryLastFailedRequest(); }}},
-            true);
+        ShellOr(shell_).ShowGlobalErrorBox("CONNECTION ERROR", "Request processing timeout",
+                                           {{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }},
+                                            {"RETRY", MakeRetry(call)}},
+                                           true);
       }
     } else if (call->state == CallState::Abort && !call->discrete) {
       PresentAbort(call);
@@ -219,8 +245,13 @@ engine::Routine Server::ServerPostOrGet_Routine(RequestType requestType, Request
       break;
     }
     co_await engine::WaitForSeconds(kResendDelaySeconds);
-    // A late answer to a timed-out attempt may have come meanwhile: it settles the request.
-    if (call->state == CallState::Abort || call->state == CallState::Succeed) break;
+    // A late answer to a timed-out attempt may have come meanwhile: it settles the request, and
+    // a refusal is reported like any other.
+    if (call->state == CallState::Abort) {
+      if (timedOut && !call->discrete) PresentAbort(call);
+      break;
+    }
+    if (call->state == CallState::Succeed) break;
   }
   call->finished = true;
   Finish(requestEnum);
@@ -274,6 +305,10 @@ void Server::Send(const std::shared_ptr<Call>& call) {
 }
 
 void Server::OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response) {
+  if (response.body.size() > kMaxReplyBytes) {
+    OnFailure(call, "JSON parse error: the reply is too large");
+    return;
+  }
   std::string parseError;
   auto body = json_io::ParseText(response.body, &parseError);
   if (!body || !body->is_object()) {
@@ -383,23 +418,25 @@ void Server::PresentAbort(const std::shared_ptr<Call>& call) {
     shell.HideLoaderWithFailFeedback();
     // A caller that does not block still learns that its request is over, once: otherwise a
     // transport failure or a fatal refusal would leave it waiting for ever (a leave that never
-    // returns to its scene, a purchase that never clears its busy flag).
-    if (!call->block && !call->reported) notifyAborted();
+    // returns to its scene, a purchase that never clears its busy flag). A blocking request
+    // whose host could not be resolved tells its caller too: the login behind it must end in its
+    // own box, not wait under "CONNECTION LOST" for ever.
+    if (!call->reported) notifyAborted();
     return;
   }
   if (call->fatal) {
-    ShowFatalBox(call->type, call->abortReason);
+    ShowFatalBox(call->type, call->abortReason, MakeRetry(call));
   } else {
-    engine::Ref<Server> self(this);
-    shell.ShowError(call->abortReason, [self] { if (self) self->RetryLastFailedRequest(); });
+    shell.ShowError(call->abortReason, MakeRetry(call));
   }
   notifyAborted();
 }
 
-void Server::ShowFatalBox(ServerErrorType type, const std::string& abortReason) {
+void Server::ShowFatalBox(ServerErrorType type, const std::string& abortReason, std::function<void()> retryThis) {
   engine::Ref<Server> self(this);
   const OnlineBoxButton backToLogin{"BACK TO LOGIN", [self] { if (self) self->ReturnToLogIn(); }};
-  const OnlineBoxButton retry{"RETRY", [self] { if (self) self->RetryLastFailedRequest(); }};
+  // A box's RETRY sends its own request again, whatever failed since.
+  const OnlineBoxButton retry{"RETRY", std::move(retryThis)};
   IOnlineShell& shell = ShellOr(shell_);
   switch (type) {
     case ServerErrorType::NoConnection:
@@ -434,9 +471,10 @@ std::function<void()> Server::MakeRetry(const std::shared_ptr<Call>& call) {
   engine::Ref<Server> self(this);
   return [self, call] {
     if (!self) return;
-    // The request as it stands now: its current block value and type, shown again.
-    self->StartRequest(call->verb, call->kind, call->block, call->type, call->request, call->onComplete, call->onFail,
-                       false);
+    // The request as it stands now (its block value), shown again, with the operation's own
+    // failure type: a name-resolution failure of the last attempt says nothing of the next.
+    self->StartRequest(call->verb, call->kind, call->block, call->defaultType, call->request, call->onComplete,
+                       call->onFail, false);
   };
 }
 

@@ -45,17 +45,18 @@ class Server : public engine::Component {
 
   enum class CallState { Processing = 0, Succeed = 1, Failed = 2, Abort = 3 };
 
-  static constexpr std::string_view kDefaultBasePath = "https://api.slugrace.example/api/1.0/";
-  // Where a player running their own service (or a test) points the client.
+  // Where a player running their own service (or a test) points the client (ServiceConfig).
   static constexpr const char* kBasePathEnvironment = "SLUGRACE_API_BASE";
   static constexpr const char* kBasePathSetting = "ServerBasePath";
   static constexpr int kHttpTimeoutSeconds = 30;
   static constexpr float kWatchdogSeconds = 31.0f;
   static constexpr float kResendDelaySeconds = 1.0f;
+  // Larger replies are refused unread (the largest real one, a computed race, is far smaller).
+  static constexpr std::size_t kMaxReplyBytes = 16u << 20;
 
   // The live client, or null.
   static Server* Instance();
-  // The environment variable, else the stored setting, else the default; a trailing "/" is added.
+  // The environment variable, else the stored setting; a trailing "/" is added. Empty when none.
   static std::string ConfiguredBasePath();
 
   std::string basePath = ConfiguredBasePath();
@@ -74,6 +75,10 @@ class Server : public engine::Component {
   void StartRequest(RequestType requestType, RequestEnum requestEnum, bool errorBlockProgress,
                     ServerErrorType errorType, ServerRequest request, PayloadAction onComplete, FailureAction onFail,
                     bool discreteCall = false);
+
+  // The session cookie the service set for its host, for the event channel's upgrade request;
+  // empty with a transport of a test's own.
+  std::string SessionCookie() const;
 
   void RetryLastFailedRequest();
   bool HasRetry() const { return static_cast<bool>(retryLastFailedRequest_); }
@@ -146,7 +151,10 @@ class Server : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
   void OnDestroy() override;
+  // The game is closing: what is on its way (the logout) gets up to a second to go out.
+  void OnApplicationQuit() override;
 
  private:
   struct Call;
@@ -155,7 +163,7 @@ class Server : public engine::Component {
   void OnReply(const std::shared_ptr<Call>& call, const engine::HttpResponse& response);
   void OnFailure(const std::shared_ptr<Call>& call, const std::string& text);
   void PresentAbort(const std::shared_ptr<Call>& call);
-  void ShowFatalBox(ServerErrorType type, const std::string& abortReason);
+  void ShowFatalBox(ServerErrorType type, const std::string& abortReason, std::function<void()> retryThis);
   void Finish(RequestEnum kind);
   std::function<void()> MakeRetry(const std::shared_ptr<Call>& call);
   template <class T>

@@ -32,6 +32,17 @@ T ReadMessage(const std::string& text) {
   return json_io::FromJson<typename SocketServer::SocketMessage<T>>(*j).data;
 }
 
+// The `room` of a match event's payload; empty when it has none.
+std::string RoomOf(const std::string& text) {
+  auto j = json_io::ParseText(text, nullptr);
+  if (!j || !j->is_object()) return {};
+  auto room = j->find("room");
+  if (room == j->end()) return {};
+  if (room->is_string()) return room->get<std::string>();
+  if (room->is_number_integer()) return std::to_string(room->get<long long>());
+  return {};
+}
+
 }  // namespace
 
 void SocketServer::StartSocketServer(int userID, const std::string& socket_server) {
@@ -75,7 +86,11 @@ void SocketServer::ShowUnstableConnectionBox() {
             shell->LoadSceneWithTransition("Intro");
           }
         }},
-       {"RESET IN OFFLINE MODE", [shell] { shell->AbortMatchAndReturnToWorldMap(true); }}},
+       {"RESET IN OFFLINE MODE",
+        [self, shell] {
+          if (self) self->CloseSocket();
+          shell->AbortMatchAndReturnToWorldMap(true);
+        }}},
       true);
 }
 
@@ -96,6 +111,14 @@ void SocketServer::HandleEvent(const std::string& name, const std::string& text)
     ShowUnstableConnectionBox();
     OnSocketDisconnected.Invoke(text);
     return;
+  }
+  // Only the subscribed match's events reach the screens: another room's would move them on.
+  if (shell_ && shell_->KnowsMatches()) {
+    const std::optional<int> match = shell_->SubscribedMatchId();
+    if (!match || RoomOf(text) != std::to_string(*match)) {
+      engine::Log::Warning("SOCKET: " + name + " of another match dropped");
+      return;
+    }
   }
   // The match events: a bad payload or a subscriber that throws is logged and ends this raise.
   try {

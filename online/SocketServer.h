@@ -41,6 +41,8 @@ class SocketServer : public engine::Component {
   void SetShell(IOnlineShell* shell) { shell_ = shell; }
   // For the next StartSocketServer (tests shorten the reconnect delays).
   void SetClientOptions(engine::SocketIoOptions options) { options_ = options; }
+  // The REST session's cookie, shown in the next StartSocketServer's upgrade request.
+  void SetSessionCookie(std::string cookie) { options_.cookie = std::move(cookie); }
 
   // Connects to `socket_server` followed by "?userId=" and the id. A client of an earlier
   // login is closed first, so events never arrive twice.

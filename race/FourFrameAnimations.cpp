@@ -187,17 +187,36 @@ void FourFrameSlugAnimator::SetSkin(const SlugSkinSprites& sprites) {
 void FourFrameSlugAnimator::ShowFrame(int q) {
   const std::size_t i = static_cast<std::size_t>(FourFrameOf(q) - 1);
   if (headSpriteRenderer) headSpriteRenderer->sprite = isScreaming ? skin.headScreaming[i] : skin.headRunning[i];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = isScreaming ? skin.eyesScreaming[i] : skin.eyesRunning[i];
   if (torsoSpriteRenderer) torsoSpriteRenderer->sprite = skin.torso[i];
   if (hipSpriteRenderer) hipSpriteRenderer->sprite = skin.hip[i];
   if (tailSpriteRenderer) tailSpriteRenderer->sprite = skin.tail[i];
 }
 
+void FourFrameSlugAnimator::LoadHeadCollider(const std::vector<PolygonColliderPoints>& outlines) {
+  if (!headAdvancedCollider || outlines.empty()) return;
+  engine::Paths paths;
+  for (const PolygonColliderPoints& o : outlines) paths.emplace_back(o.points.begin(), o.points.end());
+  headAdvancedCollider->SetPaths(std::move(paths));
+}
+
+void FourFrameSlugAnimator::SetHeadColliders(std::vector<PolygonColliderPoints> running,
+                                             std::vector<PolygonColliderPoints> screaming) {
+  runningCollider = std::move(running);
+  screamingCollider = std::move(screaming);
+  LoadHeadCollider(runningCollider);
+}
+
 void FourFrameSlugAnimator::Sim_StartScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headScreaming[0];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = skin.eyesScreaming[0];
+  LoadHeadCollider(screamingCollider);
 }
 
 void FourFrameSlugAnimator::Sim_StopScream() {
   if (headSpriteRenderer) headSpriteRenderer->sprite = skin.headRunning[0];
+  if (eyesSpriteRenderer) eyesSpriteRenderer->sprite = skin.eyesRunning[0];
+  LoadHeadCollider(runningCollider);
 }
 
 void FourFrameSlugAnimator::SetColor(engine::Color color) {

@@ -4,12 +4,14 @@
 #include <array>
 #include <vector>
 
+#include "engine/collide/Collider2D.h"
 #include "engine/core/Component.h"
 #include "engine/events/Event.h"
 #include "engine/math/Color.h"
 #include "engine/render/SceneRendering.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Widgets.h"
+#include "model/SlugSkins.h"
 #include "race/RhythmManager.h"
 
 namespace slugrace {
@@ -116,6 +118,8 @@ class FramesAnimator : public engine::Component {
 // The sprites of one slug skin: running and screaming heads, torso, hip and tail, four each.
 struct SlugSkinSprites {
   std::array<engine::Sprite, 4> headRunning, headScreaming, torso, hip, tail;
+  // Drawn untinted over the tinted head, frame for frame (none: the head has no eyes layer).
+  std::array<engine::Sprite, 4> eyesRunning, eyesScreaming;
 };
 
 // Cuts a skin from its sheets (origin at the picture's bottom-left, 100 pixels per unit): head
@@ -129,6 +133,7 @@ void LoadBodyFromTexture(const engine::TexturePtr& picture, SlugSkinSprites& ski
 class FourFrameSlugAnimator : public engine::Component {
  public:
   engine::SpriteRenderer* headSpriteRenderer = nullptr;
+  engine::SpriteRenderer* eyesSpriteRenderer = nullptr;
   engine::SpriteRenderer* torsoSpriteRenderer = nullptr;
   engine::SpriteRenderer* hipSpriteRenderer = nullptr;
   engine::SpriteRenderer* tailSpriteRenderer = nullptr;
@@ -137,6 +142,9 @@ class FourFrameSlugAnimator : public engine::Component {
   FramesAnimator* puddleAnimator = nullptr;
   SweatingHandler* sweatingHandler = nullptr;
   SlugSkinSprites skin;
+  // The head's polygon collider and its outlines per frame set (none: the head has no collider).
+  engine::Collider2D* headAdvancedCollider = nullptr;
+  std::vector<PolygonColliderPoints> runningCollider, screamingCollider;
   float frameTime = 0.2f;
   float vfxEffectsTime = 0.1f;
   float frameTimeConsideringSpeed = 0.2f;
@@ -147,6 +155,8 @@ class FourFrameSlugAnimator : public engine::Component {
        showVfx = false, animateAtStart = false;
 
   void SetSkin(const SlugSkinSprites& sprites);
+  // Remembers the head's outlines and loads the running ones into the head collider.
+  void SetHeadColliders(std::vector<PolygonColliderPoints> running, std::vector<PolygonColliderPoints> screaming);
   void Sim_StartScream();
   void Sim_StopScream();
   void SetScreaming(bool screaming) { isScreaming = screaming; }
@@ -172,6 +182,7 @@ class FourFrameSlugAnimator : public engine::Component {
  private:
   void ShowFrame(int q);
   void UpdateEffects();
+  void LoadHeadCollider(const std::vector<PolygonColliderPoints>& outlines);
 };
 
 }  // namespace slugrace

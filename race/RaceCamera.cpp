@@ -12,6 +12,7 @@
 
 namespace slugrace {
 
+using engine::Rect;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -54,6 +55,34 @@ void RaceCamera::RaceViewRestoreOriginalMaxZoom() {
   if (cam() && cam()->orthographicSize > maxZoom) cam()->orthographicSize = maxZoom;
 }
 
+float RaceCamera::ViewAspect() const {
+  const engine::Camera* c = cam();
+  if (!c) return engine::Screen::aspect();
+  const Rect v = c->viewport;
+  return v.height > 0.0f ? engine::Screen::aspect() * v.width / v.height : engine::Screen::aspect();
+}
+
+void RaceCamera::FitBoard(Vector2 center, Vector2 size) {
+  boardCenter = center;
+  widthX = size.x;
+  heightY = size.y;
+  offset = {center.x, center.y, offset.z};
+  const float a = std::max(0.1f, ViewAspect());
+  // Closest: at least 60 % of the board's width and 30 % of its height in view, so a bend and
+  // the slugs around it stay on screen.
+  minZoom = std::max({minZoom, size.x * 0.6f / (2.0f * a), size.y * 0.3f / 2.0f});
+  maxZoom = std::max({size.y / 2.0f, size.x / (2.0f * a), minZoom});
+  originalMaxZoom.reset();
+  // Half the view must grow at least as fast as half the spread, with room to spare: 0.6 world
+  // units of size per unit of spread across, 0.6 along the height.
+  zoomLimiterX = (maxZoom - minZoom) * a / 0.6f;
+  zoomLimiterY = (maxZoom - minZoom) / 0.6f;
+  if (zoomLimiterX <= 0.0f) zoomLimiterX = 1.0f;
+  if (zoomLimiterY <= 0.0f) zoomLimiterY = 1.0f;
+  if (cam() && cam()->orthographicSize > maxZoom) cam()->orthographicSize = maxZoom;
+  prevOrthCameraSize = 0.0f;
+}
+
 void RaceCamera::RemoveTarget(const void* key) {
   auto it = std::find_if(targets.begin(), targets.end(), [key](const Target& t) { return t.key == key; });
   if (it != targets.end()) targets.erase(it);
@@ -90,8 +119,7 @@ Vector2 RaceCamera::BoundsCenter() const {
 }
 
 void RaceCamera::UpdateLimits(float s) {
-  const float aspect = engine::Screen::aspect();
-  const float v = s * aspect;
+  const float v = s * ViewAspect();
   const float w = widthX / 2.0f;
   minX = v - w;
   maxX = w - v;
@@ -100,6 +128,10 @@ void RaceCamera::UpdateLimits(float s) {
   minY = s - h;
   maxY = h - s;
   if (minY > maxY) std::swap(minY, maxY);
+  minX += boardCenter.x;
+  maxX += boardCenter.x;
+  minY += boardCenter.y;
+  maxY += boardCenter.y;
   prevOrthCameraSize = s;
 }
 

@@ -34,6 +34,8 @@ class RaceCamera : public engine::Component {
   float followSpeed = 5.0f;
   float orthoFollowSpeed = 5.0f;
   engine::Vector3 offset{0.0f, 0.0f, -10.0f};
+  // Where the board's middle is; the view is kept on the board around it.
+  engine::Vector2 boardCenter;
   float widthX = 19.2f;
   float heightY = 10.8f;
   float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
@@ -53,6 +55,12 @@ class RaceCamera : public engine::Component {
   void GoFullScreen();
   void ShowUIOnly(bool uiOnly);
   void ForceOrthoUpdate();
+  // The board the camera keeps to, and the zoom that fits it to the view: the full view shows
+  // the whole board, and the zoom grows with the slugs' spread fast enough that a spread that
+  // fills the view at the widest zoom still fits at every zoom below it.
+  void FitBoard(engine::Vector2 center, engine::Vector2 size);
+  // Width over height of what the camera shows (its viewport on the screen).
+  float ViewAspect() const;
   // Moves the camera to a point, turn and size in `seconds` of real time (the photo finish).
   void MoveToUnscaled(engine::Vector3 position, float rotation, float size, float seconds);
 

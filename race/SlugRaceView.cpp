@@ -25,6 +25,13 @@ constexpr int kSweatOrder = 7;
 constexpr int kGroundFxOrder = 1;
 
 std::string Frame(const char* prefix, int i) { return std::string(prefix) + std::to_string(i); }
+
+// A head sheet's eyes are the sheet of the same name with "_eyes" ("head_1.png#running2" ->
+// "head_1_eyes.png#running2").
+std::string EyesOf(const std::string& ref) {
+  const auto dot = ref.find(".png");
+  return dot == std::string::npos ? std::string() : ref.substr(0, dot) + "_eyes" + ref.substr(dot);
+}
 }  // namespace
 
 void EnsureSlugSortingLayers() {
@@ -44,6 +51,14 @@ engine::Sprite ResolveSprite(const engine::SpriteAtlas* atlas, const std::string
   return atlas->Get(path, frame);
 }
 
+std::string HeadEyesRef(const std::string& headRef) {
+  const std::size_t dot = headRef.find(".png");
+  if (dot == std::string::npos) return {};
+  std::string eyes = headRef;
+  eyes.insert(dot, "_eyes");
+  return eyes;
+}
+
 SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtlas* atlas,
                            engine::Transform* container, const std::string& name)
     : settings_(settings), atlas_(atlas), name_(name) {
@@ -53,6 +68,8 @@ SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtl
   engine::GameObject* head = engine::GameObject::Create("Head", root->transform());
   head_ = head;
   engine::SpriteRenderer* headRenderer = AddSprite(head, kSlugsSortingLayer, kHeadOrder);
+  engine::GameObject* eyes = engine::GameObject::Create("Eyes", head->transform());
+  engine::SpriteRenderer* eyesRenderer = AddSprite(eyes, kSlugsSortingLayer, kHeadOrder + 1);
 
   engine::Transform* ahead = head->transform();
   std::vector<engine::SpriteRenderer*> bodyRenderers;
@@ -85,8 +102,12 @@ SlugRaceView::SlugRaceView(const GameSettings& settings, const engine::SpriteAtl
     a->HideSprite();
   sweat_ = sweat;
 
+  // The head's outline follows its frames; nothing on the stage collides with it.
+  auto* headCollider = head->AddComponent<engine::Collider2D>(engine::ColliderShape::Region({}), true);
   FourFrameSlugAnimator* animator = root->AddComponent<FourFrameSlugAnimator>();
+  animator->headAdvancedCollider = headCollider;
   animator->headSpriteRenderer = headRenderer;
+  animator->eyesSpriteRenderer = eyesRenderer;
   animator->torsoSpriteRenderer = bodyRenderers[0];
   animator->hipSpriteRenderer = bodyRenderers[1];
   animator->tailSpriteRenderer = bodyRenderers[2];
@@ -124,6 +145,7 @@ FramesAnimator* SlugRaceView::AddEffect(engine::Transform* parent, const std::st
   engine::GameObject* object = engine::GameObject::Create(file, parent);
   engine::SpriteRenderer* r = AddSprite(object, kSlugsSortingLayer, order);
   fx_.push_back(r);
+  fxBaseOrders_.push_back(order);
   FramesAnimator* a = object->AddComponent<FramesAnimator>();
   a->spriteRenderer = r;
   for (int i = 1; i <= frames; ++i) a->frames.push_back(ResolveSprite(atlas_, "art/" + file + "#" + Frame("frame", i)));
@@ -147,6 +169,8 @@ void SlugRaceView::SetLook(engine::Color color, const SlugData& slug) {
     for (int i = 0; i < 4; ++i) {
       skin.headRunning[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, *running[i]);
       skin.headScreaming[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, *screaming[i]);
+      skin.eyesRunning[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, EyesOf(*running[i]));
+      skin.eyesScreaming[static_cast<std::size_t>(i)] = ResolveSprite(atlas_, EyesOf(*screaming[i]));
     }
   }
   if (slug.slugBodySkin) {
@@ -163,6 +187,8 @@ void SlugRaceView::SetLook(engine::Color color, const SlugData& slug) {
   if (animator_) {
     animator_->SetSkin(skin);
     animator_->SetColor(color);
+    if (slug.slugHeadSkin)
+      animator_->SetHeadColliders(slug.slugHeadSkin->runnigHeadCollider, slug.slugHeadSkin->screamingHeadCollider);
   }
 
   hasScream_ = false;
@@ -261,6 +287,7 @@ void SlugRaceView::UpdateBodyParts() {
 std::vector<engine::SpriteRenderer*> SlugRaceView::BodyRenderers() const {
   std::vector<engine::SpriteRenderer*> out;
   if (animator_) out.push_back(animator_->headSpriteRenderer);
+  if (animator_) out.push_back(animator_->eyesSpriteRenderer);
   for (const auto& part : parts_)
     if (part) out.push_back(part->thisSprite);
   return out;
@@ -268,6 +295,7 @@ std::vector<engine::SpriteRenderer*> SlugRaceView::BodyRenderers() const {
 
 void SlugRaceView::SetBodySortingOrder(int order) {
   if (animator_ && animator_->headSpriteRenderer) animator_->headSpriteRenderer->sortingOrder = kHeadOrder + 10 * order;
+  if (animator_ && animator_->eyesSpriteRenderer) animator_->eyesSpriteRenderer->sortingOrder = kHeadOrder + 1 + 10 * order;
   for (auto& part : parts_)
     if (SlugPart* p = part.get()) p->SetSortOrder(order);
 }
@@ -319,6 +347,16 @@ void SlugRaceView::SaveReplayData() {
 void SlugRaceView::RestoreReplayData() {
   for (auto& part : parts_)
     if (SlugPart* p = part.get()) p->RestoreReplayData();
+}
+
+void SlugRaceView::BringToFront() {
+  // Above every order the race gives (own slug 1000, predators' prey 100000 and up).
+  constexpr int kFront = 300000;
+  SetBodySortingOrder(kFront);
+  for (std::size_t i = 0; i < fx_.size(); ++i)
+    if (engine::SpriteRenderer* r = fx_[i].get()) r->sortingOrder = fxBaseOrders_[i] + 10 * kFront;
+  if (engine::GameObject* m = markerObject_.get())
+    if (auto* t = m->GetComponent<engine::TextRenderer>()) t->sortingOrder = 2000;
 }
 
 void SlugRaceView::ShowTrailStart(Vector2 position, engine::Color color) {

@@ -25,6 +25,8 @@ void EnsureSlugSortingLayers();
 // A content sprite reference ("art/slug/head_1.png#running2") through the atlas; an invalid
 // sprite when there is no atlas or no such picture.
 engine::Sprite ResolveSprite(const engine::SpriteAtlas* atlas, const std::string& ref);
+// The head picture's eyes overlay: the same frame of the "_eyes" sheet beside the head sheet.
+std::string HeadEyesRef(const std::string& headRef);
 
 class SlugRaceView : public IRaceSlugView {
  public:
@@ -70,6 +72,8 @@ class SlugRaceView : public IRaceSlugView {
   void ShowBody(bool shown) override;
   void SaveReplayData() override;
   void RestoreReplayData() override;
+  // Draws this slug, its effects and its name over every other slug (the winner at the replay).
+  void BringToFront();
 
   engine::GameObject* root() const { return root_.get(); }
   engine::Transform* head() const;
@@ -95,6 +99,7 @@ class SlugRaceView : public IRaceSlugView {
   engine::Ref<SweatingHandler> sweat_;
   engine::Ref<FramesAnimator> dirt_, puddle_;
   std::vector<engine::Ref<engine::SpriteRenderer>> fx_;
+  std::vector<int> fxBaseOrders_;
   engine::Ref<SlugMarker> marker_;
   engine::Ref<engine::GameObject> markerObject_;
   engine::Ref<engine::GameObject> trailStart_;

@@ -40,6 +40,8 @@ int SlugMarker::NameSize(const GameSettings& settings, float rankingSize) {
 void SlugMarker::Set(engine::Transform* follow, const std::string& username, engine::Color color, float rankingSize,
                      const GameSettings& settings) {
   fontSize_ = NameSize(settings, rankingSize);
+  name_ = username;
+  color_ = color;
   if (text) {
     text->text = username;
     text->style.color = color;
@@ -50,6 +52,21 @@ void SlugMarker::Set(engine::Transform* follow, const std::string& username, eng
   }
   toFollow = follow;
 }
+
+namespace {
+std::vector<SlugMarker*>& LiveMarkers() {
+  static std::vector<SlugMarker*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<SlugMarker*>& SlugMarker::Live() { return LiveMarkers(); }
+
+void SlugMarker::OnEnable() { LiveMarkers().push_back(this); }
+
+void SlugMarker::OnDisable() { std::erase(LiveMarkers(), this); }
+
+Vector3 SlugMarker::TagPosition() const { return toFollow ? toFollow->position() + offset : transform()->position(); }
 
 void SlugMarker::LateUpdate() {
   if (toFollow) transform()->SetPosition(toFollow->position() + offset);

@@ -3,6 +3,7 @@
 // slug's stamina and speed gauges and the sweat overlay that follows its stamina.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
@@ -31,14 +32,24 @@ class SlugMarker : public engine::Component {
   void Set(engine::Transform* follow, const std::string& username, engine::Color color, float rankingSize,
            const GameSettings& settings);
   int FontSize() const { return fontSize_; }
+  const std::string& Name() const { return name_; }
+  engine::Color NameColor() const { return color_; }
+  // Where the tag stands in the world (the followed object plus the offset).
+  engine::Vector3 TagPosition() const;
   // The font size for a ranking size: min + trunc((max - min) × rankingSize).
   static int NameSize(const GameSettings& settings, float rankingSize);
+  // The markers of every slug on the stage, in the order they came.
+  static const std::vector<SlugMarker*>& Live();
 
  protected:
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
  private:
   int fontSize_ = 0;
+  std::string name_;
+  engine::Color color_ = engine::Color::white();
 };
 
 // One body segment trailing the segment ahead of it.

@@ -43,9 +43,13 @@ void Tint(engine::Mesh& mesh, engine::Color color) {
 // ---- PhotoBord ----
 
 void PhotoBord::Set(int id, engine::Color color) {
+  const std::string caption = std::to_string(id) + "P WINS!";
   if (up) Tint(up->mesh, color);
   if (down) Tint(down->mesh, color);
-  if (text) text->text = std::to_string(id) + "P WINS!";
+  if (text) text->text = caption;
+  if (upImage) upImage->color = color;
+  if (downImage) downImage->color = color;
+  if (textWidget) textWidget->text = caption;
 }
 
 // ---- StageUI ----
@@ -62,7 +66,9 @@ engine::TextRenderer* StageUI::AddText(const std::string& name, engine::Rect rec
   return t;
 }
 
-void StageUI::Awake() {
+void StageUI::Awake() { BuildHud(); }
+
+void StageUI::BuildHud() {
   // The overlay rides on the camera object.
   engine::GameObject* hud = engine::GameObject::Create("StageHUD", transform());
   hud_ = hud;
@@ -138,6 +144,7 @@ void StageUI::Refresh() {
 
 void StageUI::LateUpdate() {
   if (!hud_) return;
+  // Fitted to the camera's size, so the texts stay the same on screen.
   const float size = camera ? camera->size() : kHudReferenceSize;
   const float s = size / kHudReferenceSize;
   hud_->transform()->SetLocalScale({s, s, 1.0f});
@@ -178,11 +185,13 @@ void StageUI::HideWinBanner() {
 
 void StageUI::SlugArrival(const PlayerDataRef& player) {
   arrivals.push_back(player ? player->playerName : std::string("?"));
+  arrivalPlayers.push_back(player);
   Refresh();
 }
 
 void StageUI::SlugArrivalReset() {
   arrivals.clear();
+  arrivalPlayers.clear();
   Refresh();
 }
 
@@ -217,7 +226,7 @@ engine::Routine StageUI::PhotoFinish(engine::Color color, RaceCamera* raceCamera
   if (photoBord) photoBord->Set(1, color);
   Refresh();
   if (raceCamera) raceCamera->MoveToUnscaled(photoPosition, photoRotation, kPhotoFinishSize, 0.2f);
-  co_await engine::WaitForSecondsRealtime(4.0f);
+  co_await engine::WaitForSecondsRealtime(kPhotoTime);
 }
 
 void StageUI::UI_Event_BackButton() {
@@ -236,6 +245,7 @@ StageManager::~StageManager() {
 }
 
 void StageManager::OnDestroy() {
+  CurrentSlugInstancing().makeRaceSlug = nullptr;
   ClearRaceEvents();
   entries_.clear();
 }
@@ -296,7 +306,28 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
   }
   trailBatches_.StopUpdatingAllTrails();
 
+  if (stageUI) {
+    engine::Ref<StageManager> self(this);
+    stageUI->skipReplay = [self] {
+      if (StageManager* s = self.get()) s->UI_Event_OnReplaySkip();
+    };
+  }
   const bool localMatch = matchType == MatchType::Local;
+  // The stage's race slug: its view under the container and its controller, set for the player.
+  CurrentSlugInstancing().makeRaceSlug = [this, localMatch](PlayerData& player, engine::Transform* parent,
+                                                            float converter) -> SlugControllerRace* {
+    auto entry = std::make_unique<RaceSlugEntry>();
+    entry->view = std::make_unique<SlugRaceView>(settings_, atlas_, parent, player.playerName);
+    entry->slug = std::make_unique<SlugControllerRace>(settings_, template_, world_, trailBatches_, entry->view.get());
+    SlugControllerRace* made = entry->slug.get();
+    entry->view->Bind(made);
+    PlayerDataRef shared;
+    for (const PlayerDataRef& p : participants_)
+      if (p.get() == &player) shared = p;
+    made->InitRaceSlug(shared, converter, localMatch);
+    entries_.push_back(std::move(entry));
+    return made;
+  };
   const LocalProfile& profile = CurrentLocalProfile();
   bool hudDriven = false;
   const auto& slugData = processed->GetProcessedSlugData();
@@ -304,13 +335,12 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
     if (!player) continue;
     auto data = slugData.find(player->id_client);
     if (data == slugData.end()) continue;
-    auto entry = std::make_unique<RaceSlugEntry>();
-    entry->view = std::make_unique<SlugRaceView>(settings_, atlas_, container, player->playerName);
-    entry->slug = std::make_unique<SlugControllerRace>(settings_, template_, world_, trailBatches_, entry->view.get());
-    SlugControllerRace* slug = entry->slug.get();
-    entry->view->Bind(slug);
-    slug->InitRaceSlug(player, simData_.unscaledtimeToTicksConverter, localMatch);
-    if (player->currentRoundHandle) player->currentRoundHandle->slugRaceController = slug;
+    SlugControllerRace* slug = player->AssignRaceSlug(container, simData_.unscaledtimeToTicksConverter);
+    if (!slug) continue;
+    RaceSlugEntry* entry = nullptr;
+    for (const auto& e : entries_)
+      if (e->slug.get() == slug) entry = e.get();
+    if (!entry) continue;
     slug->StartRace(data->second);
     raceSlugs.push_back(slug);
     OnRaceUpdate.Add([slug](float t) { slug->StageManager_OnRaceUpdate(t); });
@@ -331,7 +361,6 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
       entry->subscriptions.push_back(
           slug->OnSpeedUpdate.Subscribe([hud, cap](float speed, float modifiers) { hud->SetSpeed(speed, modifiers, cap); }));
     }
-    entries_.push_back(std::move(entry));
   }
   if (stageUI) stageUI->ShowStageUI(localMatch || !hudDriven);
 
@@ -416,6 +445,10 @@ engine::Routine StageManager::ShowRace(std::vector<PlayerDataRef> partecipatingP
   for (SlugControllerRace* slug : raceSlugs) slug->Replay_ResetToRaceTimePosition();
   SlugControllerRace* winnerSlug = winner_ ? SlugOf(winner_->id_client) : nullptr;
   if (winnerSlug && std::find(raceSlugs.begin(), raceSlugs.end(), winnerSlug) != raceSlugs.end()) {
+    // The winner is the one to see at the finish: drawn over the others.
+    SlugRaceView* view = ViewOf(winnerSlug);
+    if (view) view->BringToFront();
+    if (stageUI) stageUI->SetWinner(winner_, view ? view->marker() : nullptr);
     if (raceCamera) {
       raceCamera->ClearTargets();
       raceCamera->AddTarget({winnerSlug, [winnerSlug] { return Vector3(winnerSlug->SlugTargetPosition()); }});
@@ -507,6 +540,8 @@ void StageManager::Update() {
     }
   }
   for (BaseEnemy* enemy : enemies) enemy->Stage_OnFrame(dt);
+  // Taken coins go once their take effect has played.
+  if (levelManager) levelManager->UpdateCoinRemovals(dt);
   if (!reproductionEnded && !entries_.empty()) {
     trailBatches_.UpdateTrails();
     for (const auto& e : entries_) e->view->SyncTrails();

@@ -32,17 +32,22 @@ namespace slugrace {
 
 class LevelManager;
 
-// The photo-finish board: two tinted bars and the winner text.
+// The photo-finish board: two tinted bars and the winner text, drawn in the world or on the
+// overlay's widgets.
 class PhotoBord : public engine::Component {
  public:
   engine::MeshRenderer* up = nullptr;
   engine::MeshRenderer* down = nullptr;
   engine::TextRenderer* text = nullptr;
+  engine::Image* upImage = nullptr;
+  engine::Image* downImage = nullptr;
+  engine::Text* textWidget = nullptr;
   void Set(int id, engine::Color color);
 };
 
 // The stage's overlay: intro, win banner, arrival list, stats gauges, replay panel, flash and
-// photo board. It rides on the camera object so it stays on screen.
+// photo board. It keeps what is shown; this base draws it as plain texts riding on the camera
+// object, the race scene's overlay (race/stage) on widgets with the game's art.
 class StageUI : public engine::Component {
  public:
   RaceCamera* camera = nullptr;
@@ -61,6 +66,7 @@ class StageUI : public engine::Component {
   std::optional<std::string> winBanner;
   engine::Color winBannerColor = engine::Color::white();
   std::vector<std::string> arrivals;
+  std::vector<PlayerDataRef> arrivalPlayers;
   // Leaves the match for the main screen; the stage's back button.
   std::function<void()> backToMainMode;
 
@@ -78,13 +84,27 @@ class StageUI : public engine::Component {
   void UI_Event_BackButton();
   // Where the photo board stands.
   void PlacePhotoBord(engine::Vector3 position, float rotation);
+  // The replay panel's skip; set by the stage.
+  std::function<void()> skipReplay;
+  // The winner, brought to the front for the replay and the photo finish.
+  PlayerDataRef winner;
+  SlugMarker* winnerMarker = nullptr;
+  void SetWinner(const PlayerDataRef& player, SlugMarker* marker) {
+    winner = player;
+    winnerMarker = marker;
+    Refresh();
+  }
+  // Real seconds the photo board shows.
+  static constexpr float kPhotoTime = 4.0f;
 
  protected:
   void Awake() override;
   void LateUpdate() override;
+  // Builds what shows the overlay, and shows its current state.
+  virtual void BuildHud();
+  virtual void Refresh();
 
  private:
-  void Refresh();
   engine::TextRenderer* AddText(const std::string& name, engine::Rect rect, float size);
 
   engine::Ref<engine::GameObject> hud_;
@@ -93,6 +113,8 @@ class StageUI : public engine::Component {
   engine::TextRenderer* arrivalText_ = nullptr;
   engine::TextRenderer* replayText_ = nullptr;
   engine::MeshRenderer* flash_ = nullptr;
+
+ protected:
   engine::Ref<engine::GameObject> photoObject_;
 };
 

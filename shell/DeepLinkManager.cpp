@@ -48,13 +48,14 @@ bool DeepLinkManager::IsValidInviteCode(std::string_view code) {
 void DeepLinkManager::onDeepLinkActivated(const std::string& link) {
   std::string query, queryEvent, param;
   GetParam(link, query, queryEvent, param);
-  engine::Log::Info("Deep link: " + link + " event: " + queryEvent + " param: " + param);
-  if (queryEvent != "join" || param.empty()) return;
-  // The code comes from outside the game: only a well-formed one goes on to the service.
-  if (!IsValidInviteCode(param)) {
-    engine::Log::Warning("Deep link ignored, not a join code: " + param);
+  // The text comes from outside the game: it reaches the log (and the service) only once it is
+  // known to be an invitation with a well-formed code.
+  if (queryEvent != "join" || param.empty() || !IsValidInviteCode(param)) {
+    engine::Log::Warning("Deep link ignored, not an invitation (" + std::to_string(link.size()) + " characters)");
     return;
   }
+  engine::Log::Info("Deep link: " + link.substr(0, link.find('?')) + "?join=" + param + " event: " + queryEvent +
+                    " param: " + param);
   if (GameManager* gm = GameManager::Instance()) gm->DeepLinkManager_Event_DeepLinkActivation(param);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Widget.h"
 #include "model/GameData.h"
 #include "model/SavesDataManager.h"
+#include "online/SocketServer.h"
 #include "simulation/SimulationManager.h"
 
 namespace slugrace {
@@ -42,6 +43,15 @@ void GameManager::OnEnable() {
   sceneChangedSub = engine::SceneManager::activeSceneChanged().Subscribe(
       [this](engine::Scene previous, engine::Scene next) { ChangedActiveScene(previous, next); });
   // A race that cannot be computed cannot go on: the player is taken back to the map.
+  roundViewedSub = SocketServer::OnRoundViewed.Subscribe([this](const BCurrentStateInfo& i) { OnRoundViewed(i); });
+  playerLeaveSub = SocketServer::OnPlayerLeaveMatch.Subscribe([this](const BUser& u) { OnPlayerLeaveMatch(u); });
+  socketDisconnectedSub =
+      SocketServer::OnSocketDisconnected.Subscribe([this](const std::string& r) { OnSocketDisconnected(r); });
+  socketConnectedSub = SocketServer::OnSocketConnected.Subscribe([this](bool c) { OnSocketConnect(c); });
+  // An administrator's abort ends an online match wherever the player is in it.
+  abortSub = SocketServer::OnMatchAbortByAdmin.Subscribe([this](const std::string&) {
+    if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) HandleRaceMatchAborted();
+  });
   simulationFailedSub = SimulationManager::OnSimulationFailed.Subscribe([this](const std::string& message) {
     ShowGlobalErrorBox("RACE ABORTED", message,
                        {TextBoxButton("BACK TO MAP", [this] { AbortMatchAndReturnToWorldMap(false); })}, true);
@@ -51,6 +61,11 @@ void GameManager::OnEnable() {
 void GameManager::OnDisable() {
   sceneChangedSub = {};
   simulationFailedSub = {};
+  roundViewedSub = {};
+  playerLeaveSub = {};
+  socketDisconnectedSub = {};
+  socketConnectedSub = {};
+  abortSub = {};
 }
 
 void GameManager::Start() {
@@ -153,8 +168,9 @@ void GameManager::ChangedActiveScene(engine::Scene, engine::Scene next) {
   if (engine::Time::timeScale() != 1.0f) engine::Time::SetTimeScale(1.0f);
   // The engine already put the time scale back; the music follows it either way.
   if (services.ChangeTimeScale) services.ChangeTimeScale(1.0f);
-  if (prevSceneName == "Intro" && next.name() == "Menu" && services.Login) services.Login();
-  if (next.name() == "WorldMap" && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty())
+  if (prevSceneName == "Intro" && next.name() == "Menu") Login();
+  // Joining needs a signed-in player; offline the code waits for the next online login.
+  if (next.name() == "WorldMap" && !IsPlayingOffline() && isDeepLinkCodeWaiting && !deepLinkCodeWaiting.empty())
     AbortMatchAndJoininvitation(deepLinkCodeWaiting);
   if (prevSceneName == "Menu" && services.DisableMusicFilters) services.DisableMusicFilters();
   ShowSaveDataNotice();
@@ -212,7 +228,11 @@ void GameManager::SetMatchPlayers(const std::vector<PlayerDataRef>& players) {
 }
 
 void GameManager::Event_UnsuscribeMatch(std::function<void()> onComplete, std::function<void()> onFail) {
-  if (!subscribedMatch) return;
+  // Nothing to leave is a leave done: a caller that navigates afterwards must not be stuck.
+  if (!subscribedMatch) {
+    if (onComplete) onComplete();
+    return;
+  }
   const int id = subscribedMatch->ID;
   subscribedMatch.reset();
   if (!services.POST_LeaveMatch) {
@@ -229,10 +249,14 @@ void GameManager::AbortMatchAndReturnToWorldMap(bool forceOfflineMode) {
   if (forceOfflineMode) {
     warningShown = false;
     loginState = LoginState::PlayingOffline;
+    if (services.CloseSocket) services.CloseSocket();
   }
   if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) {
     auto toMap = [this] { ChangeSceneWhitTransition("WorldMap"); };
     Event_UnsuscribeMatch(toMap, toMap);
+  } else if (currentState == GameState::SinglePlayerGame && engine::SceneManager::IsRegistered("Map")) {
+    // A race left from the single-player map goes back to that map.
+    ChangeSceneWhitTransition("Map");
   } else {
     ChangeSceneWhitTransition("WorldMap");
   }
@@ -309,13 +333,19 @@ void GameManager::UI_Event_OnWarningButtonPressed() {
 }
 
 void GameManager::SetConnectionLost(ConnectionState state) {
-  if (state == connectionState) return;
+  if (connectionKnown && state == connectionState) return;
+  connectionKnown = true;
   connectionState = state;
   switch (state) {
     case ConnectionState::Connected:
       connectionWarning = false;
       warningShown = socketWarning;
-      DestroyTextBox();
+      // Only the box this state opened goes: a "RACE ABORTED" shown meanwhile stays.
+      if (TextBox* box = connectionLostBox.get(); box && !connectionLostBox.IsDestroyed()) {
+        if (currentTextBox.get() == box) currentTextBox.reset();
+        box->Close();
+      }
+      connectionLostBox.reset();
       ConnectionWarningAction = nullptr;
       break;
     case ConnectionState::Reconnecting:
@@ -336,9 +366,11 @@ void GameManager::SetConnectionLost(ConnectionState state) {
       buttons.emplace_back("RESET IN OFFLINE MODE", [this] {
         warningShown = false;
         loginState = LoginState::PlayingOffline;
+        // Offline means offline: a later drop of the channel must not ask again.
+        if (services.CloseSocket) services.CloseSocket();
         AbortMatchAndReturnToWorldMap(false);
       });
-      ShowGlobalErrorBox("CONNECTION LOST", "You are not connected", buttons, true);
+      connectionLostBox = ShowGlobalErrorBox("CONNECTION LOST", "You are not connected", buttons, true);
       break;
     }
   }

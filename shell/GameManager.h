@@ -28,6 +28,12 @@ class Widget;
 
 namespace slugrace {
 
+class PlayerManager;
+class LoginManager;
+class SocketServer;
+class DeepLinkManager;
+class Logger;
+
 enum class GameState : int { Menu = 0, SinglePlayerGame = 1, MultiplayerGame = 2 };
 enum class LoginState : int { NotLogged = 0, PlayingOffline = 1, ConnectedAnonymously = 2, ConnectedLinkedAccount = 3 };
 enum class ConnectionState : int { NotConnected = 0, Reconnecting = 1, Connected = 2 };
@@ -41,7 +47,10 @@ struct ShellServices {
   std::function<void()> RetryLastFailedRequest;
   // The match event channel's status (3 while reconnecting).
   std::function<int()> GetConnectionStatus;
+  // The login when no LoginManager is set (tests).
   std::function<void()> Login;
+  // Closes the match event channel for good (offline play).
+  std::function<void()> CloseSocket;
   std::function<void(const std::string& code)> AbortMatchAndJoininvitation;
   // The music follows a new time scale; the menu's music filters go off.
   std::function<void(float timeScale)> ChangeTimeScale;
@@ -61,6 +70,13 @@ class GameManager : public engine::Component {
 
   ShellServices services;
 
+  // The companions on the same persistent object (none in tests that do not need them).
+  PlayerManager* playerManager = nullptr;
+  LoginManager* loginManager = nullptr;
+  SocketServer* socket = nullptr;
+  DeepLinkManager* deepLinkManager = nullptr;
+  Logger* logger = nullptr;
+
   // Scene content of "Intro": the box container and the transition panel (none: headless).
   engine::Widget* textBoxContent = nullptr;
   engine::Widget* transitionTransform = nullptr;
@@ -70,6 +86,7 @@ class GameManager : public engine::Component {
   engine::Ease transitionEaseOut = engine::Ease::OutCubic;
 
   // ---- accessors ----
+  PlayerManager* CurrentPlayer() const { return playerManager; }
   LoginState CurrentLoginState() const { return loginState; }
   void SetLoginState(LoginState state) { loginState = state; }
   bool IsPlayingOffline() const { return static_cast<int>(loginState) < 2; }
@@ -99,6 +116,14 @@ class GameManager : public engine::Component {
   void ShowSlugSelector();
   void HideSlugSelector();
   bool SlugSelectorLoaded() const { return slugSelectorLoaded; }
+
+  // ---- login ----
+  // Signs the player in (the failure and update boxes included); RETRY runs it again.
+  void Login();
+  // Offline play: the saved worlds and roster, then OnLoginCompleted(PlayingOffline).
+  void PlayOffline();
+  // The subscribed match's id, when there is one.
+  std::optional<int> SubscribedMatchId() const;
 
   // ---- flow steps ----
   void Event_IntroEnd();
@@ -172,6 +197,12 @@ class GameManager : public engine::Component {
   GameState currentState = GameState::Menu;
   LoginState loginState = LoginState::NotLogged;
   ConnectionState connectionState = ConnectionState::NotConnected;
+  // Nothing is known of the connection until the REST client first reports: its first
+  // NotConnected must show the box even though the stored value already reads NotConnected.
+  bool connectionKnown = false;
+  bool offlineReasonTold = false;
+  engine::Ref<TextBox> connectionLostBox;
+  engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub, abortSub;
   engine::Ref<TextBox> currentTextBox;
   float transitionX = -3840.0f;
   bool transitionShown = false;

@@ -6,6 +6,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/math/Color.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 class GameObject;
@@ -21,6 +23,14 @@ class IntroManager : public engine::Component {
   engine::GameObject* iosWarning = nullptr;
 
   float waitFor = 1.0f;             // seconds the logo stays
+
+  // Without a `logo` object, the intro makes one from this picture, centred on the colour,
+  // so the first frame already shows the game's name.
+  engine::Sprite logoPicture;
+  engine::Color backgroundColor{0.42f, 0.74f, 0.36f, 1.0f};
+  // Work to do while the logo shows (building the next screen), run once on the intro's
+  // second frame, after the first one is on screen; its time comes out of the wait.
+  std::function<void()> whilePlaying;
   float musicStartingTime = 5.0f;   // position in the menu music clip to start from
 
   // The music the intro starts (the beat clock fills these; empty plays nothing).
@@ -46,8 +56,12 @@ class IntroManager : public engine::Component {
   engine::Routine CheckMutedRoutine();
   bool IosWarningShown() const;
 
+  void BuildLogo();
+
   float logoTimer = 0.0f;
+  int framesShown = 0;
   engine::RoutineHandle silentWarningRoutine;
+  engine::GameObject* builtLogo = nullptr;
 };
 
 }  // namespace slugrace

@@ -1,11 +1,28 @@
 #include "shell/LoadingCanvas.h"
 
 #include "shell/GameManager.h"
+#include "shell/OverlayPanel.h"
 #include "shell/TextBox.h"
 
 namespace slugrace {
 
 TextBox* LoadingCanvas::errorTextBox() const { return errorTextBox_.get(); }
+
+void LoadingCanvas::SetOverlay(OverlayPanel* overlay) {
+  overlay_ = overlay;
+  Sync();
+}
+
+void LoadingCanvas::Sync() {
+  if (!overlay_) return;
+  overlay_->Show(wrapperShown_);
+  overlay_->ShowSpinner(loadingShown_);
+  if (overlay_->title) overlay_->title->text = "PLEASE WAIT";
+  if (overlay_->line1) {
+    overlay_->line1->text = loadingText_;
+    overlay_->line1->SetActive(loadingTextShown_);
+  }
+}
 
 void LoadingCanvas::ShowLoader(std::string_view text) {
   loadingShown_ = true;
@@ -18,6 +35,7 @@ void LoadingCanvas::ShowLoader(std::string_view text) {
   retryButtonShown_ = false;
   backButtonShown_ = false;
   wrapperShown_ = true;
+  Sync();
 }
 
 void LoadingCanvas::ShowError(std::string_view text, std::function<void()> retryAction) {
@@ -53,12 +71,17 @@ void LoadingCanvas::ShowError(std::string_view text, std::function<void()> retry
   retryButtonShown_ = true;
   backButtonShown_ = true;
   wrapperShown_ = true;
+  Sync();
 }
 
-void LoadingCanvas::HideLoader() { wrapperShown_ = false; }
+void LoadingCanvas::HideLoader() {
+  wrapperShown_ = false;
+  Sync();
+}
 
 void LoadingCanvas::HideLoaderWithFailFeedback() {
   loadingShown_ = false;
+  Sync();
   StartCoroutine(HideLoaderWithFailFeedbackRoutine());
 }
 

@@ -15,11 +15,14 @@ class Widget;
 namespace slugrace {
 
 class TextBox;
+class OverlayPanel;
 
 class LoadingCanvas : public engine::Component {
  public:
   // Where its error box shows itself (none: headless).
   void SetView(engine::Widget* errorTextBoxContainers) { errorTextBoxContainers_ = errorTextBoxContainers; }
+  // The drawn overlay that shows the spinner and the text (none: headless).
+  void SetOverlay(OverlayPanel* overlay);
 
   void ShowLoader(std::string_view text);
   void ShowError(std::string_view text, std::function<void()> retryAction);
@@ -43,6 +46,8 @@ class LoadingCanvas : public engine::Component {
 
  private:
   engine::Routine HideLoaderWithFailFeedbackRoutine();
+  void Sync();
+  OverlayPanel* overlay_ = nullptr;
 
   bool wrapperShown_ = false;
   bool loadingShown_ = false;

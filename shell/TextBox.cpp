@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/log/Log.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/ui/MessageBox.h"
 
 namespace slugrace {
@@ -56,6 +57,28 @@ void TextBox::InitTextBox(std::string_view title, std::string_view message,
                          }});
     }
     panel_->Fill(title_, message_, buttons);
+    ApplySkin(*panel_);
+  }
+}
+
+const engine::SpriteAtlas*& TextBox::Skin() {
+  static const engine::SpriteAtlas* atlas = nullptr;
+  return atlas;
+}
+
+void TextBox::ApplySkin(engine::MessageBoxPanel& panel) {
+  const engine::SpriteAtlas* atlas = Skin();
+  if (!atlas) return;
+  if (atlas->Has("ui/panel.png") && panel.panel()) {
+    panel.panel()->sprite = atlas->Get("ui/panel.png");
+    panel.panel()->type = engine::Image::Type::Sliced;
+    panel.panel()->color = engine::Color::white();
+  }
+  if (!atlas->Has("ui/button.png")) return;
+  for (engine::Button* b : panel.buttons()) {
+    b->sprite = atlas->Get("ui/button.png");
+    b->type = engine::Image::Type::Sliced;
+    b->color = engine::Color::white();
   }
 }
 

@@ -17,6 +17,7 @@
 namespace engine {
 class Widget;
 class MessageBoxPanel;
+class SpriteAtlas;
 }  // namespace engine
 
 namespace slugrace {
@@ -55,6 +56,8 @@ class TextBox : public engine::Component {
   engine::MessageBoxPanel* panel() const { return panel_; }
 
   static bool IsShowingPriorityTextBox();
+  // The game's art for every box's panel and buttons (none: plain colours). Outlives the boxes.
+  static const engine::SpriteAtlas*& Skin();
   static const std::vector<TextBox*>& errorQueue() { return errorQueue_; }
   // Finds the open box with this title (the newest one), for tests and tools.
   static TextBox* FindOpen(std::string_view title);
@@ -64,6 +67,7 @@ class TextBox : public engine::Component {
 
  private:
   void RemoveFromQueue();
+  static void ApplySkin(engine::MessageBoxPanel& panel);
 
   std::string title_;
   std::string message_;

@@ -68,6 +68,22 @@ bool SimulationManager::BeginSimulation(RaceMatch& match, const std::vector<Play
     maxTicks_ = static_cast<int>(engine::Mathf::RoundHalfEven(kMaxRaceUnscaledTime / converter));
     engine::SystemRandom generator(enemiesSeed);
 
+    // The race's simulation slugs are made here, in this world and on its clock.
+    struct MakerScope {
+      ~MakerScope() { CurrentSlugInstancing().makeSimSlug = nullptr; }
+    } makerScope;
+    CurrentSlugInstancing().makeSimSlug = [this, &partecipatingPlayers](PlayerData& player,
+                                                                        engine::Transform*) -> SlugControllerSim* {
+      auto slug = std::make_unique<SlugControllerSim>(settings_, template_, world_, trailBatches_,
+                                                      [this] { return static_cast<float>(GameTime()); });
+      PlayerDataRef shared;
+      for (const PlayerDataRef& p : partecipatingPlayers)
+        if (p.get() == &player) shared = p;
+      slug->InitSimSlug(shared, true);
+      slugs.push_back(std::move(slug));
+      return slugs.back().get();
+    };
+
     for (const PlayerDataRef& player : partecipatingPlayers) {
       if (!player || !player->IsPartecipatingRound()) continue;
       PlayerTraceInput& trace = player->InputTrace()->inputPath;
@@ -77,14 +93,11 @@ bool SimulationManager::BeginSimulation(RaceMatch& match, const std::vector<Play
                              " WITHOUT A TRACE THAT CAN BE RACED");
         continue;
       }
+      SlugControllerSim* raw = player->AssignSimSlug(nullptr);
+      if (!raw) continue;
       participants_.push_back(player);
-      auto slug = std::make_unique<SlugControllerSim>(settings_, template_, world_, trailBatches_,
-                                                      [this] { return static_cast<float>(GameTime()); });
-      SlugControllerSim* raw = slug.get();
-      slugs.push_back(std::move(slug));
       aliveSlugs.push_back(raw);
-      raw->InitSimSlug(player, true);
-      player->currentRoundHandle->slugSimController = raw;
+      raw->SetContactOrder(static_cast<int>(slugs.size()) - 1);
       raw->OnSlugSimulationEvent.Add(
           [this, raw](int, std::optional<engine::Vector2> pos, RaceEvent event, std::optional<int> refID) {
             OnSlugEvent(*raw, pos, event, refID);

@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
+#include "simulation/MapTarget.h"
 #include "simulation/SimLayers.h"
 
 namespace slugrace {
@@ -30,14 +31,15 @@ std::string FloatText(float v) {
 
 // ---- SlugCollider ----
 
-void SlugCollider::OnTriggerEnter(int layer) {
+void SlugCollider::OnTriggerEnter(int layer, const MapClickableInterface* clickable) {
   const SimLayers& l = SimLayers::Get();
   if (layer == l.SlugTrail) {
     if (++onTrailsNumber == 1) slugController.SetOnTrail(true);
   } else if (layer == l.RaceObstacle) {
     if (++collidingObstaclesNumber == 1) slugController.ObstacleStopSlug();
   } else if (layer == l.MapTarget) {
-    // Map targets belong to the map scene's slug, which handles them itself.
+    if (mapSlug && clickable)
+      if (MapTargetBase* target = clickable->GetMapTarget()) slugController.Singleplayer_MapLocationReached(target);
   } else if (layer == l.Track) {
     onTrack = true;
     UpdateTerrainType();
@@ -189,7 +191,7 @@ void SlugControllerBase::SyncTrailColliders() {
     trailRevisions_[i] = object.revision;
     // A single point is no area: the collider waits for the first pair of edge points.
     const bool hasArea = object.colliderPath.size() >= 3;
-    if (hasArea) world_.SetPaths(trailColliders_[i], engine::Paths{object.colliderPath});
+    if (hasArea) world_.SetOutline(trailColliders_[i], object.colliderPath);
     world_.SetEnabled(trailColliders_[i], object.colliderEnabled && hasArea);
   }
 }

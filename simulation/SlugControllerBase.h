@@ -22,6 +22,8 @@
 
 namespace slugrace {
 
+class MapClickableInterface;
+class MapTargetBase;
 class PredatorEnemy;
 class SlugControllerBase;
 class SlugControllerSim;
@@ -49,7 +51,8 @@ class SlugCollider {
   explicit SlugCollider(SlugControllerBase& controller, bool isSimSlug, bool isMapSlug)
       : slugController(controller), simSlug(isSimSlug), mapSlug(isMapSlug) {}
 
-  void OnTriggerEnter(int otherLayer);
+  // `clickable` is the other collider's user when it lies on the "MapTarget" layer.
+  void OnTriggerEnter(int otherLayer, const MapClickableInterface* clickable = nullptr);
   void OnTriggerExit(int otherLayer);
   void OnSolidBegin(int otherLayer);
 
@@ -93,6 +96,8 @@ class SlugControllerBase {
   void StopScream();
   virtual void SetOnTrail(bool /*isOnTrail*/) {}
   virtual void ObstacleHit() {}
+  // The body touched a building's target on the map (map slugs only).
+  virtual void Singleplayer_MapLocationReached(MapTargetBase* /*target*/) {}
   virtual void SetTerrainType(TerrainType terrain);
   virtual void SlugStop();
   virtual void SlugCanMove();

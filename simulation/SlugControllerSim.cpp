@@ -50,6 +50,7 @@ void SlugControllerSim::InitSimSlug(const PlayerDataRef& participant, bool rende
     headPhotoFinishCollider_ = world_.Add(std::move(head));
   }
   slugCollider = std::make_unique<SlugCollider>(*this, true, false);
+  trail.buildMesh = false;  // nothing draws a simulation slug's trail
   slugReachedFinishLine = false;
   world_.SetEnabled(bodyCollider_, true);
   world_.SetEnabled(headPhotoFinishCollider_, false);
@@ -68,6 +69,14 @@ void SlugControllerSim::InitSimSlug(const PlayerDataRef& participant, bool rende
   staminaMediumConsumePerTick = c * settings_.staminaMediumConsumeUnscaled;
   staminaHighConsumePerTick = c * settings_.staminaHighConsumeUnscaled;
   OnStaminaUpdate.Invoke(static_cast<float>(maxStamina), StaminaConsumptionLevel::NoConsume);
+}
+
+void SlugControllerSim::SetContactOrder(int slugIndex) {
+  // Below every level collider (order 0): a tongue that turns into an obstacle when it
+  // catches must not be seen as an obstacle by the slug it has just caught.
+  const int order = -1000000 + slugIndex;
+  world_.SetOrder(bodyCollider_, order);
+  world_.SetOrder(headPhotoFinishCollider_, order);
 }
 
 void SlugControllerSim::Simulation_GetReadyForSimulation(PlayerTraceInput* trace) {

@@ -40,6 +40,9 @@ class SlugControllerSim : public SlugControllerBase {
   void Sim_StunFromContact() override { StunSlug(); }
 
   engine::ColliderId HeadColliderId() const { return headPhotoFinishCollider_; }
+  // Puts the notices of this slug's body and head before those of every other collider, at
+  // its place among the slugs, so the slug side of a contact is told first.
+  void SetContactOrder(int slugIndex);
 
   bool isStunned = false;
   bool isRecoveringStamina = false;

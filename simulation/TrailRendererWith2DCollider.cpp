@@ -132,31 +132,33 @@ void TrailRendererWith2DCollider::SetMesh() {
   if (n < 2) return;
   const std::size_t m = n - 1;
   const float now = clock_();
-  TrailMesh& mesh = trail_->mesh;
-  mesh.Clear();
-  mesh.vertices.reserve(2 * m);
-  mesh.uv.reserve(2 * m);
-  const float newestAge = leftVertices_.front()->TimeAlive(now);
-  const float oldestAge = leftVertices_.back()->TimeAlive(now);
-  const float ageSpan = oldestAge - newestAge;
-  for (std::size_t i = 0; i < m; ++i) {
-    mesh.vertices.push_back(leftVertices_[i]->Position);
-    mesh.vertices.push_back(rightVertices_[i]->Position);
-    // One pair (or pairs made at one instant) has no age span: u is 0, not NaN.
-    const float u = ageSpan > 0.0f ? leftVertices_[i]->TimeAlive(now) / ageSpan : 0.0f;
-    mesh.uv.push_back({u, 0.0f});
-    mesh.uv.push_back({u, 1.0f});
-    if (i >= 1) {
-      const int k = static_cast<int>(2 * i);
-      mesh.triangles.insert(mesh.triangles.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
+  if (buildMesh) {
+    TrailMesh& mesh = trail_->mesh;
+    mesh.Clear();
+    mesh.vertices.reserve(2 * m);
+    mesh.uv.reserve(2 * m);
+    const float newestAge = leftVertices_.front()->TimeAlive(now);
+    const float oldestAge = leftVertices_.back()->TimeAlive(now);
+    const float ageSpan = oldestAge - newestAge;
+    for (std::size_t i = 0; i < m; ++i) {
+      mesh.vertices.push_back(leftVertices_[i]->Position);
+      mesh.vertices.push_back(rightVertices_[i]->Position);
+      // One pair (or pairs made at one instant) has no age span: u is 0, not NaN.
+      const float u = ageSpan > 0.0f ? leftVertices_[i]->TimeAlive(now) / ageSpan : 0.0f;
+      mesh.uv.push_back({u, 0.0f});
+      mesh.uv.push_back({u, 1.0f});
+      if (i >= 1) {
+        const int k = static_cast<int>(2 * i);
+        mesh.triangles.insert(mesh.triangles.end(), {k - 2, k - 1, k + 1, k - 2, k + 1, k});
+      }
     }
   }
   if (colliderEnabled) {
-    std::vector<Vector2> outline;
-    outline.reserve(2 * m);
-    for (std::size_t i = 0; i < m; ++i) outline.push_back(leftVertices_[i]->Position.xy());
-    for (std::size_t i = m; i-- > 0;) outline.push_back(rightVertices_[i]->Position.xy());
-    trail_->colliderPath = std::move(outline);
+    // Written in place: the outline is rewritten every few frames and keeps its memory.
+    std::vector<Vector2>& outline = trail_->colliderPath;
+    outline.resize(2 * m);
+    for (std::size_t i = 0; i < m; ++i) outline[i] = leftVertices_[i]->Position.xy();
+    for (std::size_t i = 0; i < m; ++i) outline[2 * m - 1 - i] = rightVertices_[i]->Position.xy();
     ++trail_->revision;
   }
 }

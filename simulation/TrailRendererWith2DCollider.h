@@ -95,6 +95,8 @@ class TrailRendererWith2DCollider {
   bool colliderEnabled = true;
   bool pausing = false;
   bool useSineWidthTrail = false;
+  // The simulation only needs the collider outline; the stage needs the mesh to draw.
+  bool buildMesh = true;
   float sineAmplitede = 1.0f;
   float sineFrequency = 1.0f;
 

@@ -19,6 +19,10 @@ struct ColliderShape {
   // Slime trails use NonZero: a ribbon outline crosses itself where the trail turns
   // sharply or loops, and EvenOdd would punch holes where the ribbon folds over itself.
   FillRule fill = FillRule::EvenOdd;
+  // One outline laid as a ribbon: the left side newest to oldest, then the right side oldest to
+  // newest, point k and point n-1-k a pair. Lets a containment test skip what is far from
+  // every pair of points.
+  bool ribbon = false;
 
   static ColliderShape Circle(float radius, Vector2 offset = {}) {
     ColliderShape s;
@@ -43,7 +47,9 @@ struct ColliderShape {
   }
   // One self-intersecting outline, filled by winding (see fill above).
   static ColliderShape Ribbon(Path outline) {
-    return Region(Paths{std::move(outline)}, FillRule::NonZero);
+    ColliderShape s = Region(Paths{std::move(outline)}, FillRule::NonZero);
+    s.ribbon = true;
+    return s;
   }
 };
 

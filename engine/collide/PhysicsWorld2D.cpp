@@ -22,6 +22,13 @@ struct PhysicsWorld2D::Record {
   bool removed = false;
   bool dirty = true;
   bool queued = false;  // in dirty_
+  bool touched = false;  // in changed_
+  bool recompute = false;  // its pairs are being computed again in this Step
+  bool inGrid = false;  // listed in grid_ (else in moving_)
+  bool sourced = false;  // in sourced_
+  std::uint64_t lastChange = 0;  // step_ of the last touch
+  std::uint32_t visit = 0;  // visit_ of the last candidate search that saw it
+  int pairLayer = 0;  // the layer its pairs were computed with
   WorldShape world;
 };
 
@@ -31,7 +38,12 @@ struct PhysicsWorld2D::QueryIndex {
   using Point = bg::model::point<float, 2, bg::cs::cartesian>;
   using Box = bg::model::box<Point>;
   using Value = std::pair<Box, ColliderId>;
-  bgi::rtree<Value, bgi::quadratic<16>> tree;
+  using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
+  // One tree per layer, so a query for coins never walks a pile of checkpoints; colliders
+  // whose layer comes from a source can switch layers at any time and sit in their own tree.
+  Tree byLayer[kLayerCount];
+  Tree sourced;
+  Bounds2 all;
 };
 
 namespace {
@@ -81,11 +93,18 @@ ColliderId PhysicsWorld2D::Add(ColliderDesc desc) {
   CurrentLayer(*r);
   if (r->desc.transformSource) r->desc.transform = r->desc.transformSource();
   MarkDirty(*r);
+  r->pairLayer = r->desc.layer;
   records_.push_back(std::move(r));
+  Record& added = *records_.back();
+  moving_.push_back(added.id);
+  if (added.desc.transformSource || added.desc.layerSource) {
+    added.sourced = true;
+    sourced_.push_back(added.id);
+  }
+  Touch(added);
   ++liveCount_;
-  membershipChanged_ = true;
   queryDirty_ = true;
-  return records_.back()->id;
+  return added.id;
 }
 
 void PhysicsWorld2D::Remove(ColliderId id) {
@@ -99,7 +118,7 @@ void PhysicsWorld2D::Remove(ColliderId id) {
   r->desc.user = nullptr;
   --liveCount_;
   removed_.push_back(id);
-  membershipChanged_ = true;
+  Touch(*r);
   queryDirty_ = true;
 }
 
@@ -109,7 +128,7 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
   Record* r = Find(id);
   if (!r || r->desc.enabled == enabled) return;
   r->desc.enabled = enabled;
-  membershipChanged_ = true;
+  Touch(*r);
   queryDirty_ = true;
 }
 
@@ -121,6 +140,10 @@ bool PhysicsWorld2D::IsEnabled(ColliderId id) const {
 bool PhysicsWorld2D::SetLayer(ColliderId id, int layer) {
   Record* r = Find(id);
   if (!r || layer < 0 || layer >= kLayerCount) return false;
+  if (r->desc.layer != layer) {
+    Touch(*r);
+    queryDirty_ = true;
+  }
   r->desc.layer = layer;
   return true;
 }
@@ -131,7 +154,10 @@ int PhysicsWorld2D::Layer(ColliderId id) const {
 }
 
 void PhysicsWorld2D::SetTrigger(ColliderId id, bool isTrigger) {
-  if (Record* r = Find(id)) r->desc.isTrigger = isTrigger;
+  Record* r = Find(id);
+  if (!r || r->desc.isTrigger == isTrigger) return;
+  r->desc.isTrigger = isTrigger;
+  Touch(*r);
 }
 
 bool PhysicsWorld2D::IsTrigger(ColliderId id) const {
@@ -144,6 +170,7 @@ void PhysicsWorld2D::SetShape(ColliderId id, ColliderShape shape) {
   if (!r) return;
   r->desc.shape = std::move(shape);
   MarkDirty(*r);
+  Touch(*r);
 }
 
 void PhysicsWorld2D::SetPaths(ColliderId id, Paths paths) {
@@ -152,6 +179,17 @@ void PhysicsWorld2D::SetPaths(ColliderId id, Paths paths) {
   r->desc.shape.kind = ColliderShape::Kind::Region;
   r->desc.shape.paths = std::move(paths);
   MarkDirty(*r);
+  Touch(*r);
+}
+
+void PhysicsWorld2D::SetOutline(ColliderId id, const Path& outline) {
+  Record* r = Find(id);
+  if (!r) return;
+  r->desc.shape.kind = ColliderShape::Kind::Region;
+  r->desc.shape.paths.resize(1);
+  r->desc.shape.paths[0].assign(outline.begin(), outline.end());
+  MarkDirty(*r);
+  Touch(*r);
 }
 
 const ColliderShape* PhysicsWorld2D::Shape(ColliderId id) const {
@@ -164,12 +202,17 @@ void PhysicsWorld2D::SetTransform(ColliderId id, const Affine2& transform) {
   if (!r || SameMap(r->desc.transform, transform)) return;
   r->desc.transform = transform;
   MarkDirty(*r);
+  Touch(*r);
 }
 
 void PhysicsWorld2D::SetTransformSource(ColliderId id, std::function<Affine2()> source) {
   Record* r = Find(id);
   if (!r) return;
   r->desc.transformSource = std::move(source);
+  if (r->desc.transformSource && !r->sourced) {
+    r->sourced = true;
+    sourced_.push_back(id);
+  }
   if (r->desc.transformSource) SetTransform(id, r->desc.transformSource());
 }
 
@@ -178,7 +221,10 @@ void PhysicsWorld2D::SetHandler(ColliderId id, ContactHandler handler) {
 }
 
 void PhysicsWorld2D::SetGroup(ColliderId id, std::uint32_t group) {
-  if (Record* r = Find(id)) r->desc.group = group;
+  Record* r = Find(id);
+  if (!r || r->desc.group == group) return;
+  r->desc.group = group;
+  Touch(*r);
 }
 
 void PhysicsWorld2D::SetOrder(ColliderId id, int order) {
@@ -200,6 +246,7 @@ const WorldShape* PhysicsWorld2D::World(ColliderId id) const {
 void PhysicsWorld2D::SetLayersCollide(int a, int b, bool collide) {
   CheckLayer(a);
   CheckLayer(b);
+  allChanged_ = true;
   if (collide) {
     matrix_[a] |= LayerBit(b);
     matrix_[b] |= LayerBit(a);
@@ -219,16 +266,31 @@ LayerBits PhysicsWorld2D::CollisionMask(int layer) const {
 }
 
 void PhysicsWorld2D::SyncTransforms() {
-  for (const auto& slot : records_) {
-    Record* r = slot.get();
-    if (!r || r->removed) continue;
-    CurrentLayer(*r);
+  // Only colliders with a source can change here; the others keep what was set.
+  for (ColliderId id : sourced_) {
+    Record* r = Find(id);
+    if (!r) continue;
+    if (CurrentLayer(*r) != r->pairLayer) Touch(*r);
     if (!r->desc.transformSource) continue;
     Affine2 t = r->desc.transformSource();
     if (!SameMap(t, r->desc.transform)) {
       r->desc.transform = t;
       MarkDirty(*r);
+      Touch(*r);
     }
+  }
+}
+
+void PhysicsWorld2D::Touch(Record& r) {
+  r.lastChange = step_;
+  if (!r.touched) {
+    r.touched = true;
+    changed_.push_back(&r);
+  }
+  if (r.inGrid) {
+    // Out of the grid for good (until the next rebuild finds it settled again).
+    r.inGrid = false;
+    moving_.push_back(r.id);
   }
 }
 
@@ -259,53 +321,72 @@ void PhysicsWorld2D::Step() {
   } done{stepping_};
   SyncTransforms();
   RefreshShapes();
-  if (membershipChanged_) {
-    sweep_.erase(std::remove_if(sweep_.begin(), sweep_.end(),
-                                [](const Record* r) { return r->removed || !r->desc.enabled; }),
-                 sweep_.end());
-    std::vector<Record*> present(sweep_);
-    std::sort(present.begin(), present.end());
-    for (const auto& slot : records_) {
-      Record* r = slot.get();
-      if (r && !r->removed && r->desc.enabled && !std::binary_search(present.begin(), present.end(), r))
-        sweep_.push_back(r);
-    }
-    membershipChanged_ = false;
+  ++step_;
+  if (allChanged_) {
+    allChanged_ = false;
+    for (const auto& slot : records_)
+      if (slot) Touch(*slot);
   }
-  // Insertion sort by left edge, then id: the order barely changes between steps.
-  auto before = [](const Record* x, const Record* y) {
-    const float xa = x->world.bounds().min.x, ya = y->world.bounds().min.x;
-    return xa < ya || (xa == ya && x->id < y->id);
-  };
-  for (std::size_t i = 1; i < sweep_.size(); ++i) {
-    Record* r = sweep_[i];
-    std::size_t j = i;
-    while (j > 0 && before(r, sweep_[j - 1])) {
-      sweep_[j] = sweep_[j - 1];
-      --j;
-    }
-    sweep_[j] = r;
-  }
+  // Every 16 steps, or every step while many colliders wait outside the grid (a level just
+  // built), see whether settled colliders should move into the grid.
+  if ((step_ & 15u) == 0 || moving_.size() > 256) RebuildStaticGrid();
 
+  std::vector<Record*>& changed = changedNow_;
+  changed.clear();
+  changed.swap(changed_);
+  for (Record* r : changed) {
+    r->touched = false;
+    r->recompute = true;
+  }
+  // Pairs of colliders that did not change stand as they were; the changed ones are tested
+  // against every collider their bounds meet.
   std::vector<Pair>& current = scratchCurrent_;
   current.clear();
-  for (std::size_t i = 0; i < sweep_.size(); ++i) {
-    const Record& a = *sweep_[i];
-    const Bounds2& ab = a.world.bounds();
-    if (ab.empty()) continue;
-    for (std::size_t j = i + 1; j < sweep_.size(); ++j) {
-      const Record& b = *sweep_[j];
-      const Bounds2& bb = b.world.bounds();
-      if (bb.min.x > ab.max.x) break;
-      if (bb.empty() || bb.min.y > ab.max.y || bb.max.y < ab.min.y || !Meets(a, b)) continue;
-      if (!a.world.Overlaps(b.world)) continue;
-      current.push_back({std::min(a.id, b.id), std::max(a.id, b.id),
-                         !a.desc.isTrigger && !b.desc.isTrigger});
+  for (const Pair& p : contacts_)
+    if (!records_[p.a - 1]->recompute && !records_[p.b - 1]->recompute) current.push_back(p);
+  std::vector<Pair>& found = scratchNew_;
+  found.clear();
+  movingBoxes_.clear();
+  for (ColliderId id : moving_) {
+    Record* o = records_[id - 1].get();
+    if (!o || o->removed || !o->desc.enabled || o->world.bounds().empty()) continue;
+    movingBoxes_.push_back({o->world.bounds(), LayerBit(o->desc.layer), o->desc.group, o});
+  }
+  if (changed.size() > 64) {
+    // Many changed at once (a level built, a matrix change): one grid over everything
+    // instead of every changed collider walking the moving list.
+    std::vector<StaticGrid::Item> items;
+    for (const auto& slot : records_) {
+      const Record* r = slot.get();
+      if (r && !r->removed && r->desc.enabled && !r->world.bounds().empty())
+        items.push_back({r->id, r->world.bounds(), LayerBit(r->desc.layer)});
+    }
+    StaticGrid all;
+    all.Build(items);
+    for (Record* r : changed) {
+      r->pairLayer = r->desc.layer;
+      if (!r->removed && r->desc.enabled) FindPairsIn(all, *r, found);
+    }
+  } else {
+    for (Record* r : changed) {
+      r->pairLayer = r->desc.layer;
+      if (!r->removed && r->desc.enabled) FindPairs(*r, found);
     }
   }
-  std::sort(current.begin(), current.end());
+  for (Record* r : changed) r->recompute = false;
+  if (!found.empty()) {
+    std::sort(found.begin(), found.end());
+    merged_.clear();
+    std::merge(current.begin(), current.end(), found.begin(), found.end(), std::back_inserter(merged_));
+    current.swap(merged_);
+  }
 
-  std::vector<Pair> ended, began;
+  // Kept between steps for their memory; a Step from a handler returns at once, so nothing
+  // else uses them while the notices go out.
+  std::vector<Pair>& ended = scratchEnded_;
+  std::vector<Pair>& began = scratchBegan_;
+  ended.clear();
+  began.clear();
   std::set_difference(contacts_.begin(), contacts_.end(), current.begin(), current.end(),
                       std::back_inserter(ended));
   std::set_difference(current.begin(), current.end(), contacts_.begin(), contacts_.end(),
@@ -320,11 +401,99 @@ void PhysicsWorld2D::Step() {
   for (const Pair& p : ended) Dispatch(p, false);
   for (const Pair& p : began) Dispatch(p, true);
 
-  for (ColliderId id : purge) {
-    Record* r = records_[id - 1].get();
-    if (r->queued) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), r), dirty_.end());
-    records_[id - 1].reset();
+  if (!purge.empty()) {
+    for (ColliderId id : purge) {
+      Record* r = records_[id - 1].get();
+      if (r->queued) dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), r), dirty_.end());
+      if (r->touched) changed_.erase(std::remove(changed_.begin(), changed_.end(), r), changed_.end());
+      records_[id - 1].reset();
+    }
+    auto gone = [this](ColliderId id) { return !records_[id - 1]; };
+    moving_.erase(std::remove_if(moving_.begin(), moving_.end(), gone), moving_.end());
+    sourced_.erase(std::remove_if(sourced_.begin(), sourced_.end(), gone), sourced_.end());
   }
+}
+
+void PhysicsWorld2D::FindPairs(Record& c, std::vector<Pair>& out) {
+  const Bounds2& cb = c.world.bounds();
+  if (cb.empty()) return;
+  const LayerBits mask = matrix_[c.desc.layer];
+  ++visit_;
+  c.visit = visit_;
+  auto consider = [&](ColliderId id) {
+    Record* o = records_[id - 1].get();
+    if (!o || o->visit == visit_) return;
+    o->visit = visit_;
+    if (o->removed || !o->desc.enabled || (mask & LayerBit(o->desc.layer)) == 0) return;
+    // A pair of two changed colliders is tested once, from its lower id.
+    if (o->recompute && o->id < c.id) return;
+    if (c.desc.group != 0 && c.desc.group == o->desc.group) return;
+    if (!cb.Overlaps(o->world.bounds())) return;
+    if (!c.world.Overlaps(o->world)) return;
+    out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
+  };
+  // The moving colliders' boxes sit side by side, so the walk rarely touches a record. Each
+  // is listed once and never in the grid, so no visit mark is needed.
+  for (const MovingBox& m : movingBoxes_) {
+    if ((mask & m.layerBit) == 0 || m.box.min.x > cb.max.x || m.box.max.x < cb.min.x || m.box.min.y > cb.max.y ||
+        m.box.max.y < cb.min.y)
+      continue;
+    Record* o = m.record;
+    if (o == &c || (o->recompute && o->id < c.id)) continue;
+    if (c.desc.group != 0 && c.desc.group == m.group) continue;
+    if (!c.world.Overlaps(o->world)) continue;
+    out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
+  }
+  grid_.Query(cb, mask, [&](ColliderId id) {
+    const Record* o = records_[id - 1].get();
+    if (o && o->inGrid) consider(id);
+  });
+}
+
+void PhysicsWorld2D::FindPairsIn(const StaticGrid& grid, Record& c, std::vector<Pair>& out) {
+  const Bounds2& cb = c.world.bounds();
+  if (cb.empty()) return;
+  const LayerBits mask = matrix_[c.desc.layer];
+  ++visit_;
+  c.visit = visit_;
+  grid.Query(cb, mask, [&](ColliderId id) {
+    Record* o = records_[id - 1].get();
+    if (!o || o->visit == visit_) return;
+    o->visit = visit_;
+    if (o->recompute && o->id < c.id) return;
+    if (c.desc.group != 0 && c.desc.group == o->desc.group) return;
+    if (!cb.Overlaps(o->world.bounds()) || !c.world.Overlaps(o->world)) return;
+    out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
+  });
+}
+
+void PhysicsWorld2D::RebuildStaticGrid() {
+  // Colliders untouched for a while count as settled. The grid is rebuilt only when enough
+  // of them wait in the moving list to be worth it, so it is built about once per level.
+  constexpr std::uint64_t kSettledSteps = 8;
+  std::size_t settled = 0;
+  for (ColliderId id : moving_) {
+    const Record* r = records_[id - 1].get();
+    if (r && !r->removed && r->lastChange + kSettledSteps < step_) ++settled;
+  }
+  if (settled < 8) return;
+  std::vector<StaticGrid::Item> items;
+  std::vector<ColliderId> stillMoving;
+  for (const auto& slot : records_) {
+    Record* r = slot.get();
+    if (!r || r->removed) continue;
+    const bool settles = r->inGrid || r->lastChange + kSettledSteps < step_;
+    if (!settles || r->touched) {
+      r->inGrid = false;
+      stillMoving.push_back(r->id);
+      continue;
+    }
+    r->inGrid = true;
+    // A shape with no area meets nothing; it leaves the grid like any other when it changes.
+    if (!r->world.bounds().empty()) items.push_back({r->id, r->world.bounds(), LayerBit(r->desc.layer)});
+  }
+  grid_.Build(items);
+  moving_.swap(stillMoving);
 }
 
 void PhysicsWorld2D::SortForDispatch(std::vector<Pair>& pairs) const {
@@ -381,14 +550,20 @@ std::vector<ColliderId> PhysicsWorld2D::Touching(ColliderId id) const {
 void PhysicsWorld2D::RebuildQueryIndex() const {
   RefreshShapes();
   if (!queryDirty_) return;
-  std::vector<QueryIndex::Value> values;
+  std::vector<QueryIndex::Value> values[kLayerCount], sourced;
+  query_->all = Bounds2{};
   for (const auto& slot : records_) {
     const Record* r = slot.get();
     if (!r || r->removed || !r->desc.enabled || r->world.bounds().empty()) continue;
     const Bounds2& b = r->world.bounds();
-    values.push_back({QueryIndex::Box({b.min.x, b.min.y}, {b.max.x, b.max.y}), r->id});
+    query_->all.Encapsulate(b);
+    QueryIndex::Value v{QueryIndex::Box({b.min.x, b.min.y}, {b.max.x, b.max.y}), r->id};
+    if (r->desc.layerSource) sourced.push_back(v);
+    else values[r->desc.layer].push_back(v);
   }
-  query_->tree = decltype(query_->tree)(values.begin(), values.end());
+  for (int l = 0; l < kLayerCount; ++l)
+    query_->byLayer[l] = QueryIndex::Tree(values[l].begin(), values[l].end());
+  query_->sourced = QueryIndex::Tree(sourced.begin(), sourced.end());
   queryDirty_ = false;
 }
 
@@ -396,9 +571,11 @@ template <class Fn>
 void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const {
   RebuildQueryIndex();
   std::vector<QueryIndex::Value> found;
-  query_->tree.query(
-      bgi::intersects(QueryIndex::Box({box.min.x, box.min.y}, {box.max.x, box.max.y})),
-      std::back_inserter(found));
+  const QueryIndex::Box qb({box.min.x, box.min.y}, {box.max.x, box.max.y});
+  for (int l = 0; l < kLayerCount; ++l)
+    if ((mask & LayerBit(l)) && !query_->byLayer[l].empty())
+      query_->byLayer[l].query(bgi::intersects(qb), std::back_inserter(found));
+  query_->sourced.query(bgi::intersects(qb), std::back_inserter(found));
   std::vector<ColliderId> ids;
   ids.reserve(found.size());
   for (const auto& v : found) ids.push_back(v.second);
@@ -420,10 +597,8 @@ std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direc
   // An endless ray only needs to reach past every collider.
   float reach = maxDistance;
   if (!std::isfinite(reach)) {
-    if (query_->tree.empty()) return hits;
-    const auto tb = query_->tree.bounds();
-    const Vector2 lo{bg::get<bg::min_corner, 0>(tb), bg::get<bg::min_corner, 1>(tb)};
-    const Vector2 hi{bg::get<bg::max_corner, 0>(tb), bg::get<bg::max_corner, 1>(tb)};
+    if (query_->all.empty()) return hits;
+    const Vector2 lo = query_->all.min, hi = query_->all.max;
     reach = std::max((lo - origin).magnitude(), (hi - origin).magnitude()) +
             std::max((hi - lo).magnitude(), 1.0f);
   }

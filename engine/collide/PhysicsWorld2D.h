@@ -8,6 +8,10 @@
 //  2. Every enabled collider is tested against the enabled colliders whose layers meet
 //     its layer in the layer matrix (and that are not in the same non-zero group).
 //     A collider is one shape however many paths it has, so it gives one contact.
+//     Only colliders that changed since the last step (placement, shape, layer, enabled,
+//     trigger, group, added or removed) are tested again: a pair of unchanged colliders
+//     overlaps as it did. Colliders that stay put go into a fixed grid, so a level's static
+//     pieces are never tested against each other and cost nothing while nothing moves near.
 //  3. The set of overlapping pairs is compared with the previous step's. Pairs that ended
 //     are dispatched first, then pairs that began. Each collider has a dispatch key
 //     (order, id); each list goes by the pair's lower key, then its higher key, and within
@@ -34,6 +38,7 @@
 #include <vector>
 
 #include "engine/collide/ColliderShape.h"
+#include "engine/collide/StaticGrid.h"
 #include "engine/collide/WorldShape.h"
 #include "engine/math/Affine2.h"
 
@@ -110,6 +115,9 @@ class PhysicsWorld2D {
   void SetShape(ColliderId id, ColliderShape shape);
   // Replaces a region's paths (a rebuilt trail, a cut track) keeping its fill rule.
   void SetPaths(ColliderId id, Paths paths);
+  // The same with one path, copied into the memory the region already has (a trail rebuilt
+  // every few frames).
+  void SetOutline(ColliderId id, const Path& outline);
   const ColliderShape* Shape(ColliderId id) const;
   void SetTransform(ColliderId id, const Affine2& transform);
   void SetTransformSource(ColliderId id, std::function<Affine2()> source);
@@ -158,6 +166,12 @@ class PhysicsWorld2D {
   Record* Find(ColliderId id) const;
   static int CurrentLayer(Record& r);
   void MarkDirty(Record& r) const;
+  // The collider's contacts must be computed again at the next Step.
+  void Touch(Record& r);
+  void PullSources();
+  void RebuildStaticGrid();
+  void FindPairs(Record& c, std::vector<Pair>& out);
+  void FindPairsIn(const StaticGrid& grid, Record& c, std::vector<Pair>& out);
   void RefreshShapes() const;
   void RebuildQueryIndex() const;
   bool Meets(const Record& a, const Record& b) const;
@@ -173,8 +187,22 @@ class PhysicsWorld2D {
   std::vector<Pair> contacts_;  // sorted
   std::vector<Pair> scratchCurrent_;
   bool stepping_ = false;
-  std::vector<Record*> sweep_;  // enabled colliders, kept nearly sorted by min x
-  bool membershipChanged_ = true;
+  std::vector<Record*> changed_;        // touched since the last Step
+  bool allChanged_ = false;             // the layer matrix changed
+  std::vector<ColliderId> moving_;      // live colliders outside the grid
+  std::vector<ColliderId> sourced_;     // colliders with a transform or layer source
+  StaticGrid grid_;
+  std::uint64_t step_ = 0;
+  std::uint32_t visit_ = 0;
+  std::vector<Pair> scratchNew_, merged_, scratchEnded_, scratchBegan_;
+  std::vector<Record*> changedNow_;
+  struct MovingBox {
+    Bounds2 box;
+    LayerBits layerBit;
+    std::uint32_t group;
+    Record* record;
+  };
+  std::vector<MovingBox> movingBoxes_;  // this step's enabled moving colliders
   mutable std::vector<Record*> dirty_;
   mutable std::unique_ptr<QueryIndex> query_;
   mutable bool queryDirty_ = true;

@@ -59,8 +59,12 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   edges_.clear();
   probes_.clear();
   bounds_ = Bounds2{};
-  bandsBuilt_ = false;
+  runsBuilt_ = false;
+  rasterBuilt_ = false;
+  testsSinceReshape_ = 0;
+  raster_.clear();
   fill_ = shape.fill;
+  ribbon_ = false;
   // A mirroring map reverses every path; count windings as the local shape had them.
   windingSign_ = map.Determinant() < 0.0f ? -1 : 1;
   if (shape.kind == ColliderShape::Kind::Circle) {
@@ -109,6 +113,8 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     bounds_.min = lo;
     bounds_.max = hi;
   }
+  ribbon_ = shape.ribbon && shape.kind == ColliderShape::Kind::Region && shape.paths.size() == 1 &&
+            edges_.size() >= 4 && edges_.size() % 2 == 0;
   if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y)) {
     edges_.clear();
     probes_.clear();
@@ -116,48 +122,97 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   }
 }
 
-void WorldShape::EnsureBands() const {
-  if (bandsBuilt_) return;
-  bandsBuilt_ = true;
-  const float h = bounds_.max.y - bounds_.min.y;
-  // About one band per four edges: a band then holds the few edges where the outline
-  // crosses its height, and building is one counting pass and one filling pass.
-  bandCount_ = std::clamp(static_cast<int>(edges_.size() / 4), 1, 1024);
-  bandHeight_ = h > 0.0f ? h / static_cast<float>(bandCount_) : 1.0f;
-  invBand_ = 1.0f / bandHeight_;
-  bandStart_.assign(static_cast<std::size_t>(bandCount_) + 1, 0);
-  spans_.resize(edges_.size());
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    const Edge& ed = edges_[e];
-    const int lo = BandOf(std::min(ed.a.y, ed.b.y)), hi = BandOf(std::max(ed.a.y, ed.b.y));
-    spans_[e] = {static_cast<std::uint16_t>(lo), static_cast<std::uint16_t>(hi)};
-    for (int r = lo; r <= hi; ++r) ++bandStart_[r + 1];
+void WorldShape::EnsureRuns() const {
+  if (runsBuilt_) return;
+  runsBuilt_ = true;
+  const std::size_t runs = (edges_.size() + kRun - 1) / kRun;
+  runBoxes_.resize(runs);
+  for (std::size_t k = 0; k < runs; ++k) {
+    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+    Vector2 lo = edges_[e0].a, hi = lo;
+    for (std::size_t e = e0; e < e1; ++e) {
+      for (const Vector2 p : {edges_[e].a, edges_[e].b}) {
+        lo.x = p.x < lo.x ? p.x : lo.x;
+        lo.y = p.y < lo.y ? p.y : lo.y;
+        hi.x = p.x > hi.x ? p.x : hi.x;
+        hi.y = p.y > hi.y ? p.y : hi.y;
+      }
+    }
+    runBoxes_[k].min = lo;
+    runBoxes_[k].max = hi;
   }
-  for (std::size_t k = 1; k < bandStart_.size(); ++k) bandStart_[k] += bandStart_[k - 1];
-  bandEdges_.resize(bandStart_.back());
-  bandFill_.assign(bandStart_.begin(), bandStart_.end() - 1);
-  for (std::size_t e = 0; e < edges_.size(); ++e) {
-    for (int r = spans_[e].lo; r <= spans_[e].hi; ++r) bandEdges_[bandFill_[r]++] = edges_[e];
+  groupBoxes_.assign((runs + kRun - 1) / kRun, Bounds2{});
+  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kRun].Encapsulate(runBoxes_[k]);
+  if (!ribbon_) return;
+  // Point j of the outline is edges_[j].a; its pair is point n-1-j.
+  const std::size_t n = edges_.size(), pairs = n / 2;
+  const std::size_t pairRuns = (pairs - 1 + kRun - 1) / kRun;
+  // A hair wider, so the rounding of a winding next to a box's side cannot matter.
+  const float hair = 1e-4f;
+  pairBoxes_.assign(pairRuns, Bounds2{});
+  for (std::size_t k = 0; k < pairRuns; ++k) {
+    const std::size_t j1 = std::min(pairs - 1, (k + 1) * kRun);
+    Vector2 lo = edges_[k * kRun].a, hi = lo;
+    for (std::size_t j = k * kRun; j <= j1; ++j) {
+      for (const Vector2 q : {edges_[j].a, edges_[n - 1 - j].a}) {
+        lo.x = q.x < lo.x ? q.x : lo.x;
+        lo.y = q.y < lo.y ? q.y : lo.y;
+        hi.x = q.x > hi.x ? q.x : hi.x;
+        hi.y = q.y > hi.y ? q.y : hi.y;
+      }
+    }
+    pairBoxes_[k].min = lo - Vector2{hair, hair};
+    pairBoxes_[k].max = hi + Vector2{hair, hair};
   }
+  pairGroupBoxes_.assign((pairRuns + kRun - 1) / kRun, Bounds2{});
+  for (std::size_t k = 0; k < pairRuns; ++k) pairGroupBoxes_[k / kRun].Encapsulate(pairBoxes_[k]);
 }
 
-int WorldShape::BandOf(float y) const {
-  return std::clamp(static_cast<int>((y - bounds_.min.y) * invBand_), 0, bandCount_ - 1);
+bool WorldShape::NearAnyPair(Vector2 p) const {
+  for (std::size_t g = 0; g < pairGroupBoxes_.size(); ++g) {
+    if (!pairGroupBoxes_[g].Contains(p)) continue;
+    const std::size_t k1 = std::min(pairBoxes_.size(), (g + 1) * kRun);
+    for (std::size_t k = g * kRun; k < k1; ++k)
+      if (pairBoxes_[k].Contains(p)) return true;
+  }
+  return false;
+}
+
+template <class Keep, class Fn>
+bool WorldShape::AnyInRuns(Keep&& keep, Fn&& fn) const {
+  EnsureRuns();
+  const std::size_t runs = runBoxes_.size();
+  for (std::size_t g = 0; g < groupBoxes_.size(); ++g) {
+    if (!keep(groupBoxes_[g])) continue;
+    const std::size_t k1 = std::min(runs, (g + 1) * kRun);
+    for (std::size_t k = g * kRun; k < k1; ++k) {
+      if (!keep(runBoxes_[k])) continue;
+      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kRun);
+      for (std::size_t e = k * kRun; e < e1; ++e)
+        if (fn(edges_[e])) return true;
+    }
+  }
+  return false;
 }
 
 bool WorldShape::RegionContains(Vector2 p) const {
   if (!bounds_.Contains(p)) return false;
   bool onEdge = false;
   int w = 0;
-  if (hasBands()) {
-    EnsureBands();
-    const int r = BandOf(p.y);
-    for (std::uint32_t k = bandStart_[r]; k < bandStart_[r + 1]; ++k) {
-      const Edge& e = bandEdges_[k];
-      w += EdgeWinding(e.a, e.b, p, onEdge);
-    }
+  auto add = [&](const Edge& e) {
+    w += EdgeWinding(e.a, e.b, p, onEdge);
+    return false;
+  };
+  if (hasRuns()) {
+    EnsureRuns();
+    // Inside a ribbon is inside a quad between two pairs of points; far from all of them
+    // there is nothing to count.
+    if (ribbon_ && !NearAnyPair(p)) return false;
+    // Only edges that reach the height of p and lie (partly) east of it can count: the
+    // winding looks along the ray to +x, and p on an edge lies inside its box.
+    AnyInRuns([&](const Bounds2& b) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; }, add);
   } else {
-    for (const Edge& e : edges_) w += EdgeWinding(e.a, e.b, p, onEdge);
+    for (const Edge& e : edges_) add(e);
   }
   return onEdge || WindingInside(w * windingSign_, fill_);
 }
@@ -165,20 +220,23 @@ bool WorldShape::RegionContains(Vector2 p) const {
 bool WorldShape::AnyEdgeWithin(Vector2 c, float r) const {
   const float r2 = r * r;
   auto near = [&](const Edge& e) {
-    // Cheap x rejection first: most edges of a band lie elsewhere along it.
+    // Cheap x rejection first: most edges of a run lie elsewhere.
     if (std::min(e.a.x, e.b.x) > c.x + r || std::max(e.a.x, e.b.x) < c.x - r) return false;
     return SegmentDistanceSquared(c, e.a, e.b) <= r2;
   };
-  if (!hasBands()) {
+  if (!hasRuns()) {
     for (const Edge& e : edges_)
       if (near(e)) return true;
     return false;
   }
-  EnsureBands();
-  const int r0 = BandOf(c.y - r), r1 = BandOf(c.y + r);
-  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
-    if (near(bandEdges_[k])) return true;
-  return false;
+  // Boxes are opened a hair wider than the disc, so an edge the rounding of the distance
+  // would let in is never passed over.
+  const float reach = r * 1.001f + 1e-5f;
+  return AnyInRuns(
+      [&](const Bounds2& b) {
+        return b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
+      },
+      near);
 }
 
 bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
@@ -192,16 +250,62 @@ bool WorldShape::AnyEdgeIntersects(Vector2 a, Vector2 b) const {
     eb.Encapsulate(e.b);
     return eb.Overlaps(sb) && SegmentsIntersect(a, b, e.a, e.b);
   };
-  if (!hasBands()) {
+  if (!hasRuns()) {
     for (const Edge& e : edges_)
       if (test(e)) return true;
     return false;
   }
-  EnsureBands();
-  const int r0 = BandOf(sb.min.y), r1 = BandOf(sb.max.y);
-  for (std::uint32_t k = bandStart_[r0]; k < bandStart_[r1 + 1]; ++k)
-    if (test(bandEdges_[k])) return true;
-  return false;
+  return AnyInRuns([&](const Bounds2& box) { return box.Overlaps(sb); }, test);
+}
+
+void WorldShape::BuildRaster() const {
+  rasterBuilt_ = true;
+  const Vector2 size = bounds_.max - bounds_.min;
+  const float cell = std::max(std::max(size.x, size.y) / static_cast<float>(kRasterSide), 1e-3f);
+  rasterInv_ = 1.0f / cell;
+  rasterX_ = std::clamp(static_cast<int>(std::ceil(size.x * rasterInv_)), 1, kRasterSide);
+  rasterY_ = std::clamp(static_cast<int>(std::ceil(size.y * rasterInv_)), 1, kRasterSide);
+  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), 0);
+  // Cells an edge's box comes within a hair of are left to the edges: the rounding of a
+  // distance or a side is far below that hair, so a clear cell answers as the edges would.
+  const float pad = cell * 0.01f + 1e-4f;
+  auto column = [&](float x) { return std::clamp(static_cast<int>((x - bounds_.min.x) * rasterInv_), 0, rasterX_ - 1); };
+  auto row = [&](float y) { return std::clamp(static_cast<int>((y - bounds_.min.y) * rasterInv_), 0, rasterY_ - 1); };
+  for (const Edge& e : edges_) {
+    const int x0 = column(std::min(e.a.x, e.b.x) - pad), x1 = column(std::max(e.a.x, e.b.x) + pad);
+    const int y0 = row(std::min(e.a.y, e.b.y) - pad), y1 = row(std::max(e.a.y, e.b.y) + pad);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) raster_[static_cast<std::size_t>(y) * rasterX_ + x] = -1;
+  }
+  for (int y = 0; y < rasterY_; ++y)
+    for (int x = 0; x < rasterX_; ++x) {
+      std::int8_t& v = raster_[static_cast<std::size_t>(y) * rasterX_ + x];
+      if (v < 0) continue;
+      const Vector2 centre{bounds_.min.x + (static_cast<float>(x) + 0.5f) * cell,
+                           bounds_.min.y + (static_cast<float>(y) + 0.5f) * cell};
+      v = RegionContains(centre) ? 1 : 0;
+    }
+}
+
+int WorldShape::RasterAnswer(Vector2 lo, Vector2 hi) const {
+  if (!rasterBuilt_) {
+    if (++testsSinceReshape_ < kTestsBeforeRaster) return -1;
+    BuildRaster();
+  }
+  // Cells covering the part of the box inside the bounds; outside them there are no edges.
+  const float fx0 = (lo.x - bounds_.min.x) * rasterInv_, fx1 = (hi.x - bounds_.min.x) * rasterInv_;
+  const float fy0 = (lo.y - bounds_.min.y) * rasterInv_, fy1 = (hi.y - bounds_.min.y) * rasterInv_;
+  if (!(fx0 >= 0.0f) || !(fy0 >= 0.0f) || !(fx1 < static_cast<float>(rasterX_)) ||
+      !(fy1 < static_cast<float>(rasterY_)))
+    return -1;  // reaches past the bounds: leave it to the edges
+  const int x0 = static_cast<int>(fx0), x1 = static_cast<int>(fx1);
+  const int y0 = static_cast<int>(fy0), y1 = static_cast<int>(fy1);
+  const int v = raster_[static_cast<std::size_t>(y0) * rasterX_ + x0];
+  if (v < 0) return -1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x)
+      if (raster_[static_cast<std::size_t>(y) * rasterX_ + x] != v) return -1;
+  return v;
 }
 
 bool WorldShape::ContainsPoint(Vector2 p) const {
@@ -220,6 +324,23 @@ bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
   if (c.x + r < bounds_.min.x || c.x - r > bounds_.max.x || c.y + r < bounds_.min.y ||
       c.y - r > bounds_.max.y)
     return false;
+  if (hasRuns()) {
+    const int known = RasterAnswer(c - Vector2{r, r}, c + Vector2{r, r});
+    if (known >= 0) return known == 1;
+    // Every edge of a ribbon, and every point inside it, lies in one of its pair boxes: a
+    // disc whose box meets none of them neither touches nor sits inside it.
+    if (ribbon_) {
+      EnsureRuns();
+      const Bounds2 disc{c - Vector2{r, r}, c + Vector2{r, r}};
+      bool near = false;
+      for (std::size_t g = 0; g < pairGroupBoxes_.size() && !near; ++g) {
+        if (!pairGroupBoxes_[g].Overlaps(disc)) continue;
+        const std::size_t k1 = std::min(pairBoxes_.size(), (g + 1) * kRun);
+        for (std::size_t k = g * kRun; k < k1 && !near; ++k) near = pairBoxes_[k].Overlaps(disc);
+      }
+      if (!near) return false;
+    }
+  }
   return AnyEdgeWithin(c, r) || RegionContains(c);
 }
 

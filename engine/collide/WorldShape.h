@@ -1,10 +1,11 @@
 #pragma once
 // A collider's shape placed in the world, with what the contact pass and the queries need:
-// bounds for rejection, edges, and for large outlines an index of edges by horizontal
-// band, so a circle test or a containment test looks at the few edges where the outline
-// crosses one band instead of the whole outline. A band index is cheaper to rebuild than
-// a 2D grid or a tree (trails are rebuilt every few frames) and answers the containment
-// ray, which runs along a band, directly. It is built on first use after each reshape.
+// bounds for rejection, edges, and for large outlines boxes around runs of consecutive
+// edges (16 edges, and 16 runs above that). Consecutive edges of an outline lie next to
+// each other, so a circle test, a segment test or the containment ray opens only the few
+// runs near it, wherever the outline goes and however long it is (a slime trail that
+// crosses the whole track). Building the boxes is one pass over the edges, cheap enough for
+// trails that are rebuilt every few frames; it is done on first use after each reshape.
 //
 // All shapes are closed: touching counts as overlapping, a point on an edge is inside,
 // and a ray that starts inside or on a shape hits it at distance 0.
@@ -43,15 +44,18 @@ class WorldShape {
   std::optional<float> Raycast(Vector2 origin, Vector2 dir, float maxDistance) const;
 
  private:
-  // Outlines with more edges than this get bands.
-  static constexpr std::size_t kBandThreshold = 24;
+  // Outlines with more edges than this get run boxes.
+  static constexpr std::size_t kIndexThreshold = 24;
+  static constexpr std::size_t kRun = 16;
 
   bool RegionContains(Vector2 p) const;
   bool AnyEdgeWithin(Vector2 c, float r) const;
   bool AnyEdgeIntersects(Vector2 a, Vector2 b) const;
-  void EnsureBands() const;
-  int BandOf(float y) const;
-  bool hasBands() const { return edges_.size() > kBandThreshold; }
+  void EnsureRuns() const;
+  bool hasRuns() const { return edges_.size() > kIndexThreshold; }
+  // Calls fn(edge) for the edges of every run whose box passes keep(box).
+  template <class Keep, class Fn>
+  bool AnyInRuns(Keep&& keep, Fn&& fn) const;
 
   bool circle_ = true;
   Vector2 center_;
@@ -62,19 +66,31 @@ class WorldShape {
   std::vector<Edge> edges_;
   std::vector<Vector2> probes_;  // one vertex of each path, for nesting tests
 
-  // Horizontal bands, each with a copy of the edges whose y-range meets it, stored one
-  // band after the other: band k is bandEdges_[bandStart_[k] .. bandStart_[k+1]).
-  mutable bool bandsBuilt_ = false;
-  mutable int bandCount_ = 1;
-  mutable float bandHeight_ = 1.0f, invBand_ = 1.0f;
-  mutable std::vector<std::uint32_t> bandStart_;
-  mutable std::vector<Edge> bandEdges_;
-  // Scratch of the band build, kept so a rebuilt trail reuses the memory.
-  struct Span {
-    std::uint16_t lo, hi;
-  };
-  mutable std::vector<Span> spans_;
-  mutable std::vector<std::uint32_t> bandFill_;
+  // A settled outline (tested many times since its last reshape: the track, the water) also
+  // gets a raster of cells no edge comes near, each inside or out, so a circle wholly in such
+  // cells is answered without an edge; reshaped outlines (trails) never pay for it.
+  static constexpr int kTestsBeforeRaster = 256;
+  static constexpr int kRasterSide = 96;
+  // The answer for the disc's box from the raster: 0 outside, 1 inside, -1 not known.
+  int RasterAnswer(Vector2 lo, Vector2 hi) const;
+  void BuildRaster() const;
+  mutable int testsSinceReshape_ = 0;
+  mutable bool rasterBuilt_ = false;
+  mutable std::vector<std::int8_t> raster_;  // -1 an edge is near, else inside (1) or not (0)
+  mutable int rasterX_ = 0, rasterY_ = 0;
+  mutable float rasterInv_ = 1.0f;
+
+  // Boxes of edges [kRun k, kRun (k + 1)) and of runs [kRun j, kRun (j + 1)).
+  mutable bool runsBuilt_ = false;
+  mutable std::vector<Bounds2> runBoxes_;
+  mutable std::vector<Bounds2> groupBoxes_;
+  // A ribbon's pairs of points in runs of kRun pairs (and the pair after, so each quad
+  // between two pairs lies in one box), grouped like the runs: a point inside the ribbon lies
+  // in one of these boxes.
+  bool ribbon_ = false;
+  mutable std::vector<Bounds2> pairBoxes_;
+  mutable std::vector<Bounds2> pairGroupBoxes_;
+  bool NearAnyPair(Vector2 p) const;
 };
 
 // Exact closed segment–segment test.

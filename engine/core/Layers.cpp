@@ -5,9 +5,10 @@
 namespace engine {
 
 namespace {
-constexpr std::array<std::string_view, 14> kLayers = {
+constexpr std::array<std::string_view, 16> kLayers = {
     "Default", "Track",      "Water",     "EndArea",     "SlugTrail", "Collectables", "Slug",
-    "RaceObstacle", "StunningObstacle", "Trigger", "MapTarget", "PredatorHit", "Obstacle", "UI"};
+    "RaceObstacle", "StunningObstacle", "Trigger", "MapTarget", "PredatorHit", "Obstacle", "UI",
+    "MapDiscover", "HiddenObstacle"};
 }
 
 std::span<const std::string_view> LayerMask::Names() { return kLayers; }

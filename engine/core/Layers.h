@@ -10,7 +10,7 @@ namespace engine {
 class LayerMask {
  public:
   // "Default", "Track", "Water", "EndArea", "SlugTrail", "Collectables", "Slug", "RaceObstacle",
-  // "StunningObstacle", "Trigger", "MapTarget", "PredatorHit", "Obstacle", "UI".
+  // "StunningObstacle", "Trigger", "MapTarget", "PredatorHit", "Obstacle", "UI", "MapDiscover", "HiddenObstacle".
   static std::span<const std::string_view> Names();
   // -1 for a name that is not in the table.
   static int NameToLayer(std::string_view name);

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "engine/log/Log.h"
 
@@ -273,6 +275,38 @@ void HttpClient::Poll() {
       t->onFailure(failure);
     }
   }
+}
+
+std::string HttpClient::CookieHeader(std::string_view host) const {
+  CURL* e = curl_easy_init();
+  if (!e) return {};
+  curl_easy_setopt(e, CURLOPT_SHARE, impl_->share);
+  curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+  curl_slist* list = nullptr;
+  curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list);
+  std::string out;
+  // Netscape lines: domain, subdomains, path, secure, expiry, name, value (tab separated).
+  for (curl_slist* item = list; item; item = item->next) {
+    std::vector<std::string> f;
+    std::string_view line = item->data;
+    std::size_t start = 0;
+    for (;;) {
+      const auto tab = line.find('\t', start);
+      f.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    if (f.size() < 7) continue;
+    std::string domain = f[0];
+    if (domain.rfind("#HttpOnly_", 0) == 0) domain = domain.substr(10);
+    if (!domain.empty() && domain[0] == '.') domain = domain.substr(1);
+    if (domain != host) continue;
+    if (!out.empty()) out += "; ";
+    out += f[5] + "=" + f[6];
+  }
+  curl_slist_free_all(list);
+  curl_easy_cleanup(e);
+  return out;
 }
 
 }  // namespace engine

@@ -71,6 +71,9 @@ class HttpClient final : public IHttpTransport {
   void Cancel(HttpRequestId id) override;
   void Poll() override;
 
+  // "name=value; ..." of the kept cookies for `host` (the session another channel must show).
+  std::string CookieHeader(std::string_view host) const;
+
   // Transfers started and not yet delivered or cancelled.
   std::size_t pendingCount() const;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/log/Log.h"
 #include "engine/render/RenderList.h"
@@ -98,6 +99,8 @@ bool Renderer::Init(std::string* error) {
 
 Renderer::~Renderer() {
   // Textures held elsewhere must be gone first; ours go before the renderer.
+  DropZoomCache();
+  DropPicturePixels();
   textCache_.clear();
   files_.clear();
   white_.reset();
@@ -133,6 +136,7 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string*
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
+  const bool opaque = surface->format->Amask == 0 && surface->format->palette == nullptr;
   SDL_FreeSurface(surface);
   if (!tex) {
     SetError(error, "cannot upload picture " + key + ": " + SDL_GetError());
@@ -140,6 +144,7 @@ TexturePtr Renderer::LoadTexture(const std::filesystem::path& path, std::string*
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   auto texture = std::make_shared<Texture>(tex, w, h, key, alive_);
+  texture->SetOpaque(opaque);
   files_[key] = texture;
   return texture;
 }
@@ -205,6 +210,7 @@ void Renderer::SetClip(const Rect* screenRect) {
 
 void Renderer::Present() {
   ++frame_;
+  AgeZoomCache();
   if (window_) SDL_RenderPresent(renderer_);
   else SDL_RenderFlush(renderer_);
 }
@@ -262,15 +268,60 @@ bool Renderer::CopyQuad(const Texture* texture, const RectInt& source, const Rec
   double angle = -std::atan2(static_cast<double>(m.c), static_cast<double>(m.a)) * 180.0 / 3.14159265358979323846;
   SDL_Rect src{source.x, source.y, source.width, source.height};
   SDL_Color c = ToSdl(tint);
-  SDL_SetTextureColorMod(texture->sdl(), c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture->sdl(), c.a);
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (std::fabs(angle) < 1e-6) angle = 0.0;
-  SDL_RenderCopyExF(renderer_, texture->sdl(), &src, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
+  // Turned copies on the software renderer go straight into the frame; elsewhere SDL turns them.
+  if (angle != 0.0 && TurnedCopy(texture, source, local, m, tint, flipX, flipY != mirrored)) return true;
+  if (angle == 0.0) {
+    const SDL_Rect whole = src;
+    const SDL_FRect placed = dst;
+    if (!CropToView(src, dst, flipX, flipY)) return true;  // nothing of it shows
+    if (flip == 0 && CopyFromZoomCache(texture, whole, placed, src, c)) return true;
+  }
+  SDL_SetTextureColorMod(texture->sdl(), c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture->sdl(), c.a);
+  if (angle == 0.0 && flip == 0)
+    SDL_RenderCopyF(renderer_, texture->sdl(), &src, &dst);
+  else
+    SDL_RenderCopyExF(renderer_, texture->sdl(), &src, &dst, angle, &center, static_cast<SDL_RendererFlip>(flip));
   // Meshes that share the picture take their colours from their vertices only.
   SDL_SetTextureColorMod(texture->sdl(), 255, 255, 255);
   SDL_SetTextureAlphaMod(texture->sdl(), 255);
   return true;
+}
+
+bool Renderer::CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const {
+  // The part of the screen (inside the clip) the copy can touch, in SDL rows.
+  SDL_Rect clip{0, 0, width_, height_};
+  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const float vx0 = std::max(dst.x, static_cast<float>(clip.x));
+  const float vx1 = std::min(dst.x + dst.w, static_cast<float>(clip.x + clip.w));
+  const float vy0 = std::max(dst.y, static_cast<float>(clip.y));
+  const float vy1 = std::min(dst.y + dst.h, static_cast<float>(clip.y + clip.h));
+  if (!(vx1 > vx0) || !(vy1 > vy0) || src.w <= 0 || src.h <= 0) return false;
+  if (vx0 == dst.x && vx1 == dst.x + dst.w && vy0 == dst.y && vy1 == dst.y + dst.h) return true;
+  // Whole source pixels that cover the visible part; the scale stays as it was, so the
+  // picture lands where the full copy would have put it.
+  auto crop = [](float d0, float dSize, float v0, float v1, bool flip, int& s, int& sSize, float& o, float& oSize) {
+    const float f = dSize / static_cast<float>(sSize);
+    float a = (v0 - d0) / f, b = (v1 - d0) / f;
+    if (flip) {
+      const float n = static_cast<float>(sSize);
+      const float fa = n - b, fb = n - a;
+      a = fa;
+      b = fb;
+    }
+    const int lo = std::clamp(static_cast<int>(std::floor(a)), 0, sSize);
+    const int hi = std::clamp(static_cast<int>(std::ceil(b)), lo, sSize);
+    const int start = flip ? sSize - hi : lo;
+    o = d0 + static_cast<float>(start) * f;
+    oSize = static_cast<float>(hi - lo) * f;
+    s += lo;
+    sSize = hi - lo;
+  };
+  crop(dst.x, dst.w, vx0, vx1, flipX, src.x, src.w, dst.x, dst.w);
+  crop(dst.y, dst.h, vy0, vy1, flipY, src.y, src.h, dst.y, dst.h);
+  return src.w > 0 && src.h > 0;
 }
 
 void Renderer::DrawSprite(const Sprite& sprite, const Affine2& toScreen, Color tint, bool flipX, bool flipY) {

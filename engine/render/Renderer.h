@@ -14,6 +14,10 @@
 #include "engine/render/Text.h"
 #include "engine/render/Texture.h"
 
+struct SDL_FRect;
+struct SDL_Rect;
+struct SDL_Color;
+struct SDL_Texture;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
@@ -101,9 +105,25 @@ class Renderer {
   // wrapPixels 0: lines break at '\n' only; align: 0 left, 1 centre, 2 right (between lines).
   const Texture* TextTexture(std::string_view text, int pixelSize, bool bold, int wrapPixels = 0, int align = 0,
                              const std::string& fontFile = {});
-  SDL_Surface* ReadSurface();
+  SDL_Surface* ReadSurface();  // a copy of the current frame (caller frees)
   bool CopyQuad(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen, Color tint,
-                bool flipX, bool flipY);  // a copy of the current frame (caller frees)
+                bool flipX, bool flipY);
+  // Cuts an unturned copy down to the source pixels that reach the screen (inside the
+  // clip); false when none do.
+  bool CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const;
+  // Large pictures scaled on the software renderer (the track under a zoomed-in camera) are
+  // scaled once into a picture a little larger than the screen and copied from it pixel for
+  // pixel while the scale holds (ZoomCache.cpp). False when the copy is not for the cache.
+  bool CopyFromZoomCache(const Texture* texture, const SDL_Rect& whole, const SDL_FRect& placed,
+                         const SDL_Rect& visible, const SDL_Color& tint);
+  void AgeZoomCache();
+  void DropZoomCache();
+  // A turned copy drawn straight into the headless frame (SoftwareTurn.cpp); false when it is
+  // not for this path.
+  bool TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
+                  Color tint, bool flipX, bool flipY);
+  SDL_Surface* PicturePixels(const Texture* texture);
+  void DropPicturePixels();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -132,6 +152,17 @@ class Renderer {
   std::vector<float> scratchXY_;
   std::vector<std::uint8_t> scratchColor_;
   std::vector<float> scratchUV_;
+  struct ZoomEntry {
+    const Texture* texture = nullptr;
+    RectInt whole;           // the source rect of the copy
+    float width = 0.0f, height = 0.0f;  // its size on screen, which fixes the scale
+    RectInt cached;          // the part of `whole` held in `picture`
+    struct SDL_Texture* picture = nullptr;
+    int pictureWidth = 0, pictureHeight = 0;
+    std::uint64_t lastFrame = 0;
+  };
+  std::vector<ZoomEntry> zoom_;
+  std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for turned copies
 };
 
 }  // namespace engine

@@ -22,6 +22,10 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& name() const { return name_; }
+  // Every pixel fully opaque (a picture without an alpha channel): copies at full alpha need
+  // no blending.
+  bool opaque() const { return opaque_; }
+  void SetOpaque(bool opaque) { opaque_ = opaque; }
 
  private:
   bool alive() const { return !rendererAlive_ || *rendererAlive_; }
@@ -30,6 +34,7 @@ class Texture {
   int width_;
   int height_;
   std::string name_;
+  bool opaque_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

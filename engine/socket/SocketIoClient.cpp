@@ -44,6 +44,8 @@ class LinkBase {
   virtual void Start() = 0;
   virtual void Send(std::string text) = 0;
   virtual void Abort() = 0;
+  // Sent as the upgrade request's Cookie header (the REST session), when not empty.
+  std::string cookie;
 };
 
 template <class Ws>
@@ -123,6 +125,10 @@ class Link : public LinkBase, public std::enable_shared_from_this<Link<Ws>> {
     auto self = this->shared_from_this();
     const bool v6 = address_.host.find(':') != std::string::npos;
     const std::string host = v6 ? "[" + address_.host + "]" : address_.host;
+    if (!this->cookie.empty()) {
+      ws_.set_option(beast::websocket::stream_base::decorator(
+          [cookie = this->cookie](beast::websocket::request_type& req) { req.set(beast::http::field::cookie, cookie); }));
+    }
     ws_.async_handshake(host + ":" + address_.port, address_.Target(),
                         [self](beast::error_code e) { self->OnHandshake(e); });
   }
@@ -254,6 +260,7 @@ struct SocketIoClient::Impl : LinkOwner {
     } else {
       link = std::make_shared<Link<PlainWs>>(this, ioc, *parsed, options, ioc);
     }
+    link->cookie = options.cookie;
     // No answer at all (a server that accepts and stays silent) also ends the try.
     ArmPing(static_cast<int>(options.connectTimeout * 1000.0));
     link->Start();

@@ -30,6 +30,8 @@ struct SocketIoOptions {
   // A certificate authority file trusted besides the system's (a player's own service, tests).
   // Certificates and host names are always verified.
   std::string caFile;
+  // The Cookie header of the upgrade request (the REST session's cookie); empty: none.
+  std::string cookie;
   std::size_t maxFrameBytes = 1u << 20;
   int maxFramesPerPoll = 64;
   std::size_t maxBytesPerPoll = 256u << 10;

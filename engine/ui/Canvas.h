@@ -107,6 +107,8 @@ class UIEventSystem {
   bool HandleSdlEvent(const SDL_Event& event);
   // The input field taking text, if any (to switch the platform's text input on and off).
   class InputField* focusedInputField() const;
+  // The canvases it routes to, in the order they were added.
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
 
  private:
   std::vector<Canvas*> SortedCanvases() const;

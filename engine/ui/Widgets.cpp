@@ -128,8 +128,18 @@ void Image::DrawSliced(UIDrawContext& ctx, const Rect& r, const Affine2& m, Colo
   float sy = t + b > r.height && t + b > 0 ? r.height / (t + b) : 1.0f;
   l *= sx; rr *= sx; t *= sy; b *= sy;
   const RectInt& s = sprite.rect;
-  const float xs[4] = {r.x, r.x + l, r.xMax() - rr, r.xMax()};
-  const float ys[4] = {r.y, r.y + b, r.yMax() - t, r.yMax()};  // bottom to top
+  float xs[4] = {r.x, r.x + l, r.xMax() - rr, r.xMax()};
+  float ys[4] = {r.y, r.y + b, r.yMax() - t, r.yMax()};  // bottom to top
+  // At a scale that is not whole, the nine pieces meet between pixels and the renderer cuts
+  // each piece's place and size to whole pixels apart, which leaves hairline gaps. An unturned
+  // image puts its seams on whole pixels, nudged up a little more at each seam so that no size
+  // falls just short of a whole pixel.
+  if (m.b == 0.0f && m.c == 0.0f && m.a != 0.0f && m.d != 0.0f)
+    for (int i = 0; i < 4; ++i) {
+      const float nudge = 0.01f * static_cast<float>(i + 1);
+      xs[i] = (std::round(m.a * xs[i] + m.tx) + nudge - m.tx) / m.a;
+      ys[i] = (std::round(m.d * ys[i] + m.ty) + nudge - m.ty) / m.d;
+    }
   const int us[4] = {s.x, s.x + border.left, s.x + s.width - border.right, s.x + s.width};
   const int vs[4] = {s.y + s.height, s.y + s.height - border.bottom, s.y + border.top, s.y};  // picture rows
   for (int j = 0; j < 3; ++j) {

@@ -16,9 +16,11 @@
 #include "race/RaceScreen.h"
 #include "race/results/ResultRules.h"
 #include "race/results/ResultUI.h"
+#include "race/widgets/UserTabUI.h"
 
 namespace engine {
 class Canvas;
+class SpriteAtlas;
 class ScrollView;
 }
 
@@ -49,6 +51,8 @@ class ResultManager : public engine::Component {
   ResultManager();
   ~ResultManager() override;
 
+  // The art; without it every piece is a plain colour.
+  const engine::SpriteAtlas* atlas = nullptr;
   RowScaleRule rowScale;
   float waitingPlayersYAnchoredPosHost = 360.0f;
   float waitingPlayersYAnchoredPosClient = 165.0f;
@@ -79,6 +83,9 @@ class ResultManager : public engine::Component {
   bool RecapShown() const;
   ResultMatchRecapPanel* recapPanel() const { return recap_; }
   bool SequenceDone() const { return sequenceDone_; }
+  const std::string& RoundCaption() const { return roundTexts_[0]->text; }
+  engine::Image* winnerHead() const { return endUI_.sprite; }
+  engine::Image* winnerEyes() const { return winnerEyes_; }
 
   bool IsLastRound = false;
   bool nextIsWinnerScreen = false;
@@ -93,6 +100,7 @@ class ResultManager : public engine::Component {
   std::optional<BSendEventDataResponse> eventDataConfimedResponse;
   bool processingresultRecap = false;
   SendEventDataHelper matchRecapInfo;
+  std::vector<UserTabUI*> usersTabs;
 
  protected:
   void Awake() override;
@@ -110,6 +118,11 @@ class ResultManager : public engine::Component {
   void ShowWinnerScreen();
   PlayerDataRef LocalPlayer() const;
   std::vector<int> Viewers() const;
+  // Distinct connected participants among the viewers.
+  int ViewerCount() const;
+  engine::Image* AddArt(engine::Widget& parent, const char* name, const char* file, engine::Color fallback,
+                        bool sliced) const;
+  void SkinButton(engine::Button* button, const char* file) const;
   void SetWaiting(bool shown, std::string caption, std::string counter);
   void ShowNext(bool shown);
 
@@ -122,6 +135,12 @@ class ResultManager : public engine::Component {
   engine::Widget* raceResultContent_ = nullptr;
   engine::Widget* tournamentResultContent_ = nullptr;
   engine::Widget* endPanel_ = nullptr;
+  engine::Widget* endPaneSpawnersObject_ = nullptr;
+  engine::Widget* winnerCard_ = nullptr;
+  engine::Image* winnerEyes_ = nullptr;
+  std::vector<engine::Image*> winnerStars_;
+  engine::Text* roundTexts_[2] = {nullptr, nullptr};
+  engine::Widget* tableGroups_[2] = {nullptr, nullptr};  // the round's table, the standings
   EndUI endUI_;
   engine::Widget* waitingBlock_ = nullptr;
   engine::Text* waitingCaption_ = nullptr;
@@ -134,6 +153,7 @@ class ResultManager : public engine::Component {
   std::vector<ResultUI*> standingsRows_;
   std::vector<engine::EventSubscription> subscriptions_;
   bool sequenceDone_ = false;
+  bool rewardsKnown_ = false;
 };
 
 // Registers the scene "Result" with its controller; `configure` may change it while it is built.

@@ -224,6 +224,12 @@ int ConnectedParticipants(const std::vector<PlayerDataRef>& players) {
   return static_cast<int>(std::count_if(players.begin(), players.end(), [](const PlayerDataRef& p) { return p->isConnected; }));
 }
 
+int CountViewers(const std::vector<PlayerDataRef>& players, const std::vector<int>& viewed) {
+  return static_cast<int>(std::count_if(players.begin(), players.end(), [&](const PlayerDataRef& p) {
+    return p->isConnected && std::find(viewed.begin(), viewed.end(), p->racePlayerID) != viewed.end();
+  }));
+}
+
 std::vector<int> PlayersToKick(const std::vector<PlayerDataRef>& players, const std::vector<int>& viewed) {
   std::vector<int> ids;
   for (const PlayerDataRef& p : players)

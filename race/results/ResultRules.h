@@ -96,6 +96,9 @@ std::optional<BSendEventData> EventDataToSend(const std::vector<BEventDataToSeri
 int CollectedMatchCoins(const RaceMatch& match, int racePlayerID);
 
 int ConnectedParticipants(const std::vector<PlayerDataRef>& players);
+// Connected participants who appear among the viewers, each once however often the service
+// reported them.
+int CountViewers(const std::vector<PlayerDataRef>& players, const std::vector<int>& viewed);
 // Connected participants whose id has not been seen among the viewers.
 std::vector<int> PlayersToKick(const std::vector<PlayerDataRef>& players, const std::vector<int>& viewed);
 std::string MissingPlayersMessage(int missing);

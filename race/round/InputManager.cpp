@@ -12,6 +12,7 @@
 #include "engine/render/SceneRendering.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "model/BotArchive.h"
 #include "model/GameData.h"
@@ -21,7 +22,6 @@ namespace slugrace::drawing {
 namespace {
 const engine::Color kRed{1, 0, 0, 1};
 const engine::Color kWhite{1, 1, 1, 1};
-const engine::Color kBlack{0, 0, 0, 1};
 
 using engine::tweens::To;
 
@@ -38,12 +38,16 @@ void TweenFloat(float& f, float to, float duration, const void* target) {
 }
 }  // namespace
 
-const char* ToString(PlayerResultType type) {
-  switch (type) {
-    case PlayerResultType::Slow: return "Slow";
-    case PlayerResultType::WellDone: return "WellDone";
-    case PlayerResultType::Wow: return "Wow";
-    case PlayerResultType::YoureOut: return "YoureOut";
+const char* FailureMessage(DrawingFailure failure) {
+  switch (failure) {
+    case DrawingFailure::None: return "";
+    case DrawingFailure::MissedEnd: return "END IN THE FINISH!";
+    case DrawingFailure::MissedCheckpoints: return "CROSS EVERY CHECKPOINT";
+    case DrawingFailure::TimeOut: return "OUT OF TIME! DRAW FASTER";
+    case DrawingFailure::HitObstacle: return "YOU HIT AN OBSTACLE";
+    case DrawingFailure::Tap: return "DRAG TO THE FINISH";
+    case DrawingFailure::Interrupted: return "INTERRUPTED, DRAW AGAIN";
+    case DrawingFailure::TooShort: return "DRAW A LONGER PATH";
   }
   return "";
 }
@@ -58,10 +62,7 @@ MClickable::~MClickable() { engine::tweens::Kill(this); }
 void MClickable::HighlightSprite(engine::Color c) {
   engine::tweens::Kill(this);
   TweenColor(spriteColor, c, 0.2f, this);
-  if (secondaryInteraction) {
-    secondaryInteraction->color = c;
-    secondaryInteraction->lit = true;
-  }
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->HighlightSprite(c);
   activatedFeedback = true;
 }
 
@@ -78,19 +79,16 @@ void MClickable::PulseRed() {
                             0.2f)
             ->SetTarget(this);
       });
-  if (secondaryInteraction) ++secondaryInteraction->pulses;
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->PulseRed();
 }
 
 void MClickable::ResetHighlight() {
   activatedFeedback = false;
   engine::tweens::Kill(this);
-  spriteColor = kBlack;
+  spriteColor = kWhite;
   spriteScale = {1, 1};
   ActivateCollider();
-  if (secondaryInteraction) {
-    secondaryInteraction->lit = false;
-    secondaryInteraction->color = kWhite;
-  }
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->ResetHighlight();
 }
 
 MCheckPoint::MCheckPoint(engine::PhysicsWorld2D& world, engine::ColliderId collider, int object)
@@ -99,13 +97,15 @@ MCheckPoint::MCheckPoint(engine::PhysicsWorld2D& world, engine::ColliderId colli
   spriteColor = kWhite;
 }
 
-void MCheckPoint::HighlightSprite(engine::Color) {
+void MCheckPoint::HighlightSprite(engine::Color c) {
   engine::tweens::Kill(this);
   const engine::Vector2 doubled = spriteScale * 2.0f;
   To<engine::Vector2>([this] { return spriteScale; }, [this](engine::Vector2 v) { spriteScale = v; }, doubled,
                       tweenTime)
       ->SetTarget(this);
   TweenColor(spriteColor, engine::Color{1, 1, 1, 0}, tweenTime, this);
+  // Its ring goes with it, or it would turn on around nothing.
+  if (SecondaryIntection* s = secondaryInteraction.get()) s->HighlightSprite(c);
   activatedFeedback = true;
 }
 
@@ -115,62 +115,6 @@ void MCheckPoint::ResetHighlight() {
   spriteScale = startingScale;
   spriteColor = kWhite;
   activatedFeedback = false;
-}
-
-// ---- overlay ----------------------------------------------------------------------------------
-
-void InputUI::ShowAttempts(int availableAttempts, std::optional<engine::Color> colour) {
-  if (availableAttempts > kAttemptIcons) {
-    engine::Log::Warning("UI don't allow that many attempts, max allowed is 5");
-    availableAttempts = kAttemptIcons;
-  }
-  attemptsShown = std::max(0, availableAttempts);
-  if (colour) attemptsColor = *colour;
-}
-
-void InputUI::ShowTraceInputBar() {
-  engine::tweens::Kill(&traceBarAlpha);
-  traceBarAlpha = 0.0f;
-  TweenFloat(traceBarAlpha, 1.0f, 0.5f, &traceBarAlpha);
-}
-void InputUI::HideTraceInputBar() {
-  engine::tweens::Kill(&traceBarAlpha);
-  TweenFloat(traceBarAlpha, 0.0f, 0.5f, &traceBarAlpha);
-}
-void InputUI::ShowInfoButton() {
-  infoButtonInteractable = true;
-  engine::tweens::Kill(&infoButtonAlpha);
-  infoButtonAlpha = 0.0f;
-  TweenFloat(infoButtonAlpha, 1.0f, 0.5f, &infoButtonAlpha);
-}
-void InputUI::HideInfoButton() {
-  engine::tweens::Kill(&infoButtonAlpha);
-  TweenFloat(infoButtonAlpha, 0.0f, 0.5f, &infoButtonAlpha);
-  infoButtonInteractable = false;
-}
-void InputUI::FlashError(engine::Color& background) {
-  engine::Color* bg = &background;
-  const float t = errorTime;
-  TweenColor(background, kRed, t, bg, [bg, t] { TweenColor(*bg, kWhite, t, bg); });
-}
-
-engine::Routine InputUI::ShowInputResult(PlayerResultType result, engine::Color colour, float animationTime,
-                                         float debugInputTime) {
-  playerResultShown = true;
-  playerResult = result;
-  if (playClip && result != PlayerResultType::YoureOut) playClip(result);
-  if (showDebuginputTime && debugInputTime != 0.0f) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(debugInputTime));
-    debugText = std::string("TIME:") + buf + "s";
-  }
-  playerResultTint = colour;
-  co_await engine::WaitForSeconds(animationTime);
-}
-
-void InputUI::HideInputResult() {
-  playerResultShown = false;
-  if (showDebuginputTime) debugText.clear();
 }
 
 // ---- input ------------------------------------------------------------------------------------
@@ -194,6 +138,55 @@ void InputManager::OnDestroy() {
   engine::tweens::Kill(&inputUI.traceBarAlpha);
   engine::tweens::Kill(&inputUI.infoButtonAlpha);
   engine::tweens::Kill(&backgroundImage);
+  ClearHitMarkers();
+}
+
+void InputManager::OnEnable() {
+  if (inputUI.canvas()) engine::UIEventSystem::Main().Add(inputUI.canvas());
+}
+void InputManager::OnDisable() {
+  if (inputUI.canvas()) engine::UIEventSystem::Main().Remove(inputUI.canvas());
+}
+
+void InputManager::LateUpdate() {
+  if (!inputUI.canvas()) return;
+  InputUI::Frame f;
+  f.drawing = inputState == InputState::Ready || inputState == InputState::DrawingPath ||
+              inputState == InputState::Waiting;
+  f.playerName = playerName;
+  f.slugColor = slugColor;
+  f.timeLeft = (timeBarWidth - 5.0f) / 240.0f;
+  f.timeBarColor = timeBarColor;
+  if (failureShownFor > 0.0f) f.failureMessage = FailureMessage(lastFailure);
+  f.tutorialShown = tutorialShown;
+  f.tutorialAlpha = tutorialAlpha;
+  // The background flashes from white to red and back.
+  f.errorFlash = 1.0f - std::min(backgroundImage.g, backgroundImage.b);
+  if (targetScreenRects) f.keepClear = targetScreenRects();
+  inputUI.Sync(f, engine::Screen::width(), engine::Screen::height(), engine::Time::deltaTime());
+}
+
+void InputManager::Fail(DrawingFailure why) {
+  lastFailure = why;
+  failureShownFor = 2.0f;
+}
+
+void InputManager::SpawnHitMarker(engine::Vector2 at) {
+  engine::GameObject* marker = engine::GameObject::Create("HitMarker", transform());
+  marker->transform()->SetPosition({at.x, at.y, 0});
+  if (hitMarkerSprite.valid()) {
+    auto* sr = marker->AddComponent<engine::SpriteRenderer>();
+    sr->sprite = hitMarkerSprite;
+    sr->SetSortingLayerName("OverSlugs");
+    sr->sortingOrder = 60;
+  }
+  hitFeedbacks.emplace_back(marker);
+}
+
+void InputManager::ClearHitMarkers() {
+  for (engine::Ref<engine::GameObject>& m : hitFeedbacks)
+    if (engine::GameObject* go = m.get()) engine::Destroy(go);
+  hitFeedbacks.clear();
 }
 
 engine::Vector2 InputManager::ToWorld(engine::Vector2 screen) const {
@@ -216,7 +209,15 @@ void InputManager::RefillTimeBar() {
 engine::Routine InputManager::AcquirePlayerInput(TrackData requiredData, SlugDataRef slugData,
                                                  std::optional<int> attempts, const MLevel& currentLevel,
                                                  Callback callback, bool showTutorial) {
+  if (!inputUI.canvas()) {
+    inputUI.Build(atlas, tutorialPages);
+    inputUI.onInfoButton = [this] { UI_Event_InfoButton(); };
+    inputUI.onCloseTutorial = [this] { UI_Event_CloseTutorial(); };
+    if (isActiveAndEnabled()) engine::UIEventSystem::Main().Add(inputUI.canvas());
+  }
   ShowInputUI();
+  failureShownFor = 0.0f;
+  lastFailure = DrawingFailure::None;
   lastCheckPointPathIndex.reset();
   // A new drawing starts from its own finish index: one carried over from an earlier drawing
   // may lie past this stroke's end, and the slug would never count as near the finish.
@@ -243,6 +244,7 @@ engine::Routine InputManager::AcquirePlayerInput(TrackData requiredData, SlugDat
     tutorialEnd = false;
     tutorialShown = true;
     tutorialAlpha = 0.0f;
+    inputUI.ShowTutorialPage(0);
     TweenFloat(tutorialAlpha, 1.0f, 0.2f, this);
     while (!tutorialEnd) co_await engine::NextFrame();
   }
@@ -251,7 +253,8 @@ engine::Routine InputManager::AcquirePlayerInput(TrackData requiredData, SlugDat
   ResetDrawing();
   while (inputState != InputState::Failed && inputState != InputState::Completed) co_await engine::NextFrame();
 
-  hitFeedbacks = 0;
+  ClearHitMarkers();
+  failureShownFor = 0.0f;
   if (inputState == InputState::Failed) {
     if (callback) callback(false, nullptr);
     co_await ShowInputResult(false, 0.0f, currentLevel);
@@ -288,6 +291,7 @@ engine::Routine InputManager::ShowInputResult(bool success, float time, const ML
 void InputManager::Update() {
   for (MClickable* c : trackData.checkPoints)
     if (auto* cp = dynamic_cast<MCheckPoint*>(c)) cp->Tick(engine::Time::deltaTime());
+  if (failureShownFor > 0.0f) failureShownFor -= engine::Time::unscaledDeltaTime();
   if (inputState != InputState::Ready && inputState != InputState::DrawingPath) return;
 
   std::optional<engine::Touch> touch = engine::Input::Main().FirstTouch();
@@ -295,7 +299,15 @@ void InputManager::Update() {
   if (touch && engine::UIEventSystem::Main().IsPointerTaken(touch->fingerId)) touch.reset();
   if (touch) {
     switch (touch->phase) {
-      case engine::TouchPhase::Canceled: OnError(true, false); break;
+      // The system took the touch (a call, the app left the screen): not the player's
+      // mistake, so the stroke starts over without costing an attempt.
+      case engine::TouchPhase::Canceled:
+        if (inputState == InputState::DrawingPath) {
+          Fail(DrawingFailure::Interrupted);
+          RefillTimeBar();
+          OnError(false, true);
+        }
+        break;
       case engine::TouchPhase::Ended: EndTouch(touch->position, false, std::nullopt); break;
       case engine::TouchPhase::Began: StartTouch(touch->position); break;
       default: break;
@@ -311,7 +323,9 @@ void InputManager::Update() {
   if (traceTimeTimer > traceTimeLimit) {
     TweenColor(timeBarColor, kRed, 0.3f, this,
                [this] { TweenColor(timeBarColor, slugColor, 0.3f, this, {}, false, 0.2f); });
+    timedOut_ = true;
     EndTouch(std::nullopt, false, std::nullopt);
+    timedOut_ = false;
     return;
   }
   if (sampleTimer > sampleTimeInterval && touch) {
@@ -371,6 +385,7 @@ void InputManager::StartTouch(engine::Vector2 screenPosition) {
   std::optional<engine::Vector2> hit = CheckDragClickableCollision(startArea, area, isEnd);
   if (!hit) return;
   playerInputPath.clear();
+  failureShownFor = 0.0f;
   lastInputSampleTime = engine::Time::time();
   playerInputPath.push_back(*hit);
   area->HighlightSprite(slugColor);
@@ -417,7 +432,8 @@ bool InputManager::CheckInsertPointValidity(engine::Vector2 point, bool& endTrig
   MClickable* target = TargetOf(hit->collider, isEnd);
   const bool checkObstacles = GameData::IsLoaded() && GameData::Settings().check_obstaclesDuringDrawing;
   if ((obstacleArea & engine::LayerBit(layer)) && !isEnd && inputState == InputState::DrawingPath && checkObstacles) {
-    ++hitFeedbacks;
+    SpawnHitMarker(hit->point);
+    Fail(DrawingFailure::HitObstacle);
     RefillTimeBar();
     OnError(true, false);
     return true;
@@ -458,6 +474,18 @@ void InputManager::EndTouch(std::optional<engine::Vector2> screenPosition, bool 
       lastInputPointNormalizedTimeElapsed = (engine::Time::time() - lastInputSampleTime) / sampleTimeInterval;
       engine::Log::Info("END POINT REACHED ON TOUCH END");
     } else {
+      // A tap that never left the start area drew nothing: it costs nothing, but says how.
+      MClickable* start = nullptr;
+      bool startIsEnd = false;
+      if (screenPosition && CheckDragClickableCollision(startArea, start, startIsEnd) &&
+          std::all_of(playerInputPath.begin(), playerInputPath.end(), [&](engine::Vector2 p) {
+            return world->ContainsPoint(start->colliderClickable, p);
+          })) {
+        Fail(DrawingFailure::Tap);
+        RefillTimeBar();
+        OnError(false, true);
+        return;
+      }
       lastInputPointNormalizedTimeElapsed = 1.0f;
       endPoint.reset();
     }
@@ -503,12 +531,15 @@ void InputManager::EndTouch(std::optional<engine::Vector2> screenPosition, bool 
     inputState = InputState::Completed;
     return;
   }
+  Fail(!endPointReached        ? (timedOut_ ? DrawingFailure::TimeOut : DrawingFailure::MissedEnd)
+       : !allCheckPointsReached ? DrawingFailure::MissedCheckpoints
+                                : DrawingFailure::TooShort);
   RefillTimeBar();
   for (MClickable* c : checkpointsCheckList)
     if (!c->activatedFeedback) c->PulseRed();
   if (!endPointReached)
     for (MClickable* e : trackData.endAreas)
-      if (e->secondaryInteraction) ++e->secondaryInteraction->pulses;
+      if (SecondaryIntection* s = e->secondaryInteraction.get()) s->PulseRed();
   WaitAndShowError(0.5f);
 }
 
@@ -545,8 +576,10 @@ void InputManager::ResetDrawing() {
 }
 
 void InputManager::UI_Event_InfoButton() {
-  if (tutorialShown && !tutorialEnd) return;
+  // Also when the button itself opened it: a second press must not restart the fade.
+  if (tutorialShown) return;
   tutorialShown = true;
+  inputUI.ShowTutorialPage(0);
   tutorialAlpha = 0.0f;
   TweenFloat(tutorialAlpha, 1.0f, 0.2f, this);
 }
@@ -559,7 +592,7 @@ void InputManager::UI_Event_CloseTutorial() {
         .OnComplete([this] { tutorialShown = false; });
   }
   // Clearing the new-player flag belongs to the profile piece, which subscribes here.
-  if (onTutorialClosed) onTutorialClosed();
+  if (onTutorialClosed && !isLocalMatch) onTutorialClosed();
 }
 
 }  // namespace slugrace::drawing

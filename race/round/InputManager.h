@@ -17,22 +17,23 @@
 #include "engine/core/Routine.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Sprite.h"
 #include "model/MLevel.h"
 #include "model/PlayerTraceInput.h"
 #include "model/SlugData.h"
+#include "race/round/InputUI.h"
+#include "race/widgets/SecondaryIntection.h"
+
+namespace engine {
+class SpriteAtlas;
+}
 
 namespace slugrace::drawing {
 
 enum class InputState : int { Waiting = 0, Ready = 1, Clicked = 2, Dragging = 3, DrawingPath = 4, Failed = 5, Completed = 6 };
-enum class PlayerResultType : int { Slow = 0, WellDone = 1, Wow = 2, YoureOut = 3 };
-const char* ToString(PlayerResultType type);
-
-// The secondary feedback of a target (an arrow or a glow next to it).
-struct SecondaryIntection {
-  engine::Color color{1, 1, 1, 1};
-  bool lit = false;
-  int pulses = 0;
-};
+// Why the last stroke failed, said on screen in a few words.
+enum class DrawingFailure : int { None, MissedEnd, MissedCheckpoints, TimeOut, HitObstacle, Tap, Interrupted, TooShort };
+const char* FailureMessage(DrawingFailure failure);
 
 // A track target: a start area, an end area or a checkpoint. Lights up in the slug's colour
 // when the stroke touches it and pulses red when it was missed.
@@ -51,9 +52,11 @@ class MClickable {
 
   engine::ColliderId colliderClickable = 0;
   int levelObject = -1;  // the level builder's object that draws it
-  engine::Color spriteColor{0, 0, 0, 1};
+  // White at rest: our target pictures carry their own colours, and a black tint would
+  // flash them dark as a stroke begins and ends.
+  engine::Color spriteColor{1, 1, 1, 1};
   engine::Vector2 spriteScale{1, 1};
-  std::optional<SecondaryIntection> secondaryInteraction;
+  engine::Ref<SecondaryIntection> secondaryInteraction;
   bool activatedFeedback = false;
   int pulseCount = 0;  // how often it pulsed red, for the screen and tests
 
@@ -84,40 +87,6 @@ struct TrackData {
   std::vector<MClickable*> endAreas;
 };
 
-// The drawing overlay: attempt icons, time bar, info button and the grade.
-class InputUI {
- public:
-  static constexpr int kAttemptIcons = 5;
-
-  void ShowInputUI() { canvasEnabled = true; }
-  void HideInputUI() { canvasEnabled = false; }
-  void ShowAttempts(int availableAttempts, std::optional<engine::Color> colour);
-  void HideAttempts() { attemptsShown = 0; }
-  void ShowTraceInputBar();
-  void HideTraceInputBar();
-  void ShowInfoButton();
-  void HideInfoButton();
-  void FlashError(engine::Color& background);
-  engine::Routine ShowInputResult(PlayerResultType result, engine::Color colour, float animationTime,
-                                  float debugInputTime);
-  void HideInputResult();
-
-  bool canvasEnabled = false;
-  int attemptsShown = 0;
-  engine::Color attemptsColor{1, 1, 1, 1};
-  float traceBarAlpha = 0.0f;
-  bool infoButtonInteractable = false;
-  float infoButtonAlpha = 0.0f;
-  float errorTime = 0.15f;
-  bool showDebuginputTime = false;
-  bool playerResultShown = false;
-  std::optional<PlayerResultType> playerResult;
-  engine::Color playerResultTint{1, 1, 1, 1};
-  std::string debugText;
-  // Plays the grade's clip (Slow, Wow, WellDone); the scene sets it when it has sound.
-  std::function<void(PlayerResultType)> playClip;
-};
-
 class InputManager : public engine::Component {
  public:
   using Callback = std::function<void(bool success, std::shared_ptr<PlayerTraceInput> trace)>;
@@ -130,8 +99,17 @@ class InputManager : public engine::Component {
   // The drawing music on or off.
   std::function<void(bool)> playDrawMusic;
   int tutorialPages = 0;
-  // The profile clears its new-player flag here (outside local matches).
+  // The profile clears its new-player flag here, outside local matches (a shared device says
+  // nothing about who has seen the tutorial).
   std::function<void()> onTutorialClosed;
+  bool isLocalMatch = false;
+  // The overlay's pictures and the obstacle-hit marker (none: plain colours, no picture).
+  const engine::SpriteAtlas* atlas = nullptr;
+  engine::Sprite hitMarkerSprite;
+  // Who draws now, for the overlay's band.
+  std::string playerName;
+  // The screen rectangles of the targets, so the overlay keeps clear of them.
+  std::function<std::vector<engine::Rect>()> targetScreenRects;
 
   engine::Routine AcquirePlayerInput(TrackData requiredData, SlugDataRef slugData, std::optional<int> drawingAttempts,
                                      const MLevel& currentLevel, Callback callback, bool showTutorial);
@@ -175,7 +153,10 @@ class InputManager : public engine::Component {
   int nearFinishLineIndex = 0;
   float lastInputPointNormalizedTimeElapsed = 1.0f;
   engine::Color slugColor{1, 1, 1, 1};
-  int hitFeedbacks = 0;  // obstacle-hit markers of the stroke
+  // The obstacle-hit markers of this drawing, where the strokes ran into an obstacle.
+  std::vector<engine::Ref<engine::GameObject>> hitFeedbacks;
+  DrawingFailure lastFailure = DrawingFailure::None;
+  float failureShownFor = 0.0f;  // seconds the reason stays on screen
   bool tutorialEnd = true;
   bool tutorialShown = false;
   float tutorialAlpha = 0.0f;
@@ -190,7 +171,10 @@ class InputManager : public engine::Component {
 
  protected:
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -198,11 +182,15 @@ class InputManager : public engine::Component {
   MClickable* TargetOf(engine::ColliderId id, bool& isEndArea) const;
   bool IsCheckpoint(engine::ColliderId id) const;
   void RefillTimeBar();
+  void Fail(DrawingFailure why);
+  void SpawnHitMarker(engine::Vector2 at);
+  void ClearHitMarkers();
   void MusicOn(bool on) {
     if (playDrawMusic) playDrawMusic(on);
   }
   engine::Routine WaitAndShowErrorRoutine(float seconds);
   engine::RoutineHandle errorWait_;
+  bool timedOut_ = false;
 };
 
 }  // namespace slugrace::drawing

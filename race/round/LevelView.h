@@ -1,9 +1,11 @@
 #pragma once
-// What the race scene draws of the level while the players draw: the track picture, the
-// level's pictures (areas, obstacles, decorations) with the targets lit as the stroke touches
-// them, and the finger's stroke as a ribbon in the slug's colour.
+// What the race scene draws of the level: the track picture and the level's pictures (areas,
+// obstacles, decorations) in their four frames to the beat, the obstacles' striped shapes while
+// the players draw, the targets lit as the stroke touches them, the finger's stroke as a ribbon
+// in the slug's colour, and the coins from the start of the playback until each is taken.
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -13,9 +15,18 @@ class SpriteRenderer;
 class MeshRenderer;
 }  // namespace engine
 
+namespace engine {
+struct Sprite;
+class Transform;
+}  // namespace engine
+
 namespace slugrace {
 
 class RaceManager;
+struct LevelObject;
+namespace drawing {
+class MClickable;
+}
 
 class LevelView : public engine::Component {
  public:
@@ -29,6 +40,8 @@ class LevelView : public engine::Component {
 
  private:
   void Build();
+  void AddTargetRing(drawing::MClickable& target, const engine::Transform& placed, const engine::Sprite& picture,
+                     const LevelObject& o);
 
   bool built_ = false;
   engine::MeshRenderer* stroke_ = nullptr;
@@ -36,8 +49,22 @@ class LevelView : public engine::Component {
     const void* clickable;
     engine::SpriteRenderer* renderer;
     engine::Vector3 baseScale;
+    float baseTurn;
   };
   std::vector<TargetView> targets_;
+  struct CoinView {
+    int object;
+    engine::SpriteRenderer* renderer;
+    float popTime = -1.0f;  // seconds into the take effect; below 0 before it
+  };
+  std::vector<CoinView> coins_;
+  std::vector<engine::MeshRenderer*> obstaclePatterns_;
+  engine::AudioSource coinAudio_;
+
+ public:
+  // The coins' pictures, in the level's coin order (for the stage's checks).
+  std::vector<const engine::SpriteRenderer*> CoinRenderers() const;
+  const std::vector<engine::MeshRenderer*>& ObstaclePatterns() const { return obstaclePatterns_; }
 };
 
 }  // namespace slugrace

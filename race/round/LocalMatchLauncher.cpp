@@ -16,6 +16,7 @@
 #include "race/round/RaceScreenUI.h"
 #include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
+#include "shell/MessageBoxCanvas.h"
 
 namespace slugrace {
 
@@ -33,18 +34,6 @@ bool ReadInt(const std::string& text, int lo, int hi, int& out) {
 class EndOfMatch : public engine::Component {
  protected:
   void Start() override { engine::Application::Quit(); }
-};
-
-// Holds the canvas of the global message box for the whole run.
-class MessageBoxLayer : public engine::Component {
- public:
-  MessageBoxLayer() : canvas(std::make_unique<engine::Canvas>("MessageBoxes")) { canvas->sortingOrder = 100; }
-  std::unique_ptr<engine::Canvas> canvas;
-
- protected:
-  void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
-  void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
 };
 
 }  // namespace
@@ -65,11 +54,12 @@ std::optional<LocalMatchOptions> ParseLocalMatchArgs(const std::vector<std::stri
       return true;
     };
     if (a == "--local") local = true;
-    else if (a == "--players") { if (!number(1, 4, o.players)) return std::nullopt; }
+    else if (a == "--players") { if (!number(2, 4, o.players)) return std::nullopt; }
     else if (a == "--world") { if (!number(1, 99, o.world)) return std::nullopt; }
     else if (a == "--track") { if (!number(1, 99, o.track)) return std::nullopt; }
     else if (a == "--attempts") { if (!number(0, 5, o.attempts)) return std::nullopt; }
     else if (a == "--rounds") { if (!number(1, 10, o.rounds)) return std::nullopt; }
+    else if (a == "--tutorial") o.tutorial = true;
     else rest.push_back(a);
   }
   if (!local) {
@@ -102,7 +92,7 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   }
 
   engine::GameObject* flow = engine::GameObject::Create("GameManager");
-  auto* layer = flow->AddComponent<MessageBoxLayer>();
+  auto* layer = flow->AddComponent<MessageBoxCanvas>();
   auto* gm = flow->AddComponent<GameManager>();
   gm->textBoxContent = layer->canvas.get();
   auto* rhythm = flow->AddComponent<RhythmManager>(GameData::Settings());
@@ -113,32 +103,31 @@ bool StartLocalMatch(const LocalMatchOptions& options, const engine::SpriteAtlas
   };
   gm->SetLoginState(LoginState::PlayingOffline);
 
-  RaceSceneOptions scene;
-  scene.atlas = atlas;
-  scene.configure = [atlas, renderer](RaceManager& race, drawing::InputManager&) {
-    auto* view = race.gameObject()->AddComponent<LevelView>();
-    view->atlas = atlas;
-    view->renderer = renderer;
-    view->race = &race;
-    auto* ui = race.gameObject()->AddComponent<RaceScreenUI>();
-    ui->race = &race;
-  };
-  RegisterRaceScene(scene);
-  RegisterResultScene();
+  RegisterPlayScenes(atlas, renderer);
   for (const char* name : {"WorldMap", "Menu"})
     if (!engine::SceneManager::IsRegistered(name))
       engine::SceneManager::Register(name, [](engine::Scene) {
         engine::GameObject::Create("EndOfMatch")->AddComponent<EndOfMatch>();
       });
 
-  std::vector<PlayerDataRef> players;
-  for (int i = 1; i <= options.players; ++i)
-    players.push_back(std::make_shared<PlayerData>(i, 0, "PLAYER " + std::to_string(i), 0, 0, false));
-  std::vector<MRound> rounds(static_cast<std::size_t>(options.rounds));
-  for (MRound& r : rounds) r.map_id = *mapId;
-  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, false);
-  gm->SetLocalMatchAndPlay(match);
+  gm->SetLocalMatchAndPlay(BuildLocalMatch(options, *mapId));
   return true;
+}
+
+std::shared_ptr<RaceMatch> BuildLocalMatch(const LocalMatchOptions& options, int mapId) {
+  std::vector<PlayerDataRef> players;
+  for (int i = 0; i < options.players; ++i)
+    players.push_back(std::make_shared<PlayerData>(i, i, "PLAYER" + std::to_string(i + 1), i, 0, false));
+  std::vector<MRound> rounds(static_cast<std::size_t>(options.rounds));
+  for (MRound& r : rounds) r.map_id = mapId;
+  auto match = std::make_shared<RaceMatch>(players, rounds, options.attempts, true, options.tutorial);
+  // The match data is new from here on: each player's slug goes in after it, in its own colour.
+  for (std::size_t i = 0; i < match->players.size(); ++i) {
+    auto slug = std::make_shared<SlugData>(true);
+    slug->slugColor = GameData::GetColor(static_cast<int>(i % 4) + 1);
+    match->players[i]->AssignSlugData(slug);
+  }
+  return match;
 }
 
 }  // namespace slugrace

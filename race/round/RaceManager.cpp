@@ -10,6 +10,7 @@
 #include "model/GameData.h"
 #include "race/RaceCamera.h"
 #include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
 #include "simulation/SimLayers.h"
 
 namespace slugrace {
@@ -23,6 +24,20 @@ const char* ToString(RaceState state) {
 
 RaceManager::RaceManager(GameSettings& settings, const MData& content) : settings_(settings), content_(content) {
   SimLayers::ConfigureRaceWorld(levelWorld);
+  // The signed-in player's profile, when the game has one: who draws in a tournament, and where
+  // its rounds are recorded. A scene set-up may replace either.
+  GameManager* game = GameManager::Instance();
+  PlayerManager* profile = game ? game->CurrentPlayer() : nullptr;
+  if (!profile || !profile->CurrentPlayerData()) return;
+  hooks.isSignedInPlayer = [](const PlayerData& p) {
+    GameManager* gm = GameManager::Instance();
+    PlayerManager* player = gm ? gm->CurrentPlayer() : nullptr;
+    return player && player->CurrentPlayerData().get() == &p;
+  };
+  hooks.addEventRoundData = [](const std::string& traceText, int roundCoins, int mapID) {
+    GameManager* gm = GameManager::Instance();
+    if (PlayerManager* player = gm ? gm->CurrentPlayer() : nullptr) player->AddEventRoundData(traceText, roundCoins, mapID);
+  };
 }
 
 RaceManager::~RaceManager() {
@@ -81,7 +96,10 @@ bool RaceManager::LoadMatchAndLevel() {
   if (mapInfo) level = GameData::GetMap(mapInfo->mapID);
   if (!level) {
     engine::Log::Error("CANNT LOAD MAP");
-    if (gm) gm->ChangeSceneNoTransition("Menu");
+    // Out of the match as well, never a silent jump that leaves it subscribed.
+    if (gm)
+      gm->ShowGlobalErrorBox("RACE ABORTED", "cannot load map",
+                             {TextBoxButton("BACK TO WORLDMAP", [this] { AbortMatchAndReturnToWorldMap(); })}, true);
     return false;
   }
   spawnCoins = matchToPlay->matchType != MatchType::Local;
@@ -168,6 +186,8 @@ engine::Routine RaceManager::AcquirePlayerInput(PlayerDataRef player, bool isPro
     if (callback) callback(false, nullptr);
     co_return;
   }
+  input->playerName = player->playerName;
+  input->isLocalMatch = local;
   engine::Routine drawing = input->AcquirePlayerInput(trackData, player->AssignedSlugData(), drawingAttempts, *level,
                                                       std::move(callback), match.showTutorial && firstRound);
   co_await drawing;
@@ -186,6 +206,12 @@ engine::Routine RaceManager::PlayLocalRace(RaceMatch& match) {
   for (std::size_t i = 0; i < count; ++i) {
     PlayerDataRef player = match.players[i];
     ResetRoundScoreFromSecondRound(match, *player);
+    // A bot cannot draw: it runs the recorded trace it came with.
+    if (player->IsBot()) {
+      if (player->HasValidTrace())
+        if (Round* round = match.GetCurrentRound()) round->InsertQualifiedPlayer(player);
+      continue;
+    }
     engine::Routine drawing = AcquirePlayerInput(player, match.isProMatch, match.attemptsPerPlayer,
                                                  [&match, player](bool success, std::shared_ptr<PlayerTraceInput> trace) {
                                                    if (!success || !trace) return;
@@ -204,10 +230,15 @@ engine::Routine RaceManager::PlayEventRace(RaceMatch& match) {
   std::string traceText;
   PlayerDataRef signedIn;
   const std::size_t count = match.players.size();
+  // Recorded humans come first in a tournament: the one who draws is the signed-in player's
+  // own participant, wherever it stands.
+  const PlayerDataRef profileParticipant = CurrentLocalProfile().participant;
   for (std::size_t i = 0; i < count; ++i) {
     PlayerDataRef player = match.players[i];
     ResetRoundScoreFromSecondRound(match, *player);
-    const bool isLocal = hooks.isSignedInPlayer ? hooks.isSignedInPlayer(*player) : i == 0;
+    const bool isLocal = hooks.isSignedInPlayer ? hooks.isSignedInPlayer(*player)
+                         : profileParticipant ? player == profileParticipant
+                                              : i == 0;
     if (!isLocal) continue;
     signedIn = player;
     engine::Routine drawing = AcquirePlayerInput(player, match.isProMatch, std::nullopt,
@@ -245,8 +276,10 @@ engine::Routine RaceManager::PlayTestRace(RaceMatch& match) {
   for (const PlayerDataRef& player : match.players) {
     for (const MTrace& t : round->testRaceTracesBank.traces) {
       if (t.player_id != player->racePlayerID || t.trace == "0") continue;
-      player->CreateUserRoundData(t.trace, false);
-      qualified.push_back(player);
+      // Only a trace that reads as one the slugs can race qualifies its player.
+      if (player->CreateUserRoundData(t.trace, false) && player->InputTrace() &&
+          player->InputTrace()->inputPath.IsValid())
+        qualified.push_back(player);
       break;
     }
   }

@@ -62,9 +62,13 @@ struct RoundHooks {
   std::function<engine::Routine(const std::vector<PlayerDataRef>&, const SimulationData&, bool& allSlugsDied)>
       reproduceRace;
   IOnlineRound* onlineRound = nullptr;
+  // The online round's waiting panel: shown (the warm-up too when `simulation`) and hidden.
+  std::function<void(bool simulation)> showWaitingUI;
+  std::function<void()> hideWaitingUI;
   // The tournament record of a round the signed-in player raced.
   std::function<void(const std::string& traceText, int roundCoins, int mapID)> addEventRoundData;
-  // The signed-in player of a tournament match (none: the first player draws).
+  // The signed-in player of a tournament match (none: the local profile's participant, or the
+  // first player when there is no profile).
   std::function<bool(const PlayerData&)> isSignedInPlayer;
   // The music goes silent, the drawing music on or off.
   std::function<void()> silenceMusic;
@@ -109,6 +113,18 @@ class RaceManager : public engine::Component {
   SimulationManager* Simulator() const { return simulator.get(); }
   const drawing::TrackData& Track() const { return trackData; }
   bool WaitingUIShown() const { return waitingUIShown; }
+  // Online: waiting for the other players' traces (false) or for the simulation (true).
+  bool WaitingForSimulation() const { return waitingForSimulation; }
+  void ShowWaitingUI(bool simulation) {
+    waitingUIShown = true;
+    waitingForSimulation = simulation;
+    if (hooks.showWaitingUI) hooks.showWaitingUI(simulation);
+  }
+  void HideWaitingUI() {
+    waitingUIShown = false;
+    if (hooks.hideWaitingUI) hooks.hideWaitingUI();
+  }
+  GameSettings& Settings() const { return settings_; }
   std::optional<TrackResultType> ShownResult() const { return shownResult; }
   const std::string& ShownResultName() const { return shownResultName; }
   bool EndScreenShown() const { return endScreenShown; }
@@ -141,6 +157,7 @@ class RaceManager : public engine::Component {
   std::shared_ptr<RaceMatch> matchToPlay;
   PlayerDataRef drawingPlayer;
   bool waitingUIShown = false;
+  bool waitingForSimulation = true;
   std::optional<TrackResultType> shownResult;
   std::string shownResultName;
   bool endScreenShown = false;

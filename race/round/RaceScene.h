@@ -10,6 +10,10 @@ namespace engine {
 class SpriteAtlas;
 }
 
+namespace engine {
+class Renderer;
+}  // namespace engine
+
 namespace slugrace {
 
 class RaceManager;
@@ -28,5 +32,14 @@ struct RaceSceneOptions {
 };
 
 void RegisterRaceScene(RaceSceneOptions options);
+
+// The scenes every match plays through, as players see them: "Race" with the level drawn, its
+// screen and `extra` (developer pieces), and "Result" with the game's pictures.
+void RegisterPlayScenes(const engine::SpriteAtlas* atlas, engine::Renderer* renderer,
+                        std::function<void(RaceManager&)> extra = {});
+
+// A slug that cannot be made shows the priority box "FATAL ERROR" with "BACK TO WORLDMAP", which
+// leaves the match for the world map; the race scene installs it when it is built.
+void ShowSlugFailuresInTheMessageBox();
 
 }  // namespace slugrace

@@ -8,30 +8,12 @@
 
 namespace slugrace {
 
-namespace {
-
-const char* ResultName(TrackResultType t) {
-  switch (t) {
-    case TrackResultType::WinByForfait: return "WIN BY FORFAIT";
-    case TrackResultType::RaceCancelled: return "RACE CANCELLED";
-    case TrackResultType::TryFaster: return "TRY FASTER";
-  }
-  return "";
-}
-}  // namespace
-
 RaceScreenUI::RaceScreenUI() : canvas_(std::make_unique<engine::Canvas>("RaceScreen")) {}
 RaceScreenUI::~RaceScreenUI() = default;
 
-const std::string& RaceScreenUI::statusText() const { return status_->text; }
 
 void RaceScreenUI::Awake() {
   canvas_->sortingOrder = 10;
-  turn_ = AddScreenLabel(*canvas_, "Turn", {0.5f, 1}, {-80, -60}, {540, 90}, 30);
-  status_ = AddScreenLabel(*canvas_, "Status", {0.5f, 0.5f}, {0, 0}, {700, 120}, 48);
-  timeBar_ = canvas_->Add<engine::Image>("TimeBar");
-  timeBar_->rect.AnchorAt({0, 1}, {142.5f, -150}, {245, 20});
-  timeBar_->raycast = false;
   resultsPanel_ = canvas_->Add<engine::Image>("ResultsPanel");
   resultsPanel_->rect.Stretch();
   resultsPanel_->color = {0.08f, 0.1f, 0.2f, 0.85f};
@@ -51,48 +33,19 @@ void RaceScreenUI::OnEnable() { engine::UIEventSystem::Main().Add(canvas_.get())
 void RaceScreenUI::OnDisable() { engine::UIEventSystem::Main().Remove(canvas_.get()); }
 
 void RaceScreenUI::LateUpdate() {
+  // Wide windows lay out by height, so the buttons keep their size.
+  canvas_->matchWidthOrHeight = engine::Screen::width() > engine::Screen::height() ? 1.0f : 0.0f;
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!race) return;
-  const drawing::InputManager* input = race->input;
-  const PlayerDataRef drawing = race->DrawingPlayer();
-  // Once the stroke is graded the turn is over, whatever the overlay still shows.
-  const bool drawingNow = drawing && input && input->inputUI.canvasEnabled &&
-                          input->inputState != drawing::InputState::Completed &&
-                          input->inputState != drawing::InputState::Failed;
-  turn_->SetActive(drawingNow);
-  timeBar_->SetActive(drawingNow);
-  if (drawingNow) {
-    std::string attempts;
-    if (input->drawingAttempts)
-      attempts = "\n" + std::to_string(input->inputUI.attemptsShown) + " ATTEMPTS LEFT";
-    turn_->text = drawing->playerName + ": DRAW!" + attempts;
-    turn_->style.color = input->slugColor;
-    timeBar_->rect.sizeDelta.x = input->timeBarWidth;
-    timeBar_->rect.anchoredPosition.x = 20 + input->timeBarWidth / 2;
-    timeBar_->color = input->timeBarColor;
-  }
-
-  std::string status;
-  if (input && input->inputUI.playerResultShown && input->inputUI.playerResult) {
-    switch (*input->inputUI.playerResult) {
-      case drawing::PlayerResultType::Slow: status = "SLOW"; break;
-      case drawing::PlayerResultType::WellDone: status = "WELL DONE"; break;
-      case drawing::PlayerResultType::Wow: status = "WOW!"; break;
-      case drawing::PlayerResultType::YoureOut: status = "YOU'RE OUT"; break;
-    }
-  } else if (race->WaitingUIShown()) {
-    status = "WAITING FOR THE SIMULATION";
-  } else if (race->ShownResult()) {
-    status = ResultName(*race->ShownResult());
-    if (*race->ShownResult() == TrackResultType::WinByForfait) status += "\n" + race->ShownResultName();
-  }
-  status_->text = status;
-
+  // The drawing's band, time bar, attempts and grade are the drawing overlay's (InputUI); the
+  // waiting panel and the track-result banner are the race screen's overlay (UIManager).
   const bool end = race->EndScreenShown();
   resultsPanel_->SetActive(end);
   results_->SetActive(end);
   continue_->SetActive(end);
-  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing);
+  // While a player draws, the back button sits in the drawing overlay's band.
+  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing &&
+                   !(race->input && race->input->inputUI.onBackButton && race->input->inputUI.canvasEnabled));
   if (end && race->MatchToPlay()) {
     const RaceMatch& m = *race->MatchToPlay();
     std::string text = "ROUND " + std::to_string(m.currentRoundIndex + 1) + " OF " + std::to_string(m.roundsCount);

@@ -1,6 +1,6 @@
 #pragma once
-// The race scene's own overlay: whose turn it is to draw, the drawing's attempts and time
-// bar, "WAITING FOR THE SIMULATION" while the race is computed, the round's banners, and the
+// The race scene's own overlay: "WAITING FOR THE SIMULATION" while the race is computed, the
+// round's banners, the back button while players draw, and the
 // end screen that stands in for the results screen until that exists.
 #include <memory>
 
@@ -24,7 +24,6 @@ class RaceScreenUI : public engine::Component {
   RaceManager* race = nullptr;
 
   engine::Canvas* canvas() const { return canvas_.get(); }
-  const std::string& statusText() const;
 
  protected:
   void Awake() override;
@@ -34,9 +33,6 @@ class RaceScreenUI : public engine::Component {
 
  private:
   std::unique_ptr<engine::Canvas> canvas_;
-  engine::Text* turn_ = nullptr;
-  engine::Text* status_ = nullptr;
-  engine::Image* timeBar_ = nullptr;
   engine::Image* resultsPanel_ = nullptr;
   engine::Text* results_ = nullptr;
   engine::Button* continue_ = nullptr;

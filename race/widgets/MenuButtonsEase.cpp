@@ -1,6 +1,7 @@
 #include "race/widgets/MenuButtonsEase.h"
 
 #include "engine/audio/SoundAssets.h"
+#include "engine/input/Input.h"
 #include "engine/math/Vector.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
@@ -15,6 +16,42 @@ void MenuButtonsEase::Bind(engine::Button& target) {
   subscriptions_.push_back(target.onPointerDown.Subscribe([this] { OnPointerDown(); }));
   subscriptions_.push_back(target.onPointerExit.Subscribe([this] { OnPointerLeave(); }));
   subscriptions_.push_back(target.onClick.Subscribe([this] { Ui_Event_OnClick(); }));
+  if (isActiveAndEnabled()) PlayEntrance();
+}
+
+void MenuButtonsEase::OnEnable() {
+  if (button) PlayEntrance();
+}
+
+void MenuButtonsEase::PlayEntrance() {
+  if (!button) return;
+  engine::TweenRunner::Ensure();
+  engine::Widget* w = button;
+  engine::Ref<MenuButtonsEase> self(this);
+  auto alive = [self] { return self.get() != nullptr; };
+  if (moveTween) {
+    if (entranceMove_) entranceMove_->Kill();
+    w->rect.anchoredPosition = {0.0f, startingYPos};
+    auto t = engine::tweens::To<float>([w] { return w->rect.anchoredPosition.y; },
+                                       [w](float y) { w->rect.anchoredPosition.y = y; }, endYPos, easeMoveTime);
+    t->SetEase(easeMoveType).SetDelay(easeMoveDelay).SetLink(alive);
+    entranceMove_ = t;
+  }
+  if (rotationTween) {
+    if (entranceRotation_) entranceRotation_->Kill();
+    w->rect.rotation = startingZRot;
+    auto t = engine::tweens::To<float>([w] { return w->rect.rotation; }, [w](float r) { w->rect.rotation = r; },
+                                       endZRotation, easeRotTime);
+    t->SetEase(easeRotType).SetDelay(easeRotDelay).SetLink(alive);
+    entranceRotation_ = t;
+  }
+}
+
+// A finger that moves while it holds the button lets it settle, as leaving does.
+void MenuButtonsEase::Update() {
+  if (!button || !button->pressed() || !selected) return;
+  const auto touch = engine::Input::Main().FirstTouch();
+  if (touch && touch->phase == engine::TouchPhase::Moved) OnPointerMove();
 }
 
 void MenuButtonsEase::ScaleContentTo(float size) {
@@ -81,6 +118,10 @@ void MenuButtonsEase::EnableButton(engine::Color buttonColour, engine::Color fon
 }
 
 void MenuButtonsEase::OnDestroy() {
+  for (auto* t : {&entranceMove_, &entranceRotation_}) {
+    if (*t) (*t)->Kill();
+    t->reset();
+  }
   if (buttonSelectionTween_) buttonSelectionTween_->Kill();
   buttonSelectionTween_.reset();
 }

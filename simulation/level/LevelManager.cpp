@@ -505,7 +505,7 @@ void LevelManager::RandomlyInsertCoinsOnGrid(engine::SystemRandom& generator, in
                                                  objects[static_cast<std::size_t>(index)].animationOffset = offset;
                                                },
                                                [this, index] { objects[static_cast<std::size_t>(index)].activeSelf = true; },
-                                               {}});
+                                               [this, index] { objects[static_cast<std::size_t>(index)].taken = true; }});
     c->RandomizeRhytmOffset();
     c->SetId(static_cast<std::uint32_t>(i));
     coinsList_.push_back(std::move(c));

@@ -46,6 +46,7 @@ struct LevelObject {
   engine::Affine2 world;  // kept up to date by the builder
   bool activeSelf = true;
   bool destroyed = false;
+  bool taken = false;  // a coin whose take effect plays until it is destroyed
   SpriteRef sprite;
   std::array<SpriteRef, 4> frames;
   std::string sortingLayer = "Default";

@@ -98,6 +98,8 @@ class RecordingShell final : public IOnlineShell {
   void LoadSceneWithTransition(std::string_view scene) override { scenes.push_back(std::string(scene)); }
   void AbortMatchAndReturnToWorldMap(bool force) override { aborts.push_back(force); }
   int ClientVersion() const override { return clientVersion; }
+  bool KnowsMatches() const override { return knowsMatches; }
+  std::optional<int> SubscribedMatchId() const override { return matchId; }
 
   std::vector<std::string> overlay;
   std::vector<std::string> errors;
@@ -110,6 +112,8 @@ class RecordingShell final : public IOnlineShell {
   bool subscribed = false;
   int unsubscribes = 0;
   int clientVersion = 10200;
+  bool knowsMatches = false;
+  std::optional<int> matchId;
 };
 
 }  // namespace slugrace::testing

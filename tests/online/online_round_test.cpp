@@ -21,7 +21,7 @@ class OnlineRoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string why = service.Start();
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
     setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
     runtime = std::make_unique<engine::Runtime>();

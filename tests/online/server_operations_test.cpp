@@ -21,7 +21,7 @@ class ServerOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string why = service.Start();
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
     setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
     runtime = std::make_unique<engine::Runtime>();
@@ -170,7 +170,7 @@ TEST_F(ServerOperationsTest, TheLoginAnswerArrivesTypedAndItsSessionCarriesOn) {
   EXPECT_EQ(login->id, 7);
   EXPECT_EQ(login->socket_server, "ws://127.0.0.1:" + std::to_string(service.port()) + "/");
   ASSERT_EQ(login->game_stats.size(), 1u);
-  EXPECT_EQ(login->game_stats[0].stat_value, "1.0.0");
+  EXPECT_EQ(login->game_stats[0].stat_value, "0.1.0");
   std::optional<BProfileContiner> profile;
   server->GET_GetProfile(true, [&](const BProfileContiner& p) { profile = p; }, nullptr);
   ASSERT_TRUE(RunUntil([&] { return profile.has_value(); }));

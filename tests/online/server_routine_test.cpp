@@ -178,7 +178,8 @@ TEST_F(ServerRoutineTest, TransportFailuresAreClassifiedByTheirText) {
     bool connectionLost;
   };
   const std::vector<Row> rows = {
-      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, false, true},
+      // Blocking or not, the caller hears that the request is over (the box is "CONNECTION LOST").
+      {"Cannot resolve destination host", true, RequestType::POST, "", "", {}, true, true},
       {"403 Forbidden", true, RequestType::POST, "FATAL ERROR", "Your login session is expired", {}, true, false},
       {"500 Internal Server Error", true, RequestType::POST, "SERVER ERROR", "Server is down, please try again later.",
        {}, true, false},
@@ -381,6 +382,77 @@ TEST_F(ServerRoutineTest, TheFirstClientStaysTheInstanceAndACopyRemovesItself) {
   engine::Destroy(object);
   Frames(1);
   EXPECT_EQ(Server::Instance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerRoutineTest, ABoxRetrySendsItsOwnRequestEvenAfterAnotherFailed) {
+  // A send_trace refused with a server failure, then an egg purchase that fails too: RETRY of
+  // the first box resends the trace, not the purchase.
+  Request(RequestEnum::SentTrace);
+  transport.Fail("500 Internal Server Error");
+  Frames(12);
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  ASSERT_EQ(shell.boxes[0].title, "SERVER ERROR");
+  server->StartRequest(RequestType::POST, RequestEnum::BuyEgg, false, ServerErrorType::BuyEggFailed,
+                       ServerRequest{server->basePath + "slug/buy-egg", {{"egg_id", "4"}}, {}}, nullptr, nullptr);
+  transport.Fail("500 Internal Server Error");
+  Frames(12);
+  shell.boxes[0].Press("RETRY");
+  ASSERT_EQ(transport.sent.size(), 3u);
+  EXPECT_EQ(transport.sent[2].request.url, "http://127.0.0.1:1/api/1.0/round/send_trace");
+}
+
+TEST_F(ServerRoutineTest, ANameResolutionFailureDoesNotFollowItsRetry) {
+  Request(RequestEnum::SentTrace);
+  transport.Fail("Cannot resolve destination host");
+  Frames(12);
+  ASSERT_TRUE(server->HasRetry());
+  server->RetryLastFailedRequest();
+  // The next attempt is refused by the service: that is the operation's own failure again, with
+  // its box and its notice, not the silent "connection lost" path of the first attempt.
+  transport.Reply(ScriptedTransport::Envelope("KO", "null", "ROUND-ALREADY-STARTED", "late"));
+  Frames(12);
+  ASSERT_EQ(shell.errors.size(), 1u);
+  EXPECT_EQ(shell.errors[0], "ROUND-ALREADY-STARTEDlate");
+}
+
+TEST_F(ServerRoutineTest, ARefusalInThePauseAfterATimeoutIsStillReported) {
+  Request(RequestEnum::SentTrace);
+  Frames(315);  // past the 31 s watchdog, into the 1 s pause
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  transport.Fail("404 Not Found", 0);
+  Frames(15);
+  ASSERT_GE(shell.boxes.size(), 2u);
+  EXPECT_EQ(shell.boxes.back().title, "CONNECTION ERROR");
+  EXPECT_EQ(shell.boxes.back().message, "Cannot connect to server");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].first, "000");
+  EXPECT_FALSE(server->IsRequestActive(RequestEnum::SentTrace));
+}
+
+TEST_F(ServerRoutineTest, AnOversizedReplyIsRefusedUnread) {
+  Request(RequestEnum::SentTrace);
+  transport.Reply(R"({"status":"OK","payload":")" + std::string(Server::kMaxReplyBytes, 'a') + R"("})");
+  Frames(12);
+  EXPECT_TRUE(completions.empty());
+  ASSERT_EQ(shell.boxes.size(), 1u);
+  EXPECT_EQ(shell.boxes[0].title, "CONNECTION ERROR");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "SENTTRACE FAILED: JSON parse error: the reply is too large"));
+}
+
+TEST_F(ServerRoutineTest, AClientSwitchedOffMidRequestForgetsIt) {
+  Request(RequestEnum::Profile);
+  EXPECT_TRUE(server->IsRequestActive(RequestEnum::Profile));
+  server->SetEnabled(false);
+  EXPECT_FALSE(server->IsRequestActive(RequestEnum::Profile));
+  EXPECT_TRUE(transport.sent[0].cancelled);
+  EXPECT_EQ(shell.overlay.back(), "hide");
+  server->SetEnabled(true);
+  Request(RequestEnum::Profile);  // the kind can run again
+  EXPECT_EQ(transport.sent.size(), 2u);
 }
 
 }  // namespace

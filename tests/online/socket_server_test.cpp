@@ -117,11 +117,41 @@ TEST_F(SocketServerTest, EveryDisconnectShowsTheUnstableConnectionBoxBeforeTheEv
   EXPECT_EQ(socket->GetConnectionStatus(), 2);  // no client yet
 }
 
+TEST_F(SocketServerTest, OnlyTheSubscribedMatchsEventsGetThrough) {
+  std::vector<int> viewers;
+  auto sub = SocketServer::OnRoundViewed.Subscribe([&](const BCurrentStateInfo& i) { viewers.push_back(i.id_player); });
+  int aborts = 0;
+  auto abortSub = SocketServer::OnMatchAbortByAdmin.Subscribe([&](const std::string&) { ++aborts; });
+  shell.knowsMatches = true;
+  shell.matchId = 55;
+  socket->HandleEvent("RoundViewed", R"({"room":"55","data":{"id_player":1}})");
+  socket->HandleEvent("RoundViewed", R"({"room":55,"data":{"id_player":2}})");
+  socket->HandleEvent("RoundViewed", R"({"room":"56","data":{"id_player":3}})");
+  socket->HandleEvent("RoundViewed", R"({"data":{"id_player":4}})");
+  socket->HandleEvent("MatchAbortByAdmin", R"({"room":"12","data":"stop"})");
+  shell.matchId.reset();  // no match: nothing of any room gets through
+  socket->HandleEvent("RoundViewed", R"({"room":"55","data":{"id_player":5}})");
+  EXPECT_EQ(viewers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(aborts, 0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "SOCKET: RoundViewed of another match dropped"));
+  // "connect" and "disconnect" belong to no match.
+  socket->HandleEvent("disconnect", "ping timeout");
+  EXPECT_EQ(shell.boxes.size(), 1u);
+}
+
+TEST_F(SocketServerTest, ResetInOfflineModeClosesTheChannel) {
+  socket->StartSocketServer(7, "ws://127.0.0.1:1/");
+  EXPECT_NE(socket->GetConnectionStatus(), 2);
+  socket->HandleEvent("disconnect", "ping timeout");
+  shell.boxes.back().Press("RESET IN OFFLINE MODE");
+  EXPECT_EQ(socket->GetConnectionStatus(), 2) << "closed: no client any more";
+}
+
 class SocketServerLiveTest : public SocketServerTest {
  protected:
   void SetUp() override {
     const std::string why = service.Start({"--ping-interval", "200", "--ping-timeout", "1000"});
-    if (why == "node is not installed") GTEST_SKIP() << "node is not installed: the stand-in service cannot run";
+    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
     ASSERT_TRUE(why.empty()) << why;
     SocketServerTest::SetUp();
     engine::SocketIoOptions options;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "race/FourFrameAnimations.h"
 #include "race/RhythmManager.h"
+#include "race/SlugRaceView.h"
 #include "race/SlugVisuals.h"
 
 namespace slugrace {
@@ -285,6 +286,39 @@ TEST(FourFrameSlugAnimator, SpeedZeroFreezesTheBodyWhileEffectsGoOn) {
   EXPECT_FALSE(dirt->Visible());
   anim->SetIsNotMoving(false);
   EXPECT_TRUE(dirt->Visible());
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// The head collider takes the running outlines with the skin and swaps to the screaming ones
+// while the slug screams.
+TEST(SlugHeadCollider, OutlinesFollowTheScream) {
+  engine::Runtime runtime;
+  GameSettings settings;
+  engine::GameObject* container = engine::GameObject::Create("Slugs");
+  SlugRaceView view(settings, nullptr, container->transform(), "ANNA");
+  SlugData slug;
+  auto head = std::make_shared<SlugHeadData>();
+  head->runnigHeadCollider = {{{{0.2f, 0}, {0, 0.2f}, {-0.2f, 0}}}};
+  head->screamingHeadCollider = {{{{0.3f, 0}, {0, 0.3f}, {-0.3f, 0}}}, {{{0, -0.1f}, {0.1f, -0.2f}, {-0.1f, -0.2f}}}};
+  slug.slugHeadSkin = head;
+  view.SetLook(engine::Color::white(), slug);
+  engine::Collider2D* collider = view.animator()->headAdvancedCollider;
+  ASSERT_NE(collider, nullptr);
+  auto expectOutlines = [&](const std::vector<PolygonColliderPoints>& want, const char* when) {
+    ASSERT_EQ(collider->pathCount(), want.size()) << when;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      EXPECT_EQ(collider->GetPath(i), engine::Path(want[i].points.begin(), want[i].points.end())) << when;
+  };
+  expectOutlines(head->runnigHeadCollider, "with the skin");
+  view.SetScreaming(true);
+  expectOutlines(head->screamingHeadCollider, "screaming");
+  view.SetScreaming(false);
+  expectOutlines(head->runnigHeadCollider, "after the scream");
 }
 
 }  // namespace

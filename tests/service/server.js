@@ -34,6 +34,14 @@ function arg(name, fallback) {
 }
 
 const port = Number(arg('--port', '0'));
+// The application key shared with the game; with one, "app_id/login" must carry a token that
+// decrypts with it (AES-256-CBC, the "iv" field as IV) to a player id, and the same player id
+// always signs in as the same user.
+const appKey = arg('--app-key', process.env.SLUGRACE_APP_KEY || '');
+const crypto = require('crypto');
+const players = new Map(); // player id -> user id
+const sockets = new Map();  // session cookie value -> user id, for the socket's cookie check
+const loginStats = () => [{ stat_name: 'game_version', stat_value: arg('--game-version', '0.1.0') }];
 const pingInterval = Number(arg('--ping-interval', '25000'));
 const pingTimeout = Number(arg('--ping-timeout', '20000'));
 
@@ -137,6 +145,18 @@ function matchPayload(path, fields, uid) {
   }
 }
 
+// The player id inside an application token, or '' when it does not decrypt with the key.
+function decryptToken(token, iv) {
+  if (!/^[a-z0-9]{16}$/.test(iv)) return '';
+  try {
+    const d = crypto.createDecipheriv('aes-256-cbc', Buffer.from(appKey, 'ascii'), Buffer.from(iv, 'ascii'));
+    const id = Buffer.concat([d.update(Buffer.from(token, 'base64')), d.final()]).toString('ascii');
+    return /^[\x21-\x7e]+$/.test(id) ? id : '';
+  } catch (e) {
+    return '';
+  }
+}
+
 function parseForm(body) {
   if (!body) return [];
   return body.split('&').map((pair) => {
@@ -167,7 +187,7 @@ function defaultPayload(path, fields, req) {
     case 'app_id/login':
       return { id: req.newUser, email_verified: false, profile: profile(req.newUser),
         socket_server: `${tlsCert ? 'wss' : 'ws'}://127.0.0.1:${server.address().port}/`,
-        game_stats: [{ stat_name: 'game_version', stat_value: '1.0.0' }], admin: false };
+        game_stats: loginStats(), admin: false };
     case 'profile':
       return { profile: Object.assign(profile(sessionUser(req)), { room_name: req.headers.cookie || '' }) };
     case 'world/unlock':
@@ -223,8 +243,20 @@ function answerApi(req, res, path, body) {
   }
   const headers = { 'Content-Type': 'application/json' };
   if (path === 'app_id/login') {
+    let userId = 0;
+    if (appKey) {
+      const playerId = decryptToken(field(fields, 'appid_token') || '', field(fields, 'iv') || '');
+      if (!playerId) {
+        res.writeHead(200, headers);
+        return res.end(envelope('KO', null, 'LOGIN-INVALID-TOKEN', 'the token does not decrypt with the key'));
+      }
+      if (!players.has(playerId)) players.set(playerId, nextUserId++);
+      userId = players.get(playerId);
+    } else {
+      userId = nextUserId++;
+    }
     const session = `s${++sessionCounter}`;
-    req.newUser = nextUserId++;
+    req.newUser = userId;
     sessions.set(session, req.newUser);
     headers['Set-Cookie'] = `session=${session}; Path=/; HttpOnly`;
   }
@@ -274,7 +306,8 @@ function answerControl(req, res, path, body) {
       for (const [, s] of io.of('/').sockets) s.conn.close();
       return ok();
     case 'sockets':
-      return ok([...io.of('/').sockets.values()].map((s) => s.handshake.query));
+      return ok([...io.of('/').sockets.values()].map((s) => Object.assign({}, s.handshake.query,
+        { cookie: s.handshake.headers.cookie || '' })));
     case 'nopong':
       // The engine pings on its own timer; stopping it makes the client's heartbeat run out.
       for (const [, s] of io.of('/').sockets) {
@@ -309,6 +342,14 @@ const server = tlsCert
   : http.createServer(handler);
 
 io = new Server(server, { pingInterval, pingTimeout, transports: ['websocket'] });
+// The channel's user id must be the user of the REST session whose cookie the upgrade carries;
+// without a key (the older tests) a connection without a cookie is let in.
+io.use((socket, next) => {
+  const m = /(?:^|;\s*)session=([^;]+)/.exec(socket.handshake.headers.cookie || '');
+  const userId = Number(socket.handshake.query.userId);
+  if (m) return sessions.get(m[1]) === userId ? next() : next(new Error('session and user do not match'));
+  return appKey ? next(new Error('no session')) : next();
+});
 io.on('connection', () => {});
 
 server.listen(port, '127.0.0.1', () => {

@@ -164,8 +164,13 @@ TEST_F(LinkWorld, LinksThatAreNotInvitationsAreIgnored) {
     engine::AppLinks::Activate(link);
   EXPECT_TRUE(joined.empty());
   EXPECT_FALSE(gm->IsDeepLinkCodeWaiting());
-  EXPECT_TRUE(capture.Contains("Deep link: https://s.example/app?open=ABC event: open param: ABC"));
-  EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "Deep link ignored, not a join code: ABC&x"));
+  // Outside text reaches the log only once checked: the ignored links are counted, not quoted.
+  EXPECT_EQ(capture.Count("Deep link ignored, not an invitation (30 characters)"), 1);
+  EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "Deep link ignored, not an invitation (34 characters)"));
+  for (const auto& e : capture.entries()) EXPECT_EQ(e.text.find("ABC"), std::string::npos) << e.text;
+  engine::AppLinks::Activate("https://s.example/app?join=GOOD1");
+  EXPECT_TRUE(capture.Contains("Deep link: https://s.example/app?join=GOOD1 event: join param: GOOD1"));
+  joined.clear();
   links->SetEnabled(false);
   engine::AppLinks::Activate("https://s.example/app?join=LATE");
   EXPECT_TRUE(joined.empty()) << "a disabled manager hears no links";

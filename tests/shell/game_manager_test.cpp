@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "model/SavesDataManager.h"
+#include "online/SocketServer.h"
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
 #include "simulation/SimulationManager.h"
@@ -82,7 +83,9 @@ TEST_F(FlowWorld, EndTransitionDoesNothingUntilTheFirstTransitionThenAlwaysCompl
 TEST_F(FlowWorld, UnsubscribeForgetsTheMatchBeforeTheAnswer) {
   int ok = 0, fail = 0;
   gm->Event_UnsuscribeMatch([&] { ++ok; }, [&] { ++fail; });
-  EXPECT_EQ(ok + fail, 0) << "without a match neither action runs";
+  EXPECT_EQ(ok, 1) << "without a match there is nothing to leave: the caller moves on";
+  EXPECT_EQ(fail, 0);
+  ok = 0;
 
   std::function<void()> pendingOk;
   int sentId = 0;
@@ -272,6 +275,78 @@ TEST_F(FlowWorld, ADamagedSaveIsToldAtTheNextSceneChangeOnceAndNeverOverAnotherB
 TEST(QualityLevel, MemoryBoundaries) {
   const std::pair<int, int> cases[] = {{1499, 0}, {1500, 1}, {1999, 1}, {2000, 2}, {8000, 2}};
   for (auto [mb, level] : cases) EXPECT_EQ(QualityLevelForMemory(mb), level) << mb;
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST_F(FlowWorld, TheFirstLossOfTheServiceShowsItsBoxAndConnectedClosesOnlyThatBox) {
+  // Nothing is known before the first report: a first NotConnected still shows the box.
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->title(), "CONNECTION LOST");
+  gm->SetConnectionLost(ConnectionState::Connected);
+  runtime.Frame(0.02f);
+  EXPECT_TRUE(TextBox::errorQueue().empty());
+
+  // Lost again, then the race is aborted: coming back closes nothing of the abort.
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  gm->HandleRaceMatchAborted();
+  gm->SetConnectionLost(ConnectionState::Connected);
+  runtime.Frame(0.02f);
+  ASSERT_NE(TextBox::FindOpen("RACE ABORTED"), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox(), TextBox::FindOpen("RACE ABORTED"));
+}
+
+TEST_F(FlowWorld, GoingOfflineClosesTheEventChannel) {
+  int closes = 0;
+  gm->services.CloseSocket = [&] { ++closes; };
+  gm->SetConnectionLost(ConnectionState::NotConnected);
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  box->PressButton(2);  // "RESET IN OFFLINE MODE"
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(gm->CurrentLoginState(), LoginState::PlayingOffline);
+  gm->AbortMatchAndReturnToWorldMap(true);
+  EXPECT_EQ(closes, 2);
+  gm->PlayOffline();
+  EXPECT_EQ(closes, 3);
+}
+
+TEST_F(FlowWorld, APendingInvitationWaitsWhileOfflineAndIsJoinedOnTheMapOnceSignedIn) {
+  std::vector<std::string> joined;
+  gm->services.AbortMatchAndJoininvitation = [&](const std::string& code) { joined.push_back(code); };
+  gm->SetLoginState(LoginState::PlayingOffline);
+  gm->SetDeepLinkCodeWaiting(true, "ABC");
+  engine::SceneManager::LoadScene("WorldMap");
+  EXPECT_TRUE(joined.empty());
+  EXPECT_TRUE(gm->IsDeepLinkCodeWaiting());
+  gm->SetLoginState(LoginState::ConnectedAnonymously);
+  engine::SceneManager::LoadScene("Map");
+  engine::SceneManager::LoadScene("WorldMap");
+  EXPECT_EQ(joined, std::vector<std::string>{"ABC"});
+}
+
+TEST_F(FlowWorld, TheChannelsEventsReachTheFlowObject) {
+  BCurrentStateInfo viewed;
+  viewed.id_player = 4;
+  SocketServer::OnRoundViewed.Invoke(viewed);
+  EXPECT_EQ(gm->GetPlayersWhoViewed(), std::vector<int>{4});
+  SocketServer::OnSocketConnected.Invoke(true);
+  EXPECT_TRUE(gm->SocketIsConnected());
+  SocketServer::OnSocketDisconnected.Invoke("transport close");
+  EXPECT_FALSE(gm->SocketIsConnected());
+  SocketServer::OnMatchAbortByAdmin.Invoke("{}");
+  EXPECT_EQ(TextBox::FindOpen("RACE ABORTED"), nullptr) << "no online match to abort";
+  gm->SetLocalMatchAndPlay(MatchOf(MatchType::Online));
+  SocketServer::OnMatchAbortByAdmin.Invoke("{}");
+  EXPECT_NE(TextBox::FindOpen("RACE ABORTED"), nullptr);
+  gm->gameObject()->SetActive(false);  // disabled: no longer listening
+  SocketServer::OnRoundViewed.Invoke(viewed);
+  EXPECT_EQ(gm->GetPlayersWhoViewed().size(), 1u);
 }
 
 }  // namespace

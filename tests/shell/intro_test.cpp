@@ -9,6 +9,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Device.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/FrameDraw.h"
 #include "shell/GameManager.h"
 #include "shell/IntroManager.h"
 
@@ -92,6 +95,39 @@ TEST_F(IntroWorld, ShownWarningHoldsTheIntroUntilSkipped) {
   EXPECT_TRUE(logo->activeSelf());
   runtime.Frame(0.5f);
   EXPECT_EQ(Active(), "Menu");
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// The first frame already shows the game's name on its colour; the work handed to the intro
+// runs once, on the second frame, after that picture is on screen.
+TEST_F(IntroWorld, FirstFrameShowsTheLogoAndTheNextScreenIsBuiltWhileItShows) {
+  auto renderer = engine::Renderer::CreateHeadless(180, 320);
+  ASSERT_TRUE(renderer);
+  engine::Screen::SetSize(180, 320);
+  std::vector<std::uint8_t> px(64 * 20 * 4, 255);  // a white bar
+  intro->logoPicture = engine::Sprite::FromTexture(renderer->CreateTexture(64, 20, px.data()));
+  intro->backgroundColor = {0.0f, 0.5f, 0.0f, 1.0f};
+  std::vector<int> workFrames;
+  int frame = 0;
+  intro->whilePlaying = [&] { workFrames.push_back(frame); };
+
+  frame = 1;
+  runtime.Frame(0.02f);
+  engine::DrawFrame(*renderer);
+  EXPECT_TRUE(workFrames.empty()) << "nothing delays the first picture";
+  const engine::Color middle = renderer->ReadPixel(90, 160 + 15), corner = renderer->ReadPixel(5, 5);
+  EXPECT_GT(middle.r, 0.9f) << "the logo in the middle";
+  EXPECT_NEAR(corner.g, 0.5f, 0.02f) << "the colour around it";
+  EXPECT_LT(corner.r, 0.05f);
+  for (frame = 2; frame <= 5; ++frame) runtime.Frame(0.02f);
+  EXPECT_EQ(workFrames, std::vector<int>{2});
+  EXPECT_EQ(Active(), "Intro");
+  EXPECT_GT(FramesToMenu(0.25f, 10), 0) << "then the menu as before";
 }
 
 }  // namespace

@@ -276,3 +276,29 @@ TEST(Race, ASlugCrossingAnotherSlugsTrailIsSpedUp) {
 
 }  // namespace
 }  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// The race's trails are colliders only: their outlines follow the slugs, and no triangle
+// mesh is built for a picture nobody draws.
+TEST(Race, SimulatedTrailsKeepAnOutlineAndBuildNoMesh) {
+  testing::Race race;
+  race.StraightTrack();
+  race.AddPlayer(1, testing::ManualTrace(testing::Line({0, 0}, {20, 0}, 41), 1.0f, testing::LevelOneSlug(), 35));
+  std::size_t longestOutline = 0, meshVertices = 0;
+  race.manager.OnTickComputed.Add([&](int) {
+    for (const auto& slug : race.manager.Slugs()) {
+      const auto& trail = slug->Trail().trail();
+      if (!trail) continue;
+      longestOutline = std::max(longestOutline, trail->colliderPath.size());
+      meshVertices += trail->mesh.vertices.size() + trail->mesh.triangles.size();
+    }
+  });
+  ASSERT_TRUE(race.Run());
+  EXPECT_GE(longestOutline, 8u);
+  EXPECT_EQ(meshVertices, 0u);
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -88,13 +88,39 @@ void DrawTrackMarks(Writer& out) {
     });
     out.Save("track/trace_dot.png", img, 100, "trace brush dot; tint by the slug colour");
   }
+  {
+    // The ring that turns around every drawing target (start, checkpoints, finish): white
+    // dashes with arrow heads, so it shows on any ground; it flies off when reached and
+    // pulses red when missed.
+    Image img(256, 256);
+    const V2 c{128, 128};
+    for (int i = 0; i < 6; ++i) {
+      const float a0 = 2 * kPi * static_cast<float>(i) / 6.0f;
+      std::vector<V2> arc;
+      for (int k = 0; k <= 8; ++k) {
+        const float a = a0 + 0.62f * static_cast<float>(k) / 8.0f;
+        arc.push_back(c + V2{std::cos(a), std::sin(a)} * 104);
+      }
+      const float tipA = a0 + 0.78f;
+      const V2 along{-std::sin(tipA), std::cos(tipA)}, out{std::cos(tipA), std::sin(tipA)};
+      const V2 tip = c + out * 104 + along * 6;
+      Sdf dash = sdf::Union(sdf::Stroke(arc, 9, 9),
+                            sdf::Polygon({tip, c + out * 122 - along * 16, c + out * 86 - along * 16}));
+      img.Fill(sdf::Offset(dash, 4), pal::kInk.WithAlpha(0.8f));
+      img.Fill(dash, pal::kWhite);
+    }
+    out.Save("track/target_ring.png", img, 100, "turning ring around a drawing target; white, tintable");
+  }
 }
 
 void DrawBanners(Writer& out) {
-  // Grade ribbons shown after drawing: fast (green), good (gold), slow (red).
-  const Rgba cols[3][2] = {{pal::kLeaf, pal::kLeafDark}, {pal::kGold, pal::kGoldDark}, {pal::kRed, pal::kRedDark}};
-  const char* names[3] = {"fast", "good", "slow"};
-  for (int i = 0; i < 3; ++i) {
+  // Grade ribbons shown after drawing: fast (green), good (gold), slow (red), out (purple).
+  const Rgba cols[4][2] = {{pal::kLeaf, pal::kLeafDark},
+                           {pal::kGold, pal::kGoldDark},
+                           {pal::kRed, pal::kRedDark},
+                           {pal::kPurple, pal::kPurpleDark}};
+  const char* names[4] = {"fast", "good", "slow", "out"};
+  for (int i = 0; i < 4; ++i) {
     Image img(384, 128);
     Rgba c = cols[i][0], d = cols[i][1];
     for (int side = -1; side <= 1; side += 2) {
@@ -218,6 +244,34 @@ void DrawMap(Writer& out) {
     dojo.Put(b, f, 0, "frame" + std::to_string(f + 1));
   }
   out.Save("map/race_building.png", dojo, 100, "race building on the single-player map, four frames");
+
+  // A slug house: a snail-shell dome with a round door; the map's resting place.
+  {
+    Image house(192, 192);
+    V2 c{96, 112};
+    DrawSoftShadow(house, sdf::Ellipse(c + V2{8, 46}, 76, 20), 8);
+    DrawBlob(house, sdf::Circle(c, 62), Styled(pal::kPurple, pal::kPurpleDark, Hex(0xd0b0ff), 5, 18));
+    for (int k = 0; k < 3; ++k)
+      house.Fill(sdf::Ring(sdf::Circle(c + V2{-6.0f * static_cast<float>(k), -4.0f * static_cast<float>(k)},
+                                       48.0f - 14.0f * static_cast<float>(k)),
+                           2.5f),
+                 pal::kPurpleDark);
+    DrawBlob(house, sdf::RoundBox(c + V2{0, 36}, {20, 26}, 18), Styled(pal::kWood, pal::kWoodDark, pal::kWoodLight, 4, 8));
+    house.Fill(sdf::Circle(c + V2{10, 40}, 3), pal::kGold);
+    out.Save("map/house.png", house, 100, "slug house on the single-player map");
+  }
+  // A mushroom that pops up when a slug comes near.
+  {
+    Image mush(128, 128);
+    V2 c{64, 70};
+    DrawSoftShadow(mush, sdf::Ellipse(c + V2{4, 44}, 40, 10), 6);
+    DrawBlob(mush, sdf::RoundBox(c + V2{0, 24}, {14, 22}, 8), Styled(pal::kCream, pal::kCreamDark, pal::kWhite, 4, 8));
+    Sdf cap = sdf::Union(sdf::Ellipse(c + V2{0, -4}, 50, 34), sdf::RoundBox(c + V2{0, 8}, {50, 8}, 6));
+    DrawBlob(mush, cap, Styled(pal::kRed, pal::kRedDark, Hex(0xffb0b0), 4, 14));
+    for (V2 d : {V2{-24, -10}, V2{14, -20}, V2{28, 0}, V2{-4, 2}})
+      DrawBlob(mush, sdf::Circle(c + d, 7), Styled(pal::kWhite, pal::kCreamDark, pal::kWhite, 2, 3));
+    out.Save("map/mushroom.png", mush, 100, "hidden mushroom on the single-player map");
+  }
 }
 
 
@@ -264,6 +318,40 @@ void DrawResultsArt(Writer& out) {
     img.Fill(sdf::RoundBox({64, 24}, {46, 8}, 8), Hex(0x6e5e76));
     out.Save("ui/pill.png", img, 100, "dark pill behind short texts, nine-slice");
     out.Last()["slice"] = {{"left", 30}, {"right", 30}, {"top", 30}, {"bottom", 30}};
+  }
+  {
+    // The results backdrop: a garden dusk gradient crossed by faint slime trails, with confetti
+    // that stays clear of the middle where the tables stand.
+    const int W = 360, H = 640;
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        float n = noise::Fbm(p.x / 90, p.y / 90, 11, 4);
+        Rgba top = Hex(0x2f7a55), bottom = Hex(0x1d4f3c);
+        img.Blend(x, y, MixColor(MixColor(top, bottom, p.y / static_cast<float>(H)), Hex(0x3c8a60), 0.25f * n), 1);
+      }
+    for (int k = 0; k < 5; ++k) {
+      float y0 = 70 + 125.0f * static_cast<float>(k);
+      float phase = 1.3f * static_cast<float>(k);
+      auto trail = [=](V2 p) {
+        float y = y0 + 22 * std::sin(p.x * 2 * kPi / 300 + phase) + 0.12f * (p.x - 180);
+        return std::fabs(p.y - y) - 6;
+      };
+      img.Fill(trail, Hex(0x7fd48a, 0.18f));
+    }
+    noise::Rng rng(7);
+    const Rgba confetti[4] = {pal::kGold, pal::kPink, Hex(0x7fc8ff), Hex(0xfff6c0)};
+    for (int i = 0; i < 70; ++i) {
+      float x = rng.Range(4, W - 4.0f);
+      float y = rng.Range(4, H - 4.0f);
+      if (x > 40 && x < W - 40 && y > 60 && y < H - 40 && rng.Unit() < 0.8f) continue;
+      Rgba c = confetti[i % 4].WithAlpha(0.85f);
+      V2 a{x, y};
+      V2 d = Rot({4, 0}, rng.Range(0, kPi));
+      img.Fill(sdf::Capsule(a - d, a + d, 1.8f), c);
+    }
+    out.Save("ui/results_back.png", img, 100, "results screen backdrop, stretched to the screen");
   }
   {
     // The sliding panel of scene changes: a seamless tile of little slug trails on green.

@@ -65,6 +65,11 @@ void DrawPanels(Writer& out) {
     SliceNote(out, 20);
     out.Save("ui/bar_fill.png", fill, 100, "progress bar fill (tintable green), nine-slice");
     SliceNote(out, 20);
+    Image tint(256, 48);
+    tint.Fill(bar, [](V2 p, float) { return MixColor(pal::kTintLight, pal::kTintShade, Smooth(14, 40, p.y)); });
+    tint.Fill(sdf::RoundBox({128, 15}, {108, 4}, 4), Hex(0xffffff, 0.8f));
+    out.Save("ui/bar_fill_tint.png", tint, 100, "progress bar fill in greys, to tint by a player colour; nine-slice");
+    SliceNote(out, 20);
   }
   {
     // Stamina and speed gauge: a dial with a coloured arc, and a needle pointing up.

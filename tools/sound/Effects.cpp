@@ -132,6 +132,41 @@ Effect FinishFanfare() {
   return {"fx/finish", Finish(bus, 0.85f)};
 }
 
+// The drawing's grades: a sparkling run up for a fast stroke, a bright chime for a good one,
+// a sagging "wah-wah" for a slow one.
+Effect GradeWow() {
+  Bus bus(Frames(1.3), false);
+  const Patch lead = Lead(1.0f), bell = Bell();
+  const std::array<int, 5> run = {76, 79, 84, 88, 91};  // E G C E G
+  for (std::size_t i = 0; i < run.size(); ++i)
+    PlayNote(bus, lead, 0.07 * static_cast<double>(i), 0.08, run[i], 0.75f);
+  for (int n : {84, 88, 91, 96}) PlayNote(bus, bell, 0.36, 0.7, n, 0.5f);
+  PlayDrum(bus, Drum::Crash, 0.36, 0.5f);
+  Reverb(bus, 0.6f, 0.35f, 0.25f);
+  return {"fx/grade_wow", Finish(bus, 0.8f)};
+}
+
+Effect GradeWellDone() {
+  Bus bus(Frames(0.9), false);
+  const Patch pluck = Pluck(), bell = Bell();
+  PlayNote(bus, pluck, 0.0, 0.15, 79, 0.8f);   // G5
+  PlayNote(bus, pluck, 0.12, 0.5, 84, 0.9f);   // C6
+  PlayNote(bus, bell, 0.12, 0.5, 88, 0.4f);
+  Echo(bus, 0.12, 0.2f, 0.2f);
+  return {"fx/grade_welldone", Finish(bus, 0.75f)};
+}
+
+Effect GradeSlow() {
+  Bus bus(Frames(1.1), false);
+  Patch horn = Lead(0.5f);
+  horn.env = {0.02, 0.1, 0.8, 0.12};
+  PlayNote(bus, horn, 0.0, 0.28, 67, 0.8f);   // G4
+  PlayNote(bus, horn, 0.32, 0.28, 66, 0.8f);  // F#4
+  PlayNote(bus, horn, 0.64, 0.4, 65, 0.8f);   // F4, held and sagging
+  LowPass(bus, 2500.0);
+  return {"fx/grade_slow", Finish(bus, 0.7f)};
+}
+
 Effect Countdown() {
   // Three short beeps a beat apart, then a long high "go".
   Bus bus(Frames(2.6), false);
@@ -238,7 +273,8 @@ Effect Scream3() {
 }  // namespace
 
 std::vector<Effect> AllEffects() {
-  return {Coin(), Click(), Splash(), Stun(), Eaten(), FinishFanfare(), Countdown(), Whoosh()};
+  return {Coin(),      Click(),    Splash(),   Stun(),          Eaten(),    FinishFanfare(),
+          Countdown(), Whoosh(),   GradeWow(), GradeWellDone(), GradeSlow()};
 }
 
 std::vector<Effect> AllScreams() { return {Scream1(), Scream2(), Scream3()}; }

@@ -48,6 +48,7 @@ struct ResultFlow : ::testing::Test {
   std::function<void(std::function<void(const BSendEventDataResponse&)>, ResultServices::Fail)> answerSend;
   std::optional<std::vector<BEventDataToSerialize>> recorded;
   GameSettings savedSettings;
+  PlayerDataRef localPlayer;  // none: the first participant
 
   void SetUp() override {
     savedSettings = GameData::Settings();
@@ -70,7 +71,7 @@ struct ResultFlow : ::testing::Test {
         if (answerSend) answerSend(ok, fail);
       };
       r.services.recordedEventRounds = [this] { return recorded; };
-      r.services.localPlayer = [this] { return match->players[0]; };
+      r.services.localPlayer = [this] { return localPlayer ? localPlayer : match->players[0]; };
       r.services.localCoins = [] { return 100; };
       r.services.grantRewards = [this](int coins, int xp) { granted.emplace_back(coins, xp); };
     });
@@ -305,8 +306,7 @@ TEST_F(ResultFlow, OnlineHostProceedsWithoutMissingViewers) {
   EXPECT_EQ(r->WaitingCounter(), "1/3");
   EXPECT_FALSE(r->NextShown());
 
-  // A second viewer updates the counter a moment later.
-  gm->OnRoundViewed(BCurrentStateInfo{12, false, false, ""});
+  // A second viewer updates the counter a moment later (the flow object hears the channel too).
   SocketServer::OnRoundViewed.Invoke(BCurrentStateInfo{12, false, false, ""});
   runtime.RunFrames(20, kDt);
   EXPECT_EQ(r->WaitingCounter(), "2/3");
@@ -366,8 +366,10 @@ TEST_F(ResultFlow, LeaveAfterTheLastRoundChangesNothing) {
   BUser user;
   user.id = 12;
   SocketServer::OnPlayerLeaveMatch.Invoke(user);
-  EXPECT_TRUE(match->players[1]->isConnected);
+  // The game-flow object still marks them gone; the results screen neither aborts nor boxes.
+  EXPECT_FALSE(match->players[1]->isConnected);
   EXPECT_EQ(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(match->currentRoundIndex, 1);
 }
 
 TEST_F(ResultFlow, StandingsScoreCountsUpToTheNewTotal) {
@@ -415,6 +417,98 @@ TEST_F(ResultFlow, LongTablesScrollDownAndBack) {
   EXPECT_NEAR(r->tournamentResultScrollRect()->verticalNormalizedPosition(), 1.0f, 1e-3f);
   EXPECT_FALSE(r->raceResultScrollRect()->vertical);
   EXPECT_TRUE(r->tournamentResultScrollRect()->vertical);
+}
+
+TEST_F(ResultFlow, ARepeatedViewerDoesNotStandForTheMissingOnes) {
+  MakeMatch(MatchType::Online, 3, 3);
+  for (int i = 0; i < 3; ++i) gm->OnRoundViewed(BCurrentStateInfo{11, false, false, ""});
+  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_TRUE(r->waitingForPlayers);
+  EXPECT_EQ(r->WaitingCounter(), "1/3");
+  runtime.RunFrames(60, kDt);
+  EXPECT_FALSE(r->NextShown());
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }, 60 * 10));
+  EXPECT_TRUE(r->isProceedingWithMissingPlayers);
+  r->NextOrExit();
+  ASSERT_NE(gm->CurrentTextBox(), nullptr);
+  EXPECT_EQ(gm->CurrentTextBox()->message(), "2 players are not ready, if you proceed they will be kicked from match");
+  gm->CurrentTextBox()->PressButton(1);
+  ASSERT_EQ(startCalls.size(), 1u);
+  EXPECT_EQ(startCalls[0], std::optional<std::vector<int>>(std::vector<int>{12, 13}));
+}
+
+TEST_F(ResultFlow, TheNextRoundIsTheOneTheServiceNames) {
+  MakeMatch(MatchType::Online, 2, 4);
+  match->isPlayerHost = false;
+  match->currentRoundIndex = 1;
+  ShowRound({Record(11, 5, 5), Record(12, 3, 3)});
+  // The round starts while this device is still showing the arrivals of round 1.
+  runtime.RunFrames(5, kDt);
+  EXPECT_EQ(match->currentRoundIndex, 1);
+  SocketServer::OnMatchStatusChange.Invoke(MMatchState{"playing", 2, "tracing"});
+  runtime.Frame(kDt);
+  EXPECT_EQ(match->currentRoundIndex, 2);
+  EXPECT_EQ(Scene(), "Race");
+}
+
+TEST_F(ResultFlow, PlayersTiedAfterASingleRoundShareTheirPlaceAndReward) {
+  GameData::Settings().matchCoinsCurve = engine::AnimationCurve::Linear(1, 3000, 3, 1000);
+  GameData::Settings().matchXPCurve = engine::AnimationCurve::Linear(1, 1500, 3, 500);
+  MakeMatch(MatchType::Test, 3, 1);
+  localPlayer = match->players[1];
+  SetTotal(0, 9);
+  SetTotal(1, 9);
+  SetTotal(2, 5);
+  ShowRound({Record(11, 9, 9), Record(12, 9, 9), Record(13, 5, 5)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  EXPECT_EQ(r->standingsRows()[1]->rankText->text, "2");  // the table lists them one after the other
+  r->NextOrExit();
+  EXPECT_EQ(*match->players[1]->MatchRankingHandler()->currentMatchRanking, 1);
+  const std::optional<SendEventDataHelper> first = ComputeMatchRewards(*match, *match->players[0], GameData::Settings());
+  ASSERT_TRUE(first);
+  EXPECT_EQ(r->matchRecapInfo.xp, first->xp);
+  EXPECT_EQ(r->matchRecapInfo.coins, first->coins);
+  EXPECT_EQ(*match->players[2]->MatchRankingHandler()->currentMatchRanking, 3);
+  r->NextOrExit();
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }));
+  EXPECT_EQ(r->recapPanel()->playerRankingText->text, "1ST PLACE");
+}
+
+TEST_F(ResultFlow, ATournamentRecapWithoutARankingSendsNothing) {
+  MakeMatch(MatchType::Event, 2, 1);
+  match->ID = 902;
+  // The signed-in player is not among the participants.
+  localPlayer = std::make_shared<PlayerData>(9, 0, "OUTSIDER", 0, 40, false);
+  SetTotal(0, 3);
+  recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}};
+  ShowRound({Record(11, 3, 3)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  engine::LogCapture log;
+  r->NextOrExit();
+  EXPECT_TRUE(log.Contains("ERROR: Player ranking not found"));
+  r->NextOrExit();
+  ASSERT_TRUE(RunUntil([&] { return r->NextShown(); }));
+  EXPECT_TRUE(sent.empty());
+  ASSERT_EQ(granted.size(), 1u);
+  EXPECT_EQ(granted[0], std::make_pair(100, 40));  // what the player had
+  EXPECT_EQ(r->recapPanel()->playerRankingText->text, "??? PLACE");
+}
+
+TEST_F(ResultFlow, NoWinnerIsReportedAndTheCardStaysEmpty) {
+  MakeMatch(MatchType::Local, 2, 1);
+  ShowRound({Record(11, 0, 0), Record(12, 0, 0)});
+  ResultManager* r = Result();
+  ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
+  engine::LogCapture log;
+  r->NextOrExit();
+  EXPECT_TRUE(r->WinnerShown());
+  EXPECT_TRUE(log.Contains("RESULT SCREEN ERROR: WINNER NOT SET"));
+  EXPECT_EQ(r->WinnerText(), "");
+  EXPECT_FALSE(r->winnerEyes()->activeSelf());
 }
 
 TEST_F(ResultFlow, BackAsksBeforeAbandoning) {

@@ -222,5 +222,24 @@ TEST(ResultRules, CollectedCoinsAndViewers) {
   EXPECT_EQ(ViewersCounter(2, 3), "2/3");
 }
 
+TEST(ResultRules, ViewersCountEachConnectedPlayerOnce) {
+  // Player 2 has left; 9 never took part.
+  std::vector<PlayerDataRef> players = {Player(1, 0), Player(2, 0, false), Player(3, 0)};
+  const struct {
+    std::vector<int> viewed;
+    int expected;
+  } cases[] = {
+      {{}, 0},
+      {{1}, 1},
+      {{1, 1, 1}, 1},  // the service repeated one viewer
+      {{2}, 0},        // a leaver's view does not count
+      {{9, 9}, 0},
+      {{3, 1, 3, 2}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountViewers(players, c.viewed), c.expected) << ::testing::PrintToString(c.viewed);
+  }
+}
+
 }  // namespace
 }  // namespace slugrace

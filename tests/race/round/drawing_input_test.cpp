@@ -2,6 +2,7 @@
 // and the finish index.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/collide/PhysicsWorld2D.h"
@@ -13,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
+#include "engine/render/SceneRendering.h"
 #include "race/round/InputManager.h"
 
 namespace slugrace::drawing {
@@ -49,14 +51,24 @@ struct DrawingWorld : ::testing::Test {
     };
     start = std::make_unique<MClickable>(world, area(engine::ColliderShape::Box({2, 2}), "UI", {0, 0}));
     end = std::make_unique<MClickable>(world, area(engine::ColliderShape::Box({2, 2}), "EndArea", {10, 0}));
-    end->secondaryInteraction = SecondaryIntection{};
+    end->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     checkpoint = std::make_unique<MCheckPoint>(world, area(engine::ColliderShape::Circle(0.6f), "UI", {5, 0}));
+    checkpoint->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     area(engine::ColliderShape::Box({1, 1}), "RaceObstacle", {5, 3});
     input = engine::GameObject::Create("Input")->AddComponent<InputManager>();
     input->world = &world;
     input->screenToWorld = [](engine::Vector2 p) { return p; };
   }
   void TearDown() override { GameData::Settings().check_obstaclesDuringDrawing = savedCheckObstacles; }
+
+  // A target's turning ring with its picture on a child, as the level view makes it.
+  static SecondaryIntection* Ring() {
+    auto* go = engine::GameObject::Create("Ring");
+    auto* sprite = engine::GameObject::Create("Sprite", go->transform())->AddComponent<engine::SpriteRenderer>();
+    auto* ring = go->AddComponent<SecondaryIntection>();
+    ring->spriteClickable = sprite;
+    return ring;
+  }
 
   TrackData Track() {
     TrackData t;
@@ -101,12 +113,16 @@ TEST_F(DrawingWorld, SceneAsksForSixtyFramesAndSamplesAtTheContentAccuracy) {
 }
 
 TEST_F(DrawingWorld, StrokeAcrossTheCheckpointIntoTheEndAreaIsATrace) {
+  std::vector<PlayerResultType> clips;
+  input->inputUI.playClip = [&](PlayerResultType t) { clips.push_back(t); };
   Begin(3);
   EXPECT_EQ(input->inputState, InputState::Ready);
   EXPECT_EQ(input->inputUI.attemptsShown, 3);
   Stroke({0, 0}, {10.5f, 0}, 60, false);  // one second; the end is met by a sample
   EXPECT_EQ(input->inputState, InputState::Completed);
   EXPECT_TRUE(checkpoint->activatedFeedback);
+  EXPECT_TRUE(end->secondaryInteraction->lit()) << "the finish's ring flies off";
+  EXPECT_TRUE(checkpoint->secondaryInteraction->lit()) << "so does the checkpoint's";
   EXPECT_FALSE(world.IsEnabled(checkpoint->colliderClickable)) << "a crossed checkpoint stops counting";
   ASSERT_TRUE(input->lastCheckPointPathIndex.has_value());
   ASSERT_EQ(callbacks, 1);
@@ -120,6 +136,7 @@ TEST_F(DrawingWorld, StrokeAcrossTheCheckpointIntoTheEndAreaIsATrace) {
   EXPECT_EQ(input->inputUI.attemptsShown, 0);
   EXPECT_TRUE(input->inputUI.playerResultShown);
   EXPECT_EQ(input->inputUI.playerResult, PlayerResultType::Wow);
+  EXPECT_EQ(clips, std::vector<PlayerResultType>{PlayerResultType::Wow}) << "the grade's clip, once";
   Wait(3.2f);
   EXPECT_FALSE(input->inputUI.canvasEnabled) << "the overlay goes after the grade";
 }
@@ -133,9 +150,11 @@ TEST_F(DrawingWorld, FailedStrokesTable) {
     bool endPulsed;
     bool checkpointPulsed;
     bool immediate;
+    DrawingFailure why;
   };
   const std::vector<Case> cases = {
-      {"lift before the end", [](DrawingWorld& w) { w.Stroke({0, 0}, {7, 0}, 30); }, true, false, false},
+      {"lift before the end", [](DrawingWorld& w) { w.Stroke({0, 0}, {7, 0}, 30); }, true, false, false,
+       DrawingFailure::MissedEnd},
       {"time-out while the finger rests in the end area",
        [](DrawingWorld& w) {
          // The first segment is never tested, so the finger can jump into the end area unseen.
@@ -145,23 +164,15 @@ TEST_F(DrawingWorld, FailedStrokesTable) {
          in.PointerMove(0, {10, 0});
          w.runtime.RunFrames(200, kDt);
        },
-       true, true, false},
-      {"cancelled touch", [](DrawingWorld& w) {
-         auto& in = engine::Input::Main();
-         in.PointerDown(0, {0, 0});
-         w.runtime.Frame(kDt);
-         in.PointerMove(0, {2, 0});
-         w.runtime.Frame(kDt);
-         in.CancelPointer(0);
-         w.runtime.Frame(kDt);
-       }, false, false, true},
-      {"obstacle crossed", [](DrawingWorld& w) { w.Stroke({0, 0}, {5, 3}, 30, false); }, false, false, true},
+       true, true, false, DrawingFailure::TimeOut},
+      {"obstacle crossed", [](DrawingWorld& w) { w.Stroke({0, 0}, {5, 3}, 30, false); }, false, false, true,
+       DrawingFailure::HitObstacle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GameData::Settings().check_obstaclesDuringDrawing = true;
     engine::Input::Main().Reset();
-    end->secondaryInteraction = SecondaryIntection{};
+    end->secondaryInteraction = engine::Ref<SecondaryIntection>(Ring());
     checkpoint->pulseCount = 0;
     Begin(3);
     c.stroke(*this);
@@ -173,14 +184,115 @@ TEST_F(DrawingWorld, FailedStrokesTable) {
     EXPECT_EQ(input->inputState, InputState::Ready);
     EXPECT_EQ(input->drawingAttemptsDone, 1);
     EXPECT_EQ(input->inputUI.attemptsShown, 2);
-    EXPECT_EQ(end->secondaryInteraction->pulses > 0, c.endPulsed);
+    EXPECT_EQ(end->secondaryInteraction->pulseCount() > 0, c.endPulsed);
     EXPECT_EQ(checkpoint->pulseCount > 0, c.checkpointPulsed);
     EXPECT_EQ(callbacks, 0);
     EXPECT_TRUE(input->playerInputPath.empty());
+    EXPECT_EQ(input->lastFailure, c.why);
+    EXPECT_GT(input->failureShownFor, 0.0f) << "the reason is on screen";
+    EXPECT_STRNE(FailureMessage(c.why), "");
+    EXPECT_EQ(input->hitFeedbacks.size(), c.why == DrawingFailure::HitObstacle ? 1u : 0u);
     engine::Input::Main().PointerUp(0, {0, 0});
     runtime.Frame(kDt);
     input->StopAllCoroutines();
   }
+}
+
+// Strokes that are not the player's mistake, or draw nothing, start over for free.
+TEST_F(DrawingWorld, CancelledTouchAndTapOnTheStartCostNoAttempt) {
+  struct Case {
+    const char* what;
+    std::function<void(DrawingWorld&)> touch;
+    DrawingFailure why;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled in the middle of a stroke",
+       [](DrawingWorld& w) {
+         auto& in = engine::Input::Main();
+         in.PointerDown(0, {0, 0});
+         w.runtime.Frame(kDt);
+         in.PointerMove(0, {2, 0});
+         w.runtime.RunFrames(4, kDt);
+         in.CancelPointer(0);
+         w.runtime.Frame(kDt);
+       },
+       DrawingFailure::Interrupted},
+      {"cancelled before any stroke", [](DrawingWorld& w) {
+         auto& in = engine::Input::Main();
+         in.PointerDown(0, {3, 0});  // off the start: no stroke
+         w.runtime.Frame(kDt);
+         in.CancelPointer(0);
+         w.runtime.Frame(kDt);
+       }, DrawingFailure::None},
+      {"a tap on the start area",
+       [](DrawingWorld& w) {
+         auto& in = engine::Input::Main();
+         in.PointerDown(0, {0, 0});
+         w.runtime.Frame(kDt);
+         in.PointerUp(0, {0.2f, 0});
+         w.runtime.Frame(kDt);
+       },
+       DrawingFailure::Tap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Input::Main().Reset();
+    Begin(1);  // one attempt: a counted one would end the drawing
+    c.touch(*this);
+    EXPECT_EQ(input->inputState, InputState::Ready);
+    EXPECT_EQ(input->drawingAttemptsDone, 0);
+    EXPECT_EQ(input->inputUI.attemptsShown, 1);
+    EXPECT_EQ(input->lastFailure, c.why);
+    EXPECT_TRUE(input->playerInputPath.empty());
+    EXPECT_FALSE(input->trailShown);
+    EXPECT_FALSE(start->activatedFeedback) << "the start is no longer lit";
+    Wait(0.6f);
+    EXPECT_FLOAT_EQ(input->timeBarWidth, 245.0f) << "the next stroke gets the whole time";
+    input->StopAllCoroutines();
+  }
+  // The drawing goes on: a real stroke after them still counts.
+  engine::Input::Main().Reset();
+  Begin(3);
+  Stroke({0, 0}, {10.5f, 0}, 60, false);
+  EXPECT_EQ(input->inputState, InputState::Completed);
+}
+
+TEST_F(DrawingWorld, MissedTargetsPulseRedAndComeBackWhite) {
+  Begin(3);
+  EXPECT_EQ(checkpoint->spriteColor, engine::Color::white());
+  EXPECT_EQ(start->spriteColor, engine::Color::white()) << "targets rest as drawn, never black";
+  Stroke({0, 0}, {3, 0}, 10);  // lifted before the checkpoint and the end
+  runtime.RunFrames(6, kDt);   // 0.1 s into the pulse
+  EXPECT_GT(checkpoint->spriteColor.r, 0.9f);
+  EXPECT_LT(checkpoint->spriteColor.g, 0.7f) << "the missed checkpoint turns red";
+  engine::SpriteRenderer* ring = end->secondaryInteraction->spriteClickable;
+  EXPECT_GT(ring->color.r, 0.9f);
+  EXPECT_LT(ring->color.g, 0.7f) << "the missed finish's ring turns red";
+  EXPECT_GT(ring->transform()->localScale().x, 1.0f) << "and swells";
+  Wait(0.6f);
+  EXPECT_EQ(input->inputState, InputState::Ready);
+  EXPECT_EQ(checkpoint->spriteColor, engine::Color::white());
+  EXPECT_EQ(ring->color, engine::Color::white());
+  EXPECT_EQ(ring->transform()->localScale().x, 1.0f) << "the next stroke starts from rings at rest";
+}
+
+TEST_F(DrawingWorld, HitMarkersStayForTheDrawingAndGoWithIt) {
+  GameData::Settings().check_obstaclesDuringDrawing = true;
+  Begin(std::nullopt);
+  for (int i = 0; i < 2; ++i) {
+    Stroke({0, 0}, {5, 3}, 30, false);
+    engine::Input::Main().PointerUp(0, {5, 3});
+    runtime.Frame(kDt);
+  }
+  ASSERT_EQ(input->hitFeedbacks.size(), 2u);
+  engine::GameObject* marker = input->hitFeedbacks[0].get();
+  ASSERT_NE(marker, nullptr);
+  EXPECT_LT(std::fabs(marker->transform()->position().y - 2.5f), 0.6f) << "at the obstacle's edge";
+  Stroke({0, 0}, {10.5f, 0}, 60, false);
+  ASSERT_EQ(input->inputState, InputState::Completed);
+  runtime.Frame(kDt);
+  EXPECT_TRUE(input->hitFeedbacks.empty());
+  EXPECT_EQ(engine::GameObject::Find("HitMarker"), nullptr) << "the markers went with the drawing";
 }
 
 TEST_F(DrawingWorld, LiftInTheEndAreaWithTheCheckpointMissedFails) {
@@ -189,7 +301,7 @@ TEST_F(DrawingWorld, LiftInTheEndAreaWithTheCheckpointMissedFails) {
   // The end area met by a sample ends the stroke; the checkpoint was never crossed.
   EXPECT_EQ(input->inputState, InputState::Waiting);
   EXPECT_EQ(checkpoint->pulseCount, 1);
-  EXPECT_EQ(end->secondaryInteraction->pulses, 0) << "the end was reached";
+  EXPECT_EQ(end->secondaryInteraction->pulseCount(), 0) << "the end was reached";
   Wait(0.6f);
   EXPECT_EQ(input->inputState, InputState::Ready);
   EXPECT_EQ(input->drawingAttemptsDone, 0) << "unlimited attempts are not counted";
@@ -227,6 +339,8 @@ TEST_F(DrawingWorld, TapFromStartStraightIntoEndIsAFailedAttemptNotATwoPointTrac
 }
 
 TEST_F(DrawingWorld, ThirdFailureOfThreeEndsTheDrawingAsFailed) {
+  int clips = 0;
+  input->inputUI.playClip = [&](PlayerResultType) { ++clips; };
   Begin(3);
   for (int i = 0; i < 3; ++i) {
     Stroke({0, 0}, {3, 0}, 10);
@@ -238,6 +352,7 @@ TEST_F(DrawingWorld, ThirdFailureOfThreeEndsTheDrawingAsFailed) {
   EXPECT_EQ(lastTrace, nullptr);
   EXPECT_EQ(input->inputUI.attemptsShown, 0);
   EXPECT_EQ(input->inputUI.playerResult, PlayerResultType::YoureOut);
+  EXPECT_EQ(clips, 0) << "being out has no clip";
 }
 
 TEST_F(DrawingWorld, UnlimitedAttemptsNeverEndTheDrawing) {
@@ -317,6 +432,21 @@ TEST_F(DrawingWorld, TutorialHoldsTheDrawingUntilClosed) {
   EXPECT_EQ(input->inputState, InputState::Ready);
   input->UI_Event_InfoButton();
   EXPECT_TRUE(input->tutorialShown) << "the info button opens it again";
+  // A second press while the tutorial it opened is up changes nothing: no fade from zero.
+  runtime.RunFrames(20, kDt);
+  ASSERT_FLOAT_EQ(input->tutorialAlpha, 1.0f);
+  input->UI_Event_InfoButton();
+  runtime.Frame(kDt);
+  EXPECT_FLOAT_EQ(input->tutorialAlpha, 1.0f);
+  input->UI_Event_CloseTutorial();
+  runtime.RunFrames(20, kDt);
+  EXPECT_FALSE(input->tutorialShown);
+  EXPECT_EQ(closed, 2);
+  // On a shared device closing it says nothing about the signed-in player.
+  input->isLocalMatch = true;
+  input->UI_Event_InfoButton();
+  input->UI_Event_CloseTutorial();
+  EXPECT_EQ(closed, 2);
 }
 
 TEST(Grade, ThresholdsAreInclusive) {

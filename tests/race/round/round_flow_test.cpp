@@ -308,6 +308,8 @@ TEST_F(LocalMatch, TestMatchRacesTheTracesOfItsBank) {
       {{traceText(2.0f), "0"}, TrackResultType::WinByForfait, 0},
       {{"0", "0"}, TrackResultType::RaceCancelled, 0},
       {{traceText(2.0f), traceText(2.2f)}, std::nullopt, 1},
+      // A trace that does not read is no trace: one good trace is a win by forfeit.
+      {{traceText(2.0f), "bm90IGEgdHJhY2U="}, TrackResultType::WinByForfait, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bank[0].size());
@@ -386,6 +388,56 @@ TEST_F(LocalMatch, TournamentRoundRacesTheGhostsAndRecordsThePlayersTrace) {
   EXPECT_EQ(playbackLog[0].substr(0, 7), "2 slugs");
 }
 
+// A tournament as the service hands it out: the recorded humans first (client ids from 2), the
+// signed-in player after them, then bots. The signed-in player draws, nobody else, with no
+// hook telling the round who that is.
+TEST_F(LocalMatch, TournamentWithRecordedPlayersFirstLetsTheSignedInPlayerDraw) {
+  withPlayback = true;
+  const auto route = Route("garden_1");
+  PlayerTraceInput ghost(route, static_cast<int>(route.size()) - 4, 1.0f, 2.1f / static_cast<float>(route.size()),
+                         std::make_shared<SlugData>(true), GameData::Settings());
+  BCompleteEvent event;
+  event.id = 9;
+  event.game_event.players_num = 4;
+  BEventMapRoundInfo map;
+  map.id = 101;
+  map.map_seed = "5:6";
+  for (int k = 0; k < 2; ++k)
+    map.contenders.emplace_back(false, ghost.SerializePlayerInput(false),
+                                BProfile(70 + k, k == 0 ? "RECORDED" : "ALSO RECORDED", 0, false), "", "");
+  map.contenders.emplace_back(true, ghost.SerializePlayerInput(false), std::nullopt, "", "");
+  event.maps.push_back(map);
+
+  LocalProfile& profile = CurrentLocalProfile();
+  const LocalProfile saved = profile;
+  profile.participant = std::make_shared<PlayerData>(0, 5, "ME", 5, 0, false);
+  profile.startNewEventMatch = nullptr;
+  auto m = std::make_shared<RaceMatch>(event);
+  ASSERT_EQ(m->players.size(), 4u);
+  ASSERT_EQ(m->players[0]->playerName, "RECORDED");
+  ASSERT_EQ(m->players[2], profile.participant);
+  EXPECT_EQ(profile.participant->id_client, 4);
+
+  match = m;
+  std::vector<std::string> drew;
+  gm->SetLocalMatchAndPlay(m);
+  const bool drawing = runtime.RunUntil(
+      [&] {
+        RaceManager* r = Race();
+        if (r && r->DrawingPlayer() && (drew.empty() || drew.back() != r->DrawingPlayer()->playerName))
+          drew.push_back(r->DrawingPlayer()->playerName);
+        return r && r->DrawingPlayer() && Input()->inputState == drawing::InputState::Ready;
+      },
+      kDt, 2000);
+  profile = saved;
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(drew, (std::vector<std::string>{"ME"}));
+  Draw(route, 2.2f);
+  ASSERT_TRUE(RunUntilRoundEnds());
+  EXPECT_EQ(m->GetCurrentRound()->qualifiedPlayers.size(), 4u) << "two recorded players, the player and a bot race";
+  ASSERT_EQ(eventRecords.size(), 1u) << "the signed-in player's round is recorded";
+}
+
 TEST_F(LocalMatch, BackButtonAsksBeforeLeaving) {
   Start(101, 3);
   Race()->UI_Event_BackButton();
@@ -415,7 +467,13 @@ TEST_F(LocalMatch, MissingMatchOrLevel) {
   gm->SetLocalMatchAndPlay(m);
   runtime.RunFrames(2, kDt);
   EXPECT_TRUE(log.Contains("CANNT LOAD MAP"));
-  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "Menu");
+  TextBox* box = gm->CurrentTextBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->message(), "cannot load map");
+  EXPECT_TRUE(box->isPriority());
+  box->PressButton(0);  // BACK TO WORLDMAP: out of the match (an online one is left on the service)
+  runtime.RunFrames(60, kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "WorldMap");
 }
 
 TEST(RaceStateValue, OnlyMovesForward) {

@@ -256,6 +256,35 @@ TEST(Chameleon, CaughtTongueBecomesAnObstacle) {
   EXPECT_TRUE(sawObstacleLayer);
 }
 
+// The tongue turns into an obstacle when it catches; the slug it caught is told of the
+// contact first, so it is held by the predator only and moves again when the hold ends.
+TEST(Chameleon, CaughtSlugIsNotAlsoStoppedAsByTheObstacle) {
+  ChameleonRace r(0.02f);
+  int mostObstacleSources = 0;
+  r.race.manager.OnTickComputed.Add([&](int) {
+    if (r.race.manager.Slugs().empty()) return;
+    mostObstacleSources =
+        std::max(mostObstacleSources, r.race.manager.Slugs()[0]->stoppedByRaceObstacleSourcesCount);
+  });
+  ASSERT_TRUE(r.race.Run({r.chameleon.get()}));
+  std::optional<int> caught;
+  for (auto [tick, e] : EnemyEvents(r.race.manager.GetSimulationData(), 100))
+    if (e == static_cast<int>(PredatorEvents::HitSlug) && !caught) caught = tick;
+  ASSERT_TRUE(caught.has_value());
+  // Pinned: the tongue reaches the slug at this tick of this race.
+  EXPECT_EQ(*caught, 592);
+  std::vector<int> stops, releases;
+  for (const auto& rec : r.race.EventsOf(1)) {
+    if (rec.RaceEvent() == RaceEvent::StoppedByEnemy) stops.push_back(rec.simTick);
+    if (rec.RaceEvent() == RaceEvent::ReleasedByEnemy) releases.push_back(rec.simTick);
+  }
+  EXPECT_EQ(stops, std::vector<int>{*caught});
+  ASSERT_EQ(releases.size(), 1u);
+  EXPECT_EQ(releases[0] - *caught, 600) << "released when the hold ends, not when the tongue goes";
+  EXPECT_EQ(mostObstacleSources, 0);
+  EXPECT_EQ(r.race.manager.RaceWinner(), 1);
+}
+
 TEST(Chameleon, StageFaceReplaysTheAttackStates) {
   ChameleonRace r(0.02f);
   ASSERT_TRUE(r.race.Run({r.chameleon.get()}));

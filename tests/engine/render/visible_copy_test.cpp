@@ -1,0 +1,152 @@
+// A large picture scaled up far past the screen is copied only where it shows, and kept
+// scaled between frames while the scale holds; either way every screen pixel shows the
+// picture pixel the full copy would put there, as the view moves, flipped or not.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 512;
+// The quadrants of the picture, top-left, top-right, bottom-left, bottom-right (image rows
+// from the top), with a thin grid line every 64 pixels so an offset shows.
+const Color kQuadrant[4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+constexpr Color kLine{0, 0, 0, 1};
+
+Color PictureAt(int u, int v) {
+  if (u % 64 == 0 || v % 64 == 0) return kLine;
+  return kQuadrant[(v < kSide / 2 ? 0 : 2) + (u < kSide / 2 ? 0 : 1)];
+}
+
+// With an alpha channel, or without one (an opaque picture, copied without blending).
+std::filesystem::path WritePicture(bool alpha) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    (alpha ? "slugrace_visible_copy_rgba.png" : "slugrace_visible_copy_rgb.png");
+  const int bytes = alpha ? 4 : 3;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, bytes * 8,
+                                                  alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+  auto* px = static_cast<std::uint8_t*>(s->pixels);
+  for (int v = 0; v < kSide; ++v)
+    for (int u = 0; u < kSide; ++u) {
+      const Color c = PictureAt(u, v);
+      std::uint8_t* p = px + v * s->pitch + u * bytes;
+      p[0] = Color::ToByte(c.r);
+      p[1] = Color::ToByte(c.g);
+      p[2] = Color::ToByte(c.b);
+      if (alpha) p[3] = 255;
+    }
+  IMG_SavePNG(s, path.string().c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+bool Near(Color a, Color b) {
+  return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
+}
+
+TEST(VisibleCopy, ScaledPictureShowsTheRightPixelsFrameAfterFrame) {
+  auto renderer = Renderer::CreateHeadless(240, 160);
+  ASSERT_TRUE(renderer);
+  struct Case {
+    bool alpha, flipX, flipY;
+  };
+  const float scale = 5.5f;
+  for (const Case c : {Case{true, false, false}, Case{true, true, false}, Case{true, false, true},
+                       Case{true, true, true}, Case{false, false, false}, Case{false, true, false}}) {
+    TexturePtr picture = renderer->LoadTexture(WritePicture(c.alpha));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->opaque(), !c.alpha);
+    // The view moves a little (inside a kept picture's margin) and then far.
+    const Vector2 offsets[] = {{-900, -700}, {-900, -700}, {-900, -700}, {-930, -690}, {-1700, -300}, {-1700, -300}};
+    int checked = 0;
+    for (const Vector2 o : offsets) {
+      renderer->Clear({0.5f, 0.5f, 0.5f, 1});
+      const Affine2 map = Affine2::Translation(o) * Affine2::Scale({scale, scale});
+      renderer->DrawQuad(picture.get(), {0, 0, kSide, kSide}, Rect{0, 0, kSide, kSide}, map, Color::white(), c.flipX,
+                         c.flipY);
+      for (int y = 2; y < 160; y += 7)
+        for (int x = 3; x < 240; x += 7) {
+          // The picture pixel under this screen pixel's centre (screen y up, rows down).
+          const float lx = (static_cast<float>(x) + 0.5f - o.x) / scale;
+          const float ly = (static_cast<float>(y) + 0.5f - o.y) / scale;
+          float u = lx, v = static_cast<float>(kSide) - ly;
+          if (c.flipX) u = static_cast<float>(kSide) - u;
+          if (c.flipY) v = static_cast<float>(kSide) - v;
+          // Pixels within a screen pixel of a grid line or an edge may go either way.
+          const float du = std::fabs(u - 64.0f * std::round(u / 64.0f)), dv = std::fabs(v - 64.0f * std::round(v / 64.0f));
+          if (du < 1.5f / scale + 0.5f || dv < 1.5f / scale + 0.5f) continue;
+          const Color want = PictureAt(static_cast<int>(u), static_cast<int>(v));
+          ASSERT_TRUE(Near(renderer->ReadPixel(x, y), want))
+              << "screen " << x << "," << y << " picture " << u << "," << v << " flip " << c.flipX << c.flipY;
+          ++checked;
+        }
+      renderer->Present();
+    }
+    EXPECT_GT(checked, 1500);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Turned, scaled, flipped and mirrored copies land every picture pixel where the map puts it.
+TEST(VisibleCopy, TurnedPictureShowsTheRightPixels) {
+  auto renderer = Renderer::CreateHeadless(240, 160);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(true));
+  ASSERT_TRUE(picture);
+  struct Case {
+    float degrees;
+    bool flipX, flipY, mirror;
+  };
+  const Case cases[] = {{30, false, false, false}, {-75, true, false, false}, {140, false, true, false},
+                        {200, true, true, true}, {10, false, false, true}};
+  const RectInt part{64, 128, 256, 192};  // a part of the picture, as an atlas frame is
+  const Rect local{-1.0f, -0.75f, 2.0f, 1.5f};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    renderer->Clear({0.5f, 0.5f, 0.5f, 1});
+    const Affine2 map = Affine2::Translation({120, 80}) * Affine2::RotationDegrees(c.degrees) *
+                        Affine2::Scale({60.0f, c.mirror ? -60.0f : 60.0f});
+    renderer->DrawQuad(picture.get(), part, local, map, Color::white(), c.flipX, c.flipY);
+    Affine2 back;
+    ASSERT_TRUE(map.TryInverse(back));
+    int checked = 0, background = 0;
+    for (int y = 1; y < 160; y += 3)
+      for (int x = 1; x < 240; x += 3) {
+        const Vector2 l = back.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        float u = (l.x - local.x) / local.width * part.width, v = (local.yMax() - l.y) / local.height * part.height;
+        if (c.flipX) u = part.width - u;
+        if (c.flipY) v = part.height - v;
+        const Color got = renderer->ReadPixel(x, y);
+        const float pu = part.x + u, pv = part.y + v;
+        // Near an edge or a grid line a pixel may go either way.
+        const float du = std::fabs(pu - 64.0f * std::round(pu / 64.0f)), dv = std::fabs(pv - 64.0f * std::round(pv / 64.0f));
+        if (du < 3.0f || dv < 3.0f || std::fabs(u) < 3.0f || std::fabs(v) < 3.0f ||
+            std::fabs(u - part.width) < 3.0f || std::fabs(v - part.height) < 3.0f)
+          continue;
+        if (u < 0 || v < 0 || u > part.width || v > part.height) {
+          ASSERT_TRUE(Near(got, {0.5f, 0.5f, 0.5f, 1})) << x << "," << y;
+          ++background;
+          continue;
+        }
+        ASSERT_TRUE(Near(got, PictureAt(static_cast<int>(pu), static_cast<int>(pv)))) << x << "," << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 300);
+    EXPECT_GT(background, 300);
+    renderer->Present();
+  }
+}
+
+}  // namespace

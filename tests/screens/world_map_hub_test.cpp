@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HubFixture.h"
+#include "engine/math/Random.h"
+#include "race/widgets/InterfaceUtilities.h"
+
+namespace slugrace {
+namespace {
+
+using testing::HubFixture;
+using S = WorldMapState;
+
+TEST(WorldMapHub, OfflineStartsInALocalMatchWithTheOnlineWaysShut) {
+  HubFixture f(LoginState::PlayingOffline);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_EQ(f.Title(), "LOCAL MATCH");
+  EXPECT_TRUE(f.hub->mapInitSuccessfull);
+  EXPECT_FLOAT_EQ(f.hub->matchHeader->rect.anchoredPosition.y, f.hub->headerVisibleY);
+  EXPECT_FLOAT_EQ(f.hub->homeHeader->rect.anchoredPosition.y, f.hub->headerOutOfViewY);
+  EXPECT_FALSE(f.hub->eventsMatchHomeButton->interactable);
+  EXPECT_FALSE(f.hub->onlineMatchHomeButton->interactable);
+  EXPECT_FALSE(f.hub->joinMatchHomeButton->interactable);
+  EXPECT_FLOAT_EQ(f.hub->localMatchHomeButton->rect.anchoredPosition.x, f.hub->homeButtonsOutOfViewX);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterStartButton));
+  EXPECT_FALSE(f.Shown(f.hub->testMatchHomeButton));
+  EXPECT_FALSE(f.panel->selectingEvents);  // match mode: no stadium tab listed
+  EXPECT_EQ(f.panel->worldsTabUI.size(), 3u);
+}
+
+// From a state reached by a list of presses, one more press and where the hub rests after it.
+struct Transition {
+  const char* name;
+  std::vector<std::function<void(WorldMapUIManager&)>> reach;
+  std::function<void(WorldMapUIManager&)> trigger;
+  S expected;
+  const char* title;  // nullptr: no match header expected
+};
+
+TEST(WorldMapHub, PressesMoveTheStateMachineAndIgnoreTheRest) {
+  auto local = [](WorldMapUIManager& h) { h.UI_Event_LocalMatch_Create(); };
+  auto online = [](WorldMapUIManager& h) { h.UI_Event_OnlineMatch_Create(); };
+  auto join = [](WorldMapUIManager& h) { h.UI_Event_JoinMatch(); };
+  auto home = [](WorldMapUIManager& h) { h.UI_Event_BackToHome(); };
+  auto settings = [](WorldMapUIManager& h) { h.UI_Event_ShowMatch_Settings(); };
+  const Transition table[] = {
+      {"home to local", {}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+      {"home to online", {}, online, S::CreateOnlineMatch, "CUSTOM ONLINE MATCH"},
+      {"home to join", {}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"home stays home", {}, home, S::Home, nullptr},
+      {"no settings from home", {}, settings, S::Home, nullptr},
+      {"local again is ignored", {local}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+      {"local to online", {local}, online, S::CreateOnlineMatch, "CUSTOM ONLINE MATCH"},
+      {"online to join", {online}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"join again is ignored", {join}, join, S::JoinMatch, "JOIN ONLINE MATCH"},
+      {"join back home", {join}, home, S::Home, nullptr},
+      {"join to local", {join}, local, S::CreateLocalMatch, "CUSTOM LOCAL MATCH"},
+  };
+  for (const Transition& t : table) {
+    HubFixture f(LoginState::ConnectedAnonymously);
+    ASSERT_EQ(f.hub->currentWorldMapState, S::Home) << t.name;
+    for (const auto& press : t.reach) {
+      press(*f.hub);
+      f.Run(2.0f);
+    }
+    t.trigger(*f.hub);
+    f.Run(2.0f);
+    EXPECT_EQ(f.hub->currentWorldMapState, t.expected) << t.name;
+    const bool matchHeader = t.title != nullptr;
+    EXPECT_EQ(f.hub->currentHeader, matchHeader ? f.hub->matchHeader : f.hub->homeHeader) << t.name;
+    EXPECT_FLOAT_EQ(f.hub->currentHeader->rect.anchoredPosition.y, f.hub->headerVisibleY) << t.name;
+    if (matchHeader) {
+      EXPECT_EQ(f.Title(), t.title) << t.name;
+    }
+    EXPECT_EQ(f.hub->joinTabIsVisible, t.expected == S::JoinMatch) << t.name;
+    EXPECT_FLOAT_EQ(f.hub->joinTabUI->rect.anchoredPosition.y,
+                    t.expected == S::JoinMatch ? f.hub->JoinTabVisibleY : f.hub->JoinTabOutOfViewY)
+        << t.name;
+    // The selected home button stands out; the others rest.
+    engine::Widget* selected = t.expected == S::CreateLocalMatch    ? f.hub->localMatchHomeButton
+                               : t.expected == S::CreateOnlineMatch ? f.hub->onlineMatchHomeButton
+                               : t.expected == S::JoinMatch         ? f.hub->joinMatchHomeButton
+                                                                    : f.hub->eventsMatchHomeButton;
+    EXPECT_FLOAT_EQ(selected->rect.anchoredPosition.x, f.hub->homeButtonsSelectedX) << t.name;
+  }
+}
+
+TEST(WorldMapHub, PressesDuringAMoveAreIgnoredNotQueued) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  f.hub->UI_Event_LocalMatch_Create();
+  f.Run(0.1f);
+  ASSERT_EQ(f.hub->currentWorldMapState, S::Transitioning);
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.hub->UI_Event_JoinMatch();
+  f.hub->UI_Event_BackToHome();
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_EQ(f.Title(), "CUSTOM LOCAL MATCH");
+}
+
+TEST(WorldMapHub, TournamentTabsOpenTheCardAndCloseOnASecondPress) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  ASSERT_TRUE(f.panel->selectingEvents);
+  ASSERT_EQ(f.panel->worldsTabUI.size(), 4u);  // three worlds and the stadium
+  f.PressTab(0);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::EventInfo);
+  EXPECT_EQ(f.Title(), "WORLD TOURNAMENT");
+  EXPECT_EQ(f.hub->currentFooter, f.hub->eventFooter);
+  EXPECT_TRUE(f.hub->matchDetailTabIsVisible);
+  EXPECT_EQ(f.hub->currentMatchDetailTab, f.hub->levelSelectionPanel);
+  EXPECT_EQ(f.panel->worldNameText->text, "GARDEN");
+  EXPECT_TRUE(f.Shown(f.panel->eventsNoEventPanelObject));  // no tournament in the list
+  // Another world switches the panel without hiding the header.
+  const float headerY = f.hub->matchHeader->rect.anchoredPosition.y;
+  f.PressTab(2);
+  f.Run(0.2f);
+  EXPECT_FLOAT_EQ(f.hub->matchHeader->rect.anchoredPosition.y, headerY);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::EventInfo);
+  EXPECT_EQ(f.panel->worldNameText->text, "NIGHT");
+  f.PressTab(3);
+  f.Run(2.0f);
+  EXPECT_EQ(f.panel->worldNameText->text, "STADIUM");
+  f.PressTab(3);  // the same tab again: back home
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::Home);
+  EXPECT_FALSE(f.hub->matchDetailTabIsVisible);
+  EXPECT_FALSE(f.panel->currentWorldIndex.has_value());
+}
+
+TEST(WorldMapHub, TracksOpenTheSettingsAndRemovingTheLastOneGoesBack) {
+  HubFixture f(LoginState::PlayingOffline);
+  f.PressTab(0);
+  f.Run(1.0f);
+  ASSERT_TRUE(f.hub->matchDetailTabIsVisible);
+  ASSERT_EQ(f.panel->currentTrackUIList.size(), 3u);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  f.panel->currentTrackUIList[1]->onClick.Invoke();
+  EXPECT_TRUE(f.Shown(f.hub->matchFooterSettingsButton));
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::LocalMatchSettings);
+  EXPECT_EQ(f.hub->currentMatchDetailTab, f.hub->matchSettingsPanel);
+  EXPECT_TRUE(f.Shown(f.hub->matchFooterStartButton));
+  EXPECT_FALSE(f.Shown(f.hub->roomNameInputFieldObject));  // local: no room name
+  EXPECT_TRUE(f.Shown(f.hub->tutorialToogleObject));
+  EXPECT_TRUE(f.hub->tutorialToogle->IsOn());
+  EXPECT_FALSE(f.hub->competitiveToogle->IsOn());
+  EXPECT_EQ(f.hub->playersNumText->text, "5");
+  f.panel->RemoveTrack(0);
+  f.Run(2.0f);
+  EXPECT_EQ(f.hub->currentWorldMapState, S::CreateLocalMatch);
+  EXPECT_FALSE(f.Shown(f.hub->matchFooterSettingsButton));
+  EXPECT_FALSE(f.hub->matchDetailTabIsVisible);
+}
+
+TEST(WorldMapHub, TheCompetitiveInfoOpensAndItsButtonClosesIt) {
+  HubFixture f(LoginState::PlayingOffline);
+  auto panels = [&] {
+    int n = 0;
+    for (const auto& c : f.hub->newsContainer->children()) n += !c->destroyed();
+    return n;
+  };
+  f.hub->UIEvent_ShowFriendlyCompetitiveInfo();
+  f.hub->UIEvent_ShowFriendlyCompetitiveInfo();
+  EXPECT_EQ(panels(), 2);
+  auto* close = f.hub->newsContainer->FindAs<engine::Button>("Close");
+  ASSERT_TRUE(close);
+  close->onClick.Invoke();
+  f.Run(0.1f);
+  EXPECT_EQ(panels(), 1);
+}
+
+TEST(WorldMapHub, StartHandsALocalMatchToTheGameFlow) {
+  HubFixture f(LoginState::PlayingOffline);
+  f.PressTab(0);
+  f.Run(1.0f);
+  f.panel->currentTrackUIList[2]->onClick.Invoke();
+  f.panel->currentTrackUIList[2]->onClick.Invoke();  // the same track twice
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  f.hub->UIEvent_NumPlayersPlus();  // 6
+  f.hub->UIEvent_NumTriesLess();    // 3
+  f.hub->UI_Event_StartMatch();
+  f.Run(0.2f);
+  ASSERT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  const auto& match = f.gm->GetSubscribedMatch();
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->matchType, MatchType::Local);
+  EXPECT_EQ(match->roundsCount, 2);
+  EXPECT_EQ(match->attemptsPerPlayer, 3);
+  ASSERT_EQ(match->players.size(), 6u);
+  EXPECT_EQ(match->players[5]->PlayerName(), "PLAYER6");
+  for (const Round& r : match->roundsData) EXPECT_EQ(r.roundMap.mapID, 103);
+}
+
+TEST(WorldMapHub, OnlineCreationWithoutAPlayerGoesBackToTheMenu) {
+  HubFixture f(LoginState::ConnectedAnonymously);
+  bool sent = false;
+  f.hub->services.createRoom = [&](auto&&...) { sent = true; };
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.Run(2.0f);
+  f.PressTab(0);
+  f.Run(1.0f);
+  f.panel->currentTrackUIList[0]->onClick.Invoke();
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.Run(1.0f);
+  ASSERT_EQ(f.hub->currentWorldMapState, S::OnlineMatchSettings);
+  EXPECT_TRUE(f.Shown(f.hub->roomNameInputFieldObject));
+  EXPECT_FALSE(f.Shown(f.hub->tutorialToogleObject));
+  EXPECT_TRUE(f.hub->competitiveToogle->IsOn());
+  f.hub->UI_Event_StartMatch();
+  f.Run(0.2f);
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Menu"});
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+TEST(WorldMapHub, TournamentRefreshIsDroppedWhileBusyAndAlwaysClearsItsFlag) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<std::function<void(const BEventsContainer&)>> answers;
+  std::vector<std::function<void(const std::string&)>> failures;
+  f.hub->services.getEvents = [&](auto onComplete, auto onFail) {
+    answers.push_back(onComplete);
+    failures.push_back(onFail);
+  };
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  f.hub->updatingEvents = false;
+  int done = 0;
+  f.hub->ForceEventsUpdate([&] { ++done; });
+  f.hub->ForceEventsUpdate([&] { done += 100; });  // dropped, completion included
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(f.hub->updatingEvents);
+  BEventsContainer list;
+  list.events_instances.resize(2);
+  answers[0](list);
+  EXPECT_FALSE(f.hub->updatingEvents);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(WorldMapUIManager::static_CurrentEventsInstances.size(), 2u);
+  // A failure keeps the list, runs no completion and lets the next refresh through.
+  f.hub->ForceEventsUpdate([&] { ++done; });
+  ASSERT_EQ(failures.size(), 2u);
+  failures[1]("REQUEST ABORTED: GET");
+  EXPECT_FALSE(f.hub->updatingEvents);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(WorldMapUIManager::static_CurrentEventsInstances.size(), 2u);
+  f.hub->ForceEventsUpdate(nullptr);
+  EXPECT_EQ(answers.size(), 3u);
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+}
+
+TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
+  using namespace std::chrono;
+  const auto t = system_clock::now();
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(std::nullopt, t));
+  EXPECT_FALSE(WorldMapUIManager::EventsRefreshDue(t, t));
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(t, t + hours(1)));
+  EXPECT_TRUE(WorldMapUIManager::EventsRefreshDue(t, t + hours(24)));  // the same hour of the next day
+}
+
+}  // namespace
+}  // namespace slugrace
+
+namespace slugrace {
+namespace {
+
+// A signed-in player the hub reads through its narrow interface.
+class FakePlayer : public HubPlayer {
+ public:
+  int coins = 120;
+  float level = 3.25f;
+  engine::Event<int, int> coinsChanged;
+  engine::Event<> levelChanged;
+  bool connected = false;
+  bool HasManager() const override { return true; }
+  bool HasRecord() const override { return true; }
+  int Coins() const override { return coins; }
+  float Level() const override { return level; }
+  std::string Name() const override { return "Mossy"; }
+  int ClientVersion() const override { return 10100; }
+  void SetConnected() override { connected = true; }
+  engine::EventSubscription OnCoinsUpdate(std::function<void(int, int)> h) override { return coinsChanged.Subscribe(h); }
+  engine::EventSubscription OnLevelUpdate(std::function<void()> h) override { return levelChanged.Subscribe(h); }
+};
+
+// The hub scene with the fake player put in before the scene comes alive.
+struct PlayerHub {
+  engine::Runtime runtime;
+  testing::ContentScope content{testing::HubContent()};
+  std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+  WorldMapUIManager* hub = nullptr;
+  LevelsSelectionUI* panel = nullptr;
+  GameManager* gm = nullptr;
+  std::vector<std::string> scenes;
+  PlayerHub() {
+    engine::GameObject* flow = engine::GameObject::Create("Flow");
+    engine::DontDestroyOnLoad(flow);
+    gm = flow->AddComponent<GameManager>();
+    gm->SetLoginState(LoginState::ConnectedAnonymously);
+    RegisterWorldMapScene([this](WorldMapUIManager& hub) { hub.player = player; });
+    engine::SceneManager::Register("Lobby", [this](engine::Scene) { scenes.push_back("Lobby"); });
+    engine::SceneManager::LoadScene("WorldMap");
+    hub = engine::FindObjectOfType<WorldMapUIManager>();
+    panel = engine::FindObjectOfType<LevelsSelectionUI>();
+    runtime.RunFrames(70, 0.05f);
+  }
+};
+
+TEST(WorldMapHub, TheHeaderCountsTheCoinsAndShowsTheLevel) {
+  PlayerHub f;
+  ASSERT_TRUE(f.hub);
+  EXPECT_TRUE(f.player->connected);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "120");
+  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 3");
+  EXPECT_FLOAT_EQ(f.hub->homePlayerXpFill->fillAmount, 0.25f);
+  f.player->coins = 165;
+  f.player->coinsChanged.Invoke(120, 165);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "122");  // counting up, 2 a step
+  f.runtime.RunFrames(40, 0.04f);
+  EXPECT_EQ(f.hub->homePlayerCoinText->text, "165");
+  f.player->level = 4.5f;
+  f.player->levelChanged.Invoke();
+  EXPECT_EQ(f.hub->homePlayerLevelText->text, "LEVEL 4");
+}
+
+TEST(WorldMapHub, AnOnlineMatchGoesOutWithACleanNameAndSmallSeedsThenToTheLobby) {
+  PlayerHub f;
+  struct Sent {
+    std::string name;
+    int version, slugs, tries, laps;
+    std::vector<MRound> rounds;
+    bool isPublic, competitive;
+  };
+  std::vector<Sent> sent;
+  std::function<void(const MMatchContainer&)> answer;
+  f.hub->services.createRoom = [&](const std::string& name, int version, int slugs, int tries, int laps,
+                                   const std::vector<MRound>& rounds, bool isPublic, bool competitive, auto onComplete,
+                                   auto) {
+    sent.push_back({name, version, slugs, tries, laps, rounds, isPublic, competitive});
+    answer = onComplete;
+  };
+  EXPECT_EQ(f.hub->roomNameInputField->text(), "MOSSY ROOM");
+  f.hub->UI_Event_OnlineMatch_Create();
+  f.runtime.RunFrames(40, 0.05f);
+  f.panel->PressTab(0);
+  f.runtime.RunFrames(20, 0.05f);
+  ASSERT_EQ(f.panel->currentTrackUIList.size(), 3u);
+  f.panel->currentTrackUIList[0]->onClick.Invoke();
+  f.panel->currentTrackUIList[1]->onClick.Invoke();
+  f.hub->UI_Event_ShowMatch_Settings();
+  f.runtime.RunFrames(20, 0.05f);
+  f.hub->UIEvent_LapsPlus();
+  f.hub->roomNameInputField->SetTextWithoutNotify(" <slime> party!");
+  f.hub->UI_Event_StartMatch();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].name, "SLIME PARTY");
+  EXPECT_EQ(sent[0].version, 10100);
+  EXPECT_EQ(sent[0].slugs, 5);
+  EXPECT_EQ(sent[0].tries, 5);
+  EXPECT_EQ(sent[0].laps, 2);
+  EXPECT_TRUE(sent[0].isPublic);
+  EXPECT_TRUE(sent[0].competitive);
+  ASSERT_EQ(sent[0].rounds.size(), 2u);
+  for (const MRound& r : sent[0].rounds) {
+    EXPECT_GE(r.map_seed, 0);
+    EXPECT_LE(r.map_seed, 9998);
+    EXPECT_GE(r.coins_seed, 0);
+    EXPECT_LE(r.coins_seed, 9998);
+  }
+  EXPECT_EQ(sent[0].rounds[1].map_id, 102);
+  MMatchContainer reply;
+  reply.match.id = 77;
+  answer(reply);
+  f.runtime.Frame(0.05f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 77);
+}
+
+}  // namespace
+}  // namespace slugrace

@@ -1,0 +1,10 @@
+# Regenerates the map content and compares it with the committed file.
+file(REMOVE "${OUT}")
+execute_process(COMMAND "${TOOL}" "${SOURCE}" "${OUT}" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "slugrace_mapcontent exited with ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${OUT}" "${COMMITTED}" RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "assets/map/MapScene.json is not what tools/mapcontent makes from map_source.json; regenerate it")
+endif()

@@ -1,5 +1,7 @@
 #include "simulation/level/LevelObjects.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/json/JsonText.h"
@@ -8,10 +10,22 @@ namespace slugrace {
 
 namespace {
 nlohmann::ordered_json Point(engine::Vector2 p) { return {{"x", p.x}, {"y", p.y}}; }
+// Level files are outside input: a number beyond float's range must not reach a float cast.
+bool ReadNumber(const nlohmann::json& j, double limit, float& out) {
+  if (!j.is_number()) return false;
+  const double v = j.get<double>();
+  if (!(std::fabs(v) <= limit)) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+// Local offsets stay within the world's +-32.767; times within a race's minute.
+constexpr double kMaxOffset = 32.767;
+constexpr double kMaxSeconds = 60.0;
 bool ReadPoint(const nlohmann::json& j, engine::Vector2& out) {
-  if (!j.is_object() || !j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number())
-    return false;
-  out = {j["x"].get<float>(), j["y"].get<float>()};
+  if (!j.is_object() || !j.contains("x") || !j.contains("y")) return false;
+  engine::Vector2 p;
+  if (!ReadNumber(j["x"], kMaxOffset, p.x) || !ReadNumber(j["y"], kMaxOffset, p.y)) return false;
+  out = p;
   return true;
 }
 }  // namespace
@@ -36,14 +50,12 @@ bool TriggerMovingObstacle::DeserializeObstacleData(const std::string& text) {
     d.yoyoMovement = j["yoyoMovement"].get<bool>();
   }
   if (j.contains("yoyoWaitTimeInEndPosition")) {
-    if (!j["yoyoWaitTimeInEndPosition"].is_number()) return false;
-    d.yoyoWaitTimeInEndPosition = j["yoyoWaitTimeInEndPosition"].get<float>();
+    if (!ReadNumber(j["yoyoWaitTimeInEndPosition"], kMaxSeconds, d.yoyoWaitTimeInEndPosition)) return false;
   }
   if (j.contains("localStartPosition") && !ReadPoint(j["localStartPosition"], d.localStartPosition)) return false;
   if (j.contains("localEndPosition") && !ReadPoint(j["localEndPosition"], d.localEndPosition)) return false;
   if (j.contains("movementTime")) {
-    if (!j["movementTime"].is_number()) return false;
-    d.movementTime = j["movementTime"].get<float>();
+    if (!ReadNumber(j["movementTime"], kMaxSeconds, d.movementTime)) return false;
   }
   obstacleData = d;
   return true;

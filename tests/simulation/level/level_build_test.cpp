@@ -420,6 +420,23 @@ TEST(MovingObstacle, OneWayMovesAlternateAndTheColliderFollows) {
   }
 }
 
+TEST(MovingObstacle, MovementDataBeyondTheWorldOrAMinuteIsRefusedAndKeepsTheLastGoodData) {
+  TriggerMovingObstacle m;
+  ASSERT_TRUE(m.DeserializeObstacleData(R"({"localEndPosition":{"x":1,"y":2},"movementTime":2.0})"));
+  const char* hostile[] = {
+      R"({"movementTime":1e300})",                         // beyond float: no cast may see it
+      R"({"movementTime":61})",                            // longer than a race
+      R"({"yoyoWaitTimeInEndPosition":-1e39})",
+      R"({"localEndPosition":{"x":40,"y":0}})",            // outside the world
+      R"({"localStartPosition":{"x":0,"y":-1e308}})",
+  };
+  for (const char* text : hostile) {
+    EXPECT_FALSE(m.DeserializeObstacleData(text)) << text;
+    EXPECT_FLOAT_EQ(m.obstacleData.movementTime, 2.0f) << text;
+    EXPECT_FLOAT_EQ(m.obstacleData.localEndPosition.y, 2.0f) << text;
+  }
+}
+
 TEST(MovingObstacle, YoyoGoesOutWaitsAndComesBack) {
   TriggerMovingObstacle m;
   ASSERT_TRUE(m.DeserializeObstacleData(

@@ -215,19 +215,12 @@ void OnlineRound::UploadRoundTableOnly(bool forfeit, std::vector<BRoundMetaData>
 void OnlineRound::SendComputedRound(RaceManager&, RaceMatch& match, const SimulationManager& simulator) {
   Server* server = Server::Instance();
   if (!server) return;
-  const SimulationData& data = simulator.GetSimulationData();
-  std::string text;
-  try {
-    text = SimulatorSerializerHelper::SerializeSimulation(data);
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("Cannot Send Computed Round: ") + e.what());
-    AbortBox(std::string("CANNOT SEND COMPUTED ROUND: ") + e.what());
-    return;
-  }
+  // The simulator wrote the record's text as the online race ended (a record that cannot be
+  // written aborts the race there).
   BRoundMetaDataList table;
-  table.round_metadata = data.metadata;
+  table.round_metadata = simulator.GetSimulationData().metadata;
   server->POST_SendComputedRound(
-      match.ID, text, table, [](const Server::Json&) {},
+      match.ID, simulator.SimulationText(), table, [](const Server::Json&) {},
       [this](const HandledError<>& e) {
         engine::Log::Error("Cannot Send Computed Round: " + e.message);
         AbortBox("CANNOT SEND COMPUTED ROUND: " + e.message);

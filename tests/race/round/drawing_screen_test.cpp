@@ -28,19 +28,15 @@
 #include "race/round/LocalMatchLauncher.h"
 #include "race/round/RaceManager.h"
 
+#include "tests/race/round/Strokes.h"
+
 namespace slugrace {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 using engine::Vector2;
 
-std::vector<Vector2> Route(const std::string& track) {
-  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
-  const auto j = nlohmann::json::parse(in);
-  std::vector<Vector2> out;
-  for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
-  return out;
-}
+std::vector<Vector2> Route(const std::string& track) { return testing::StrokeRoute(track); }
 
 struct ScreenSize {
   int width, height;

@@ -36,6 +36,7 @@
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
 #include "online/OnlineTestKit.h"
+#include "tests/race/round/Strokes.h"
 
 namespace slugrace {
 namespace {
@@ -44,13 +45,7 @@ constexpr float kDt = 1.0f / 60.0f;
 using engine::Vector2;
 using testing::ScriptedTransport;
 
-std::vector<Vector2> Route(const std::string& track) {
-  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
-  const auto j = nlohmann::json::parse(in);
-  std::vector<Vector2> out;
-  for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
-  return out;
-}
+std::vector<Vector2> Route(const std::string& track) { return testing::StrokeRoute(track); }
 
 std::string Field(const engine::HttpRequest& r, const std::string& key) {
   for (const auto& [k, v] : r.form)
@@ -126,29 +121,7 @@ struct OnlineRoundTest : ::testing::Test {
   void Draw(const std::vector<Vector2>& route, float seconds) {
     ASSERT_TRUE(runtime.RunUntil([&] { return Input() && Input()->inputState == drawing::InputState::Ready; }, kDt,
                                  2000));
-    float length = 0;
-    for (std::size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).magnitude();
-    auto& in = engine::Input::Main();
-    in.PointerDown(0, route[0]);
-    runtime.Frame(kDt);
-    const float step = length / (seconds / kDt);
-    float along = 0;
-    std::size_t seg = 1;
-    while (seg < route.size()) {
-      along += step;
-      while (seg < route.size() && along > (route[seg] - route[seg - 1]).magnitude()) {
-        along -= (route[seg] - route[seg - 1]).magnitude();
-        ++seg;
-      }
-      if (seg >= route.size()) break;
-      const Vector2 d = route[seg] - route[seg - 1];
-      in.PointerMove(0, route[seg - 1] + d * (along / d.magnitude()));
-      runtime.Frame(kDt);
-    }
-    in.PointerMove(0, route.back());
-    runtime.Frame(kDt);
-    in.PointerUp(0, route.back());
-    runtime.Frame(kDt);
+    testing::DragAlong(runtime, route, seconds);
   }
   // The last request sent to `path`, after running frames until it goes out.
   const ScriptedTransport::Sent* WaitForRequest(const std::string& path, std::size_t after = 0) {

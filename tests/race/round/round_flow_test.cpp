@@ -23,6 +23,7 @@
 #include "race/round/RaceManager.h"
 #include "race/round/RaceScene.h"
 #include "shell/GameManager.h"
+#include "tests/race/round/Strokes.h"
 #include "shell/TextBox.h"
 
 namespace slugrace {
@@ -31,13 +32,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 using engine::Vector2;
 
-std::vector<Vector2> Route(const std::string& track) {
-  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
-  const auto j = nlohmann::json::parse(in);
-  std::vector<Vector2> out;
-  for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
-  return out;
-}
+std::vector<Vector2> Route(const std::string& track) { return testing::StrokeRoute(track); }
 
 struct LocalMatch : ::testing::Test {
   engine::Runtime runtime;
@@ -101,34 +96,7 @@ struct LocalMatch : ::testing::Test {
         },
         kDt, 2000);
   }
-  // The finger runs along the polyline at a steady pace, then lifts.
-  void Draw(const std::vector<Vector2>& route, float seconds) {
-    float length = 0;
-    for (std::size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).magnitude();
-    auto& in = engine::Input::Main();
-    in.PointerDown(0, route[0]);
-    runtime.Frame(kDt);
-    const float step = length / (seconds / kDt);
-    float along = 0;
-    std::size_t seg = 1;
-    Vector2 at = route[0];
-    while (seg < route.size()) {
-      along += step;
-      while (seg < route.size() && along > (route[seg] - route[seg - 1]).magnitude()) {
-        along -= (route[seg] - route[seg - 1]).magnitude();
-        ++seg;
-      }
-      if (seg >= route.size()) break;
-      const Vector2 d = route[seg] - route[seg - 1];
-      at = route[seg - 1] + d * (along / d.magnitude());
-      in.PointerMove(0, at);
-      runtime.Frame(kDt);
-    }
-    in.PointerMove(0, route.back());
-    runtime.Frame(kDt);
-    in.PointerUp(0, route.back());
-    runtime.Frame(kDt);
-  }
+  void Draw(const std::vector<Vector2>& route, float seconds) { testing::DragAlong(runtime, route, seconds); }
   bool RunUntilRoundEnds() {
     return runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 5000);
   }

@@ -15,19 +15,15 @@
 #include "race/round/RaceScene.h"
 #include "screens/dev/RaceTester.h"
 
+#include "tests/race/round/Strokes.h"
+
 namespace slugrace {
 namespace {
 
 using engine::Vector2;
 using testing::kDt;
 
-std::vector<Vector2> Route(const std::string& track) {
-  std::ifstream in(std::string(SLUGRACE_SOURCE_DIR) + "/tests/race/round/data/strokes.json");
-  const auto j = nlohmann::json::parse(in);
-  std::vector<Vector2> out;
-  for (const auto& p : j.at(track)) out.push_back({p["x"].get<float>(), p["y"].get<float>()});
-  return out;
-}
+std::vector<Vector2> Route(const std::string& track) { return testing::StrokeRoute(track); }
 
 struct MapRace : testing::MapSceneFixture {
   std::vector<std::size_t> playedSlugs;

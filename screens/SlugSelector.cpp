@@ -72,7 +72,7 @@ void SlugSelector::RecolourForLocalMatch(std::vector<SlugDataRef>& copy, int pla
 }
 
 void SlugSelector::Awake() {
-  canvas_->sortingOrder = 30;
+  canvas_->sortingOrder = 60;  // over the race's overlays, under the message boxes
   auto* shade = canvas_->Add<engine::Image>("Shade");
   shade->rect.Stretch();
   shade->color = {0.06f, 0.09f, 0.16f, 0.55f};
@@ -214,6 +214,8 @@ void SlugSelector::InitSelector(SlugDataRef previousRoundSlugData, int playerCli
   else screamRecorder->HideScreamRecordButton(!showSlugSelection);
   screamPanel_->SetActive(showSlugSelection);
   statsPanelUI->SetActive(isProMatch && showSlugSelection);
+  // Without the stats the recorder moves up beside the slug.
+  screamPanel_->rect.anchoredPosition.y = statsPanelUI->activeSelf() ? 150.0f : 330.0f;
   titleText_->text = showSlugSelection ? (isProMatch ? "PICK YOUR SLUG" : "YOUR SLUG") : "READY?";
   canvas_->SetActive(true);
 }

@@ -393,7 +393,7 @@ engine::Routine ResultManager::ShowResultRoutine() {
   RoundResultData* results = match.GetCurrentRoundResults();
   std::vector<BRoundMetaData>& table = results ? results->playerRoundResult : none;
 
-  const std::vector<RoundRow> rows = ApplyRoundTable(match.players, table, online, match.isPlayerHost, rowScale);
+  const std::vector<RoundRow> rows = ApplyRoundTable(match.players, table, online, rowScale);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto* row = raceResultContent_->Add<ResultUI>(atlas);
     row->owner = this;

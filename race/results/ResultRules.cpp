@@ -78,16 +78,12 @@ const BRoundMetaData* FindRecord(const std::vector<BRoundMetaData>& table, int i
 }  // namespace
 
 std::vector<RoundRow> ApplyRoundTable(const std::vector<PlayerDataRef>& players,
-                                      std::vector<BRoundMetaData>& table, bool onlineMatch, bool isHost,
+                                      std::vector<BRoundMetaData>& table, bool onlineMatch,
                                       const RowScaleRule& rule) {
-  for (const PlayerDataRef& p : players) {
-    const BRoundMetaData* record = FindRecord(table, p->racePlayerID);
-    if (!record)
-      SetRaceScore(*p, 0);
-    else if (!isHost)
-      // The host's participants picked their coins up during the simulation.
-      p->GainCoins(record->round_coins);
-  }
+  // Coins are not taken from the table: every device gained what the race record shows taken
+  // (the table has no row for a slug that picked coins up but never arrived).
+  for (const PlayerDataRef& p : players)
+    if (!FindRecord(table, p->racePlayerID)) SetRaceScore(*p, 0);
 
   std::vector<RoundRow> rows;
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -48,10 +48,10 @@ struct RoundRow {
   float scale = 1.0f;
 };
 
-// Applies the round table to the participants (scores, coins on a guest, totals) and gives the
-// round rows in table order. Records naming nobody are logged and skipped.
+// Applies the round table to the participants (scores and totals) and gives the round rows in
+// table order. Records naming nobody are logged and skipped.
 std::vector<RoundRow> ApplyRoundTable(const std::vector<PlayerDataRef>& players,
-                                      std::vector<BRoundMetaData>& table, bool onlineMatch, bool isHost,
+                                      std::vector<BRoundMetaData>& table, bool onlineMatch,
                                       const RowScaleRule& rule = {});
 
 // One row of the match standings.

@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "model/GameData.h"
+#include "model/RaceEvent.h"
 #include "model/codec/SimulationText.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
@@ -248,6 +249,14 @@ void OnlineRound::OnComputedRoundAnswer(const MComputedRound& answer) {
         if (s.slugData) (*player)->AssignSlugData(s.slugData);
         break;
       }
+    }
+    // Every device gains what the playback shows taken: the host during its simulation, a
+    // guest from the record (the table has no row for a slug that never arrived).
+    for (const PlayerDataRef& p : round->qualifiedPlayers) {
+      int taken = 0;
+      for (const SimulationRecord& r : simData.recordedPoints)
+        taken += r.raceEvent == static_cast<int>(RaceEvent::CoinColleted) && r.playerID_client == p->id_client;
+      if (taken > 0) p->GainCoins(taken);
     }
     downloadingComputedRound = false;
     const std::string& outcome = answer.round_metadata.round_outcome;

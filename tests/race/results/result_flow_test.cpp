@@ -281,7 +281,7 @@ TEST_F(ResultFlow, OnlineGuestWaitsForTheRoundToStart) {
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_EQ(viewedCalls, std::vector<int>{41});
-  EXPECT_EQ(match->players[0]->MatchCoins(), 2);  // a guest takes the coins from the table
+  EXPECT_EQ(match->players[0]->MatchCoins(), 0);  // a guest gained its coins from the race record, not the table
   EXPECT_FALSE(r->NextShown());
   EXPECT_TRUE(r->WaitingShown());
   EXPECT_EQ(r->WaitingCaption(), "WAITING ROUND START");

@@ -74,8 +74,8 @@ TEST(ResultRules, RoundTableScoresRowsAndTotals) {
   players[2]->MatchRankingHandler()->SetRaceScore(99);
   std::vector<BRoundMetaData> table = {Record(2, 5, 12, 3), Record(9, 1, 1), Record(1, 2, 6, 1)};
 
-  // A guest of an online match takes the service's totals and its coins.
-  std::vector<RoundRow> rows = ApplyRoundTable(players, table, true, false);
+  // A guest of an online match takes the service's totals; its coins come from the race record.
+  std::vector<RoundRow> rows = ApplyRoundTable(players, table, true);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].player, players[1]);
   EXPECT_EQ(rows[0].rank, 1);
@@ -85,7 +85,7 @@ TEST(ResultRules, RoundTableScoresRowsAndTotals) {
   EXPECT_NEAR(rows[1].scale, 0.9f, 1e-6f);
   EXPECT_EQ(players[1]->MatchRankingHandler()->totalMatchScore, 12);
   EXPECT_EQ(players[1]->MatchRankingHandler()->raceScore, 0);  // not racing this round
-  EXPECT_EQ(players[1]->MatchCoins(), 3);
+  EXPECT_EQ(players[1]->MatchCoins(), 0) << "the table's coins are not gained a second time";
   EXPECT_EQ(players[2]->MatchRankingHandler()->raceScore, 0);  // no record
   EXPECT_TRUE(log.Contains("METADATA: Player not found: no participant with id 9"));
   EXPECT_TRUE(log.Contains("Player:P2  Score:5   Total:7"));
@@ -93,7 +93,7 @@ TEST(ResultRules, RoundTableScoresRowsAndTotals) {
   // A local match writes the participants' totals into the table; the host gains no coins here.
   std::vector<PlayerDataRef> local = {Player(1, 4), Player(2, 7)};
   std::vector<BRoundMetaData> localTable = {Record(2, 5, 0, 3), Record(1, 2, 0, 1)};
-  ApplyRoundTable(local, localTable, false, true);
+  ApplyRoundTable(local, localTable, false);
   EXPECT_EQ(localTable[0].score_total, 7);
   EXPECT_EQ(localTable[1].score_total, 4);
   EXPECT_EQ(local[0]->MatchCoins(), 0);
@@ -103,7 +103,7 @@ TEST(ResultRules, EmptyTableLeavesTotalsAndZeroesScores) {
   std::vector<PlayerDataRef> players = {Player(1, 4), Player(2, 7)};
   players[0]->MatchRankingHandler()->SetRaceScore(3);
   std::vector<BRoundMetaData> table;
-  EXPECT_TRUE(ApplyRoundTable(players, table, false, true).empty());
+  EXPECT_TRUE(ApplyRoundTable(players, table, false).empty());
   EXPECT_EQ(players[0]->MatchRankingHandler()->raceScore, 0);
   std::vector<StandingsRow> rows = BuildStandings(players, table, 1);
   ASSERT_EQ(rows.size(), 2u);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <fstream>
+#include <map>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@
 #include "engine/ui/FrameInput.h"
 #include "model/GameData.h"
 #include "model/codec/MatchTestPack.h"
+#include "model/codec/SimulationText.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
 #include "race/round/InputManager.h"
@@ -283,6 +285,9 @@ TEST_F(OnlineRoundTest, GuestDownloadsTheHostsRecordAndTakesItsClientIdsAndSlugs
   const std::string record = Field(upload->request, "round_data");
   const auto table = nlohmann::json::parse(Field(upload->request, "round_metadata"));
   ASSERT_FALSE(record.empty());
+  // What the host's slugs picked up, by client id.
+  std::map<int, int> hostCoins;
+  for (const PlayerDataRef& p : match->players) hostCoins[p->id_client] = p->RoundCoins();
 
   playbacks.clear();
   const std::size_t before = transport.sent.size();
@@ -306,6 +311,15 @@ TEST_F(OnlineRoundTest, GuestDownloadsTheHostsRecordAndTakesItsClientIdsAndSlugs
   // The host numbered the players from 1; the guest takes those ids from the record.
   EXPECT_EQ(match->players[0]->id_client, 1);
   EXPECT_EQ(match->players[1]->id_client, 2);
+  // Every device gains what the playback shows taken, arrived or not.
+  const SimulationData shown = SimulatorSerializerHelper::DecodeSimulationText(record);
+  int taken = 0;
+  for (const SimulationRecord& r : shown.recordedPoints) taken += r.raceEvent == static_cast<int>(RaceEvent::CoinColleted);
+  EXPECT_GT(taken, 0) << "this race should pick coins up";
+  for (int i = 0; i < 2; ++i) {
+    const PlayerDataRef& p = match->players[static_cast<std::size_t>(i)];
+    EXPECT_EQ(p->RoundCoins(), hostCoins[p->id_client]) << p->playerName;
+  }
   EXPECT_FALSE(Online()->RaceInterrupted());
 }
 

@@ -182,8 +182,10 @@ void TraceWaitingUserUI::SetReady(const std::string& slug_seed) {
   ShowOnly(userStateReadyObj);
   const std::optional<RoundSeed> seed = ReadRoundSeed(slug_seed);
   if (!seed) return;
-  userStateReadyImage->Show(seed->head.get(), seed->color);
-  userStateBackGorundImage->color = seed->color;
+  // A head this game does not know shows as a slug it never learned: white, no head.
+  const engine::Color color = seed->head ? seed->color : engine::Color::white();
+  userStateReadyImage->Show(seed->head.get(), color);
+  userStateBackGorundImage->color = color;
   const bool upright = seed->head && seed->head->headName == "Tolmek";
   userStateReadyImage->rect.anchoredPosition = {0, upright ? -4.0f : 4.0f};
 }

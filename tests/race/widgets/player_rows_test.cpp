@@ -81,6 +81,11 @@ TEST(PlayerRows, TraceWaitingRowStates) {
   row.SetReady("x:y");
   EXPECT_EQ(row.userStateReadyImage->tint(), GameData::GetColor(2));
 
+  // A head this game does not know: white, no head, nothing breaks.
+  row.SetReady("999:3");
+  EXPECT_EQ(row.userStateBackGorundImage->color, engine::Color::white());
+  EXPECT_FALSE(row.userStateReadyImage->ShowsHead());
+
   row.SetNotQualified();
   EXPECT_EQ(row.currentState, TraceWaitingUserUIState::NotQualified);
   EXPECT_EQ(shown(), std::make_tuple(false, false, true));

@@ -22,7 +22,8 @@
 // "round/get_computed", "round/viewed" and "match/leave", and the match's players' sockets
 // (by their userId query) hear "PlayerJoinMatch", "PlayerLeaveMatch", "MatchStatusChange",
 // "NewTraceAdded" and "RoundViewed" as {room: "<match id>", data}. Operations on a match id
-// the service does not know answer with fixed records.
+// the service does not know answer with fixed records. "matchmaking/get_public" lists the public
+// matches made so far, newest first, whatever their client version.
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
@@ -66,9 +67,16 @@ function emitToMatch(match, event, data) {
 
 function matchRecord(match) {
   return { id: match.id, name: match.name, status: match.status, winner_id: 0, is_public: match.isPublic,
-    is_competitive: false, invite_code: match.code, players_num: match.players.length,
-    max_players: match.maxPlayers, tries_per_player: 0, maps_ids: '', client_version: match.clientVersion,
+    is_competitive: !!match.isCompetitive, invite_code: match.code, players_num: match.players.length,
+    max_players: match.maxPlayers, tries_per_player: 0, maps_ids: match.mapsIds || '', client_version: match.clientVersion,
     admin: profile(match.admin), players: match.players.map(user), rounds: [] };
+}
+
+// "12,7" from the form's map_ids[i] = "id:seed:coins".
+function mapIdsOf(fields) {
+  const ids = [];
+  for (let i = 0; field(fields, 'map_ids[' + i + ']') !== undefined; ++i) ids.push(field(fields, 'map_ids[' + i + ']').split(':')[0]);
+  return ids.join(',');
 }
 
 function removePlayers(match, fields) {
@@ -82,9 +90,19 @@ function matchPayload(path, fields, uid) {
     const match = { id: nextMatchId++, name: field(fields, 'name') || 'Room', status: 'waiting',
       code: 'M' + nextMatchId, players: [uid], admin: uid, round: -1, traces: new Map(), computed: null,
       viewed: [], maxPlayers: Number(field(fields, 'max_players') || '4'),
-      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1' };
+      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1',
+      isCompetitive: field(fields, 'is_competitive') === '1', mapsIds: mapIdsOf(fields) };
     matches.set(match.id, match);
     return { match: matchRecord(match) };
+  }
+  if (path === 'matchmaking/get_public') {
+    // The public matches made so far, of every client version (the client keeps its own).
+    const listed = [...matches.values()].filter((m) => m.isPublic);
+    if (listed.length === 0) return undefined;
+    if (field(fields, 'order') !== 'asc') listed.reverse();
+    const offset = Number(field(fields, 'offset') || '0');
+    const limit = Number(field(fields, 'limit') || '10');
+    return { public_matches: listed.slice(offset, offset + limit).map(matchRecord) };
   }
   if (path === 'match/join') {
     const match = [...matches.values()].find((m) => m.code === field(fields, 'invite_code'));

@@ -19,13 +19,12 @@ void NewsPanelUI::UI_ClosePanel() {
   auto close = std::move(OnClose);
   OnClose = nullptr;
   if (close) close();
-  engine::Destroy(gameObject());
-}
-
-void NewsPanelUI::OnDestroy() {
   closePress_.Reset();
   if (panel) panel->Destroy();
   panel = nullptr;
+  titleText = nullptr;
+  contentText = nullptr;
+  engine::Destroy(gameObject());
 }
 
 NewsPanelUI* NewsPanelUI::Make(engine::GameObject& owner, engine::Widget& container) {

@@ -29,9 +29,6 @@ class NewsPanelUI : public engine::Component {
   // A panel over `container`, owned by a new object under `owner`.
   static NewsPanelUI* Make(engine::GameObject& owner, engine::Widget& container);
 
- protected:
-  void OnDestroy() override;
-
  private:
   engine::EventSubscription closePress_;
 };

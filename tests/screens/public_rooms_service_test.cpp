@@ -1,11 +1,12 @@
-// The join tab's room list against the stand-in game service: rooms made by two client
-// versions, of which this client lists and joins its own.
+// The join tab's room list and the news panel against the stand-in game service: rooms made by
+// two client versions, of which this client lists and joins its own; news with markup.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +15,8 @@
 #include "engine/ui/CanvasComponent.h"
 #include "engine/ui/Widgets.h"
 #include "online/Server.h"
+#include "engine/render/RichText.h"
+#include "screens/NewsPanelUI.h"
 #include "screens/PublicRoomsUI.h"
 #include "tests/online/OnlineTestKit.h"
 #include "tests/service/StandInService.h"
@@ -37,6 +40,8 @@ class PublicRoomsService : public ::testing::Test {
     server->SetShell(&shell);
     auto* ui = engine::GameObject::Create("Hub");
     auto* canvas = ui->AddComponent<engine::CanvasComponent>();
+    hubObject = ui;
+    newsCanvas = &canvas->canvas;
     list = PublicRoomsUI::Make(*ui, canvas->canvas);
     list->services.clientVersion = [] { return 7; };
     list->services.subscribeMatch = [this](const BMatch& m) { subscribed.push_back(m); };
@@ -65,6 +70,8 @@ class PublicRoomsService : public ::testing::Test {
   std::unique_ptr<engine::Runtime> runtime;
   Server* server = nullptr;
   PublicRoomsUI* list = nullptr;
+  engine::GameObject* hubObject = nullptr;
+  engine::Widget* newsCanvas = nullptr;
   std::vector<BMatch> subscribed;
   engine::LogCapture log;
 };
@@ -92,6 +99,27 @@ TEST_F(PublicRoomsService, ListsTheRoomsOfThisVersionNewestFirstAndJoinsOne) {
   ASSERT_TRUE(RunUntil([&] { return subscribed.size() == 1; }));
   EXPECT_EQ(subscribed[0].invite_code, code);
   EXPECT_EQ(subscribed[0].name, "OLD ROOM");
+}
+
+TEST_F(PublicRoomsService, ServiceNewsKeepTheirOrderAndMarkupIntoThePanel) {
+  ASSERT_TRUE(service.Control("news", {{"news", R"([
+      {"id": 4, "title": "<color=#ff0000>Night</color> world", "short_description": "", "content": "Race <i>now</i>!", "is_active": 1},
+      {"id": 5, "title": "Cup", "short_description": "", "content": "Every Sunday", "is_active": 2}])"}}));
+  std::optional<BNewsContainer> got;
+  server->GET_GetNews([&](const BNewsContainer& c) { got = c; }, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return got.has_value(); }));
+  ASSERT_EQ(got->news.size(), 2u);
+  EXPECT_EQ(got->news[1].title, "Cup");
+  EXPECT_EQ(got->news[1].is_active, 2);
+  NewsPanelUI* panel = NewsPanelUI::Make(*hubObject, *newsCanvas);
+  panel->InitPanel(got->news[0].title, got->news[0].content, nullptr);
+  const auto title = engine::ParseRichText(panel->titleText->text, panel->titleText->style);
+  ASSERT_EQ(title.size(), 2u);
+  EXPECT_EQ(title[0].text, "Night");
+  EXPECT_EQ(title[0].color, (engine::Color{1, 0, 0, 1}));
+  const auto body = engine::ParseRichText(panel->contentText->text, panel->contentText->style);
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_TRUE(body[1].italic);
 }
 
 }  // namespace

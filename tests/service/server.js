@@ -10,6 +10,7 @@
 //   /control/script    path, then one of: status+code+message (an envelope), http (a bare HTTP
 //                      status), raw (a body as is), silence=1 (never answer); count (default 1)
 //   /control/requests  (GET) every request received so far, in order, as JSON
+//   /control/news      news (JSON list of news items): what "news/get" answers from now on
 //   /control/emit      event, payload (JSON text, sent parsed; raw=1 sends the text itself)
 //   /control/disconnect   the server ends every socket (the client hears "io server disconnect")
 //   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
@@ -46,6 +47,7 @@ const loginStats = () => [{ stat_name: 'game_version', stat_value: arg('--game-v
 const pingInterval = Number(arg('--ping-interval', '25000'));
 const pingTimeout = Number(arg('--ping-timeout', '20000'));
 
+let news = [];            // what "news/get" lists; set through /control/news
 const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
 const scripts = new Map(); // path -> [{...}, ...]
 let sessionCounter = 0;
@@ -238,7 +240,7 @@ function defaultPayload(path, fields, req) {
     case 'world/get-all':
       return { worlds_version: 3, game_worlds: [] };
     case 'news/get':
-      return { news_version: 2, news: [] };
+      return { news_version: 2, news };
     default:
       return {};
   }
@@ -310,6 +312,9 @@ function answerControl(req, res, path, body) {
     }
     case 'requests':
       return ok(received);
+    case 'news':
+      news = JSON.parse(field(fields, 'news') || '[]');
+      return ok();
     case 'emit': {
       const event = field(fields, 'event');
       const text = field(fields, 'payload') || '';

@@ -21,6 +21,8 @@
 #include "screens/EventInfoUI.h"
 #include "screens/GardenBackground.h"
 #include "screens/LevelsSelectionUI.h"
+#include "screens/NewsPanelUI.h"
+#include "screens/PublicRoomsUI.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapUIManager.h"
 
@@ -405,14 +407,10 @@ void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
 void BuildJoinTab(Builder& b, engine::Canvas& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.JoinTabVisibleY = 166;
-  hub.JoinTabOutOfViewY = -600;
-  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -600}, {704, 520});
+  hub.JoinTabOutOfViewY = -900;
+  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -900}, {704, 900});
   tab->rect.pivot = {0.5f, 0};
-  kit::AddIcon(*tab, "Join", "join", {0.5f, 1}, {0, -70}, 120);
-  auto* msg = kit::AddLabel(*tab, "Message", "TYPE YOUR FRIEND'S CODE\nTO JOIN THEIR MATCH", {0.5f, 0.5f},
-                            {0, -20}, {640, 110}, 30, kit::kInk);
-  msg->style.shadow = false;
-  msg->style.wrap = true;
+  hub.publicRoomsUI = PublicRoomsUI::Make(*b.root, *tab);
   hub.joinTabUI = tab;
 }
 
@@ -525,6 +523,7 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   b.hub->newsContainer = &newsCanvas->canvas;
   engine::GameObject* root = ui;
   b.hub->competitiveInfoPanelTemplate = [root](engine::Widget& container) { AddCompetitiveInfo(root, container); };
+  b.hub->newsPanelTemplate = [root](engine::Widget& container) { return NewsPanelUI::Make(*root, container); };
   if (configure) configure(*b.hub);
 }
 

@@ -17,6 +17,9 @@
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "race/widgets/XpProgressBar.h"
 #include "screens/LevelsSelectionUI.h"
+#include "screens/NewsPanelUI.h"
+#include "screens/PublicRoomsUI.h"
+#include "model/SavesDataManager.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -212,6 +215,31 @@ void WorldMapUIManager::Start() {
   if (homePlayerCoinText) homePlayerCoinText->text = std::to_string(player ? player->Coins() : 0);
   OnPlayerLevelUpdate();
   StartCoroutine(WaitAndInitMapSaftyCheck());
+  if (GameManager* gm = Flow(); gm && !gm->IsPlayingOffline()) StartCoroutine(DisplayNewsRoutine());
+}
+
+engine::Routine WorldMapUIManager::DisplayNewsRoutine() {
+  GameManager* gm = Flow();
+  if (!gm || gm->GetNews().empty()) co_return;
+  std::vector<BNews> news = gm->GetNews();
+  while (!news.empty()) {
+    const BNews item = news.front();
+    news.erase(news.begin());
+    gm->SetNews(news);
+    NewsPanelUI* panel = newsPanelTemplate && newsContainer ? newsPanelTemplate(*newsContainer) : nullptr;
+    if (!panel) break;
+    engine::Ref<WorldMapUIManager> self(this);
+    panel->InitPanel(item.title, item.content, [self] {
+      if (WorldMapUIManager* m = self.get()) m->moveToNextNew = true;
+    });
+    // Items marked 2 are shown at every login.
+    if (item.is_active != 2) SavesDataManager::RemoveNews(item.id);
+    while (!moveToNextNew) co_await engine::NextFrame();
+    moveToNextNew = false;
+    gm = Flow();
+    if (!gm) co_return;
+  }
+  gm->ResetNews();
 }
 
 engine::Routine WorldMapUIManager::WaitAndInitMapSaftyCheck() {
@@ -550,6 +578,7 @@ engine::Routine WorldMapUIManager::OnJoinOnlineMatchRoutine() {
   currentFooter = joinFooter;
   if (levelSelectionUI) levelSelectionUI->ChangeMode(false);
   ShowHeaderTitle("JOIN ONLINE MATCH");
+  if (publicRoomsUI) publicRoomsUI->RefereshPublicRooms();
   engine::Routine show = ShowHeaderAndFooter(panelsEntranceTime, matchHeader, joinFooter);
   co_await show;
   if (joinTabIsVisible) {

@@ -31,6 +31,8 @@ class Widget;
 namespace slugrace {
 
 class LevelsSelectionUI;
+class NewsPanelUI;
+class PublicRoomsUI;
 class RaceMatch;
 class ScrollRectCenterOnTargetUtil;
 class ToggleButtonActivator;
@@ -167,6 +169,14 @@ class WorldMapUIManager : public DefaultLevel {
   // Makes one information panel under a container (the scene's template).
   std::function<void(engine::Widget& container)> competitiveInfoPanelTemplate;
   engine::Widget* newsContainer = nullptr;
+
+  // The public room list of the join tab, reloaded at every opening of the tab.
+  PublicRoomsUI* publicRoomsUI = nullptr;
+  // Makes one news panel over the news container (the scene's template).
+  std::function<NewsPanelUI*(engine::Widget& container)> newsPanelTemplate;
+  bool moveToNextNew = false;
+  // Shows the news collected at login one after another, each once the last one was closed.
+  engine::Routine DisplayNewsRoutine();
 
  protected:
   void Awake() override;

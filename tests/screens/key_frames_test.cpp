@@ -24,6 +24,8 @@
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapScene.h"
 #include "screens/WorldMapUIManager.h"
+#include "screens/NewsPanelUI.h"
+#include "screens/PublicRoomsUI.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -145,6 +147,38 @@ TEST(FrontDoorFrames, WorldMapHubOnline) {
   hub->UI_Event_JoinMatch();
   k.Run(2.0f);
   k.Shot("hub_join");
+  // Public rooms of this client version, one picked.
+  ASSERT_TRUE(hub->publicRoomsUI);
+  hub->publicRoomsUI->services.clientVersion = [] { return 3; };
+  hub->publicRoomsUI->services.getPublicRooms = [](const std::string&, int, int, auto done, auto) {
+    MMatchsContainer c;
+    const char* names[] = {"SLUG PARTY", "GARDEN CUP", "NIGHT OWLS", "QUICK ONE", "SUNDAY RACE"};
+    const char* maps[] = {"101,102,103", "101", "301,302,303,304,305", "201,202", "102,103"};
+    for (int i = 0; i < 5; ++i) {
+      BMatch m;
+      m.name = names[i];
+      m.invite_code = "CODE" + std::to_string(i);
+      m.client_version = 3;
+      m.maps_ids = maps[i];
+      m.is_competitive = i % 2 == 0;
+      m.players_num = i + 1;
+      m.max_players = 8;
+      c.public_matches.push_back(m);
+    }
+    done(&c);
+  };
+  hub->publicRoomsUI->RefereshPublicRooms();
+  ASSERT_EQ(hub->publicRoomsUI->publicRooms.size(), 5u);
+  hub->publicRoomsUI->publicRooms[2]->button->onClick.Invoke();
+  k.Run(0.5f);
+  k.Shot("hub_join_rooms");
+  NewsPanelUI* news = hub->newsPanelTemplate(*hub->newsContainer);
+  news->InitPanel("<color=#d2552a>NEW:</color> NIGHT RACES",
+                  "The <b>Night</b> world is open!<br>Race under the moon and win <i>shiny</i> coins.", nullptr);
+  k.Run(0.2f);
+  k.Shot("hub_news", static_cast<engine::Canvas*>(hub->newsContainer));
+  news->UI_ClosePanel();
+  k.Run(0.2f);
 }
 
 TEST(FrontDoorFrames, WorldMapHubOffline) {

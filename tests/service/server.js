@@ -11,6 +11,7 @@
 //   /control/script    path, then one of: status+code+message (an envelope), http (a bare HTTP
 //                      status), raw (a body as is), silence=1 (never answer); count (default 1)
 //   /control/requests  (GET) every request received so far, in order, as JSON
+//   /control/news      news (JSON list of news items): what "news/get" answers from now on
 //   /control/emit      event, payload (JSON text, sent parsed; raw=1 sends the text itself)
 //   /control/disconnect   the server ends every socket (the client hears "io server disconnect")
 //   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
@@ -23,7 +24,8 @@
 // "round/get_computed", "round/viewed" and "match/leave", and the match's players' sockets
 // (by their userId query) hear "PlayerJoinMatch", "PlayerLeaveMatch", "MatchStatusChange",
 // "NewTraceAdded" and "RoundViewed" as {room: "<match id>", data}. Operations on a match id
-// the service does not know answer with fixed records.
+// the service does not know answer with fixed records. "matchmaking/get_public" lists the public
+// matches made so far, newest first, whatever their client version.
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
@@ -46,6 +48,7 @@ const loginStats = () => [{ stat_name: 'game_version', stat_value: arg('--game-v
 const pingInterval = Number(arg('--ping-interval', '25000'));
 const pingTimeout = Number(arg('--ping-timeout', '20000'));
 
+let news = [];            // what "news/get" lists; set through /control/news
 const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
 const scripts = new Map(); // path -> [{...}, ...]
 let sessionCounter = 0;
@@ -67,9 +70,16 @@ function emitToMatch(match, event, data) {
 
 function matchRecord(match) {
   return { id: match.id, name: match.name, status: match.status, winner_id: 0, is_public: match.isPublic,
-    is_competitive: false, invite_code: match.code, players_num: match.players.length,
-    max_players: match.maxPlayers, tries_per_player: 0, maps_ids: '', client_version: match.clientVersion,
+    is_competitive: !!match.isCompetitive, invite_code: match.code, players_num: match.players.length,
+    max_players: match.maxPlayers, tries_per_player: 0, maps_ids: match.mapsIds || '', client_version: match.clientVersion,
     admin: profile(match.admin), players: match.players.map(user), rounds: [] };
+}
+
+// "12,7" from the form's map_ids[i] = "id:seed:coins".
+function mapIdsOf(fields) {
+  const ids = [];
+  for (let i = 0; field(fields, 'map_ids[' + i + ']') !== undefined; ++i) ids.push(field(fields, 'map_ids[' + i + ']').split(':')[0]);
+  return ids.join(',');
 }
 
 function removePlayers(match, fields) {
@@ -83,9 +93,19 @@ function matchPayload(path, fields, uid) {
     const match = { id: nextMatchId++, name: field(fields, 'name') || 'Room', status: 'waiting',
       code: 'M' + nextMatchId, players: [uid], admin: uid, round: -1, traces: new Map(), computed: null,
       viewed: [], maxPlayers: Number(field(fields, 'max_players') || '4'),
-      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1' };
+      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1',
+      isCompetitive: field(fields, 'is_competitive') === '1', mapsIds: mapIdsOf(fields) };
     matches.set(match.id, match);
     return { match: matchRecord(match) };
+  }
+  if (path === 'matchmaking/get_public') {
+    // The public matches made so far, of every client version (the client keeps its own).
+    const listed = [...matches.values()].filter((m) => m.isPublic);
+    if (listed.length === 0) return undefined;
+    if (field(fields, 'order') !== 'asc') listed.reverse();
+    const offset = Number(field(fields, 'offset') || '0');
+    const limit = Number(field(fields, 'limit') || '10');
+    return { public_matches: listed.slice(offset, offset + limit).map(matchRecord) };
   }
   if (path === 'match/join') {
     const match = [...matches.values()].find((m) => m.code === field(fields, 'invite_code'));
@@ -231,7 +251,7 @@ function defaultPayload(path, fields, req) {
     case 'world/get-all':
       return { worlds_version: 3, game_worlds: shippedWorlds() };
     case 'news/get':
-      return { news_version: 2, news: [] };
+      return { news_version: 2, news };
     default:
       return {};
   }
@@ -303,6 +323,9 @@ function answerControl(req, res, path, body) {
     }
     case 'requests':
       return ok(received);
+    case 'news':
+      news = JSON.parse(field(fields, 'news') || '[]');
+      return ok();
     case 'emit': {
       const event = field(fields, 'event');
       const text = field(fields, 'payload') || '';

@@ -23,6 +23,7 @@
 #include "screens/LevelsSelectionUI.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapUIManager.h"
+#include "screens/WorldsShopManager.h"
 
 namespace slugrace {
 
@@ -524,6 +525,12 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   newsCanvas->canvas.sortingOrder = 5;
   b.hub->newsContainer = &newsCanvas->canvas;
   engine::GameObject* root = ui;
+  auto* shop = engine::GameObject::Create("WorldsShop", ui->transform())->AddComponent<WorldsShopManager>();
+  shop->container = &newsCanvas->canvas;
+  engine::Ref<WorldsShopManager> shopRef(shop);
+  b.panel->showBuyWorldPanel = [shopRef](const GameWorldData& world) {
+    if (WorldsShopManager* s = shopRef.get()) s->ShowBuyWorldPanel(world);
+  };
   b.hub->competitiveInfoPanelTemplate = [root](engine::Widget& container) { AddCompetitiveInfo(root, container); };
   if (configure) configure(*b.hub);
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
@@ -40,6 +41,11 @@ void FillGameServices(ShopPanelUI::Services& s) {
       Server* server = Server::Instance();
       if (!server) {
         if (onFail) onFail("No connection to the game service");
+        return;
+      }
+      // The client drops a second request of a kind without a word; the panel must hear of it.
+      if (server->IsRequestActive(RequestEnum::UnlockWorld)) {
+        if (onFail) onFail("A purchase is already on its way, try again in a moment");
         return;
       }
       server->POST_UnlockWorld(worldID, cost, true, std::move(onComplete), [onFail](const HandledError<>& e) {
@@ -99,9 +105,13 @@ void ShopPanelUI::Event_BuyWorld(int coinsCost) {
   buying_ = true;
   const int id = *worldId;
   engine::Ref<ShopPanelUI> self(this);
+  // The REST routine may report one failed request twice (refusal, then abort): one answer counts.
+  auto answered = std::make_shared<bool>(false);
   services.unlockWorld(
       id, coinsCost,
-      [self, id](const BUser& user) {
+      [self, id, answered](const BUser& user) {
+        if (*answered) return;
+        *answered = true;
         if (ShopPanelUI* p = self.get()) {
           p->ApplyPurchase(id, user);
         } else {
@@ -115,7 +125,9 @@ void ShopPanelUI::Event_BuyWorld(int coinsCost) {
           OnWorldUnlocked.Invoke(id);
         }
       },
-      [self](const std::string& message) {
+      [self, answered](const std::string& message) {
+        if (*answered) return;
+        *answered = true;
         if (ShopPanelUI* p = self.get()) p->buying_ = false;
         engine::Log::Error("WORLD BUY KO");
         engine::Log::Error("Cannot buy world" + message);

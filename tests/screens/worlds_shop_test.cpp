@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +13,9 @@
 #include "engine/ui/CanvasComponent.h"
 #include "screens/ShopPanelUI.h"
 #include "screens/WorldsShopManager.h"
+#include "online/Server.h"
+#include "tests/online/OnlineTestKit.h"
+#include "tests/service/StandInService.h"
 
 namespace slugrace {
 namespace {
@@ -236,6 +242,69 @@ TEST(WorldsShop, OnePanelAtATimeAndOnlyForLockedWorldsWithAPanel) {
     ASSERT_TRUE(f.Panel());
     EXPECT_EQ(f.Panel()->worldId, 3) << c.log;
   }
+}
+
+// The real REST client against the stand-in service, which keeps each user's coins and worlds.
+TEST(WorldsShopService, TheServiceChargesOnceAndRefusesWhatIsNotPaidFor) {
+  slugrace::testing::StandInService service;
+  const std::string why = service.Start();
+  ASSERT_TRUE(why.empty()) << why << " (scripts/setup installs node and the stand-in's modules)";
+  setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
+  slugrace::testing::RecordingShell shell;
+  ShopFixture f;
+  Server* server = engine::GameObject::Create("Server")->AddComponent<Server>();
+  engine::DontDestroyOnLoad(server->gameObject());
+  server->SetShell(&shell);
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      f.runtime.Frame(0.02f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  };
+  std::optional<BLoginUser> login;
+  server->POST_LoginAnonymous("t", "i", true, [&](const BLoginUser& u) { login = u; }, nullptr);
+  ASSERT_TRUE(runUntil([&] { return login.has_value(); }));
+
+  struct Step {
+    int serviceCoins;  // what the service holds before the press
+    const char* box;   // the box shown, or none when bought
+    const char* message;
+    int coinsAfter;
+  };
+  const Step steps[] = {
+      {4000, "CAN NOT BUY WORLD", "Not enough coins", 0},  // the device thought it had enough
+      {6500, nullptr, nullptr, 1500},
+      {9000, "CAN NOT BUY WORLD", "World already owned", 0},  // a second purchase is not charged
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.serviceCoins);
+    ASSERT_TRUE(runUntil([&] { return !server->IsRequestActive(RequestEnum::UnlockWorld); }));
+    ASSERT_TRUE(service.Control("coins", {{"user", std::to_string(login->id)}, {"coins", std::to_string(s.serviceCoins)}}));
+    GameWorldData desert;
+    desert.id = 2;
+    desert.name = "Desert";
+    f.Shop()->ShowBuyWorldPanel(desert);
+    ShopPanelUI* p = f.Panel();
+    ASSERT_TRUE(p);
+    f.Fake(*p);
+    f.coins = 99999;
+    p->services.unlockWorld = nullptr;  // the game's own client
+    f.boxes.clear();
+    f.coinsSet.clear();
+    p->UI_Event_GameMoneyBuy();
+    ASSERT_TRUE(runUntil([&] { return !f.boxes.empty() || !f.coinsSet.empty(); }));
+    if (s.box) {
+      ASSERT_EQ(f.boxes.size(), 1u);
+      EXPECT_EQ(f.boxes[0], std::make_pair(std::string(s.box), std::string(s.message)));
+      EXPECT_TRUE(f.coinsSet.empty());
+    } else {
+      EXPECT_TRUE(f.boxes.empty());
+      EXPECT_EQ(f.coinsSet, std::vector<int>{s.coinsAfter});
+      EXPECT_EQ(f.unlockedEvents, std::vector<int>{2});
+    }
+  }
+  unsetenv(Server::kBasePathEnvironment);
 }
 
 }  // namespace

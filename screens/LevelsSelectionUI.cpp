@@ -315,7 +315,11 @@ std::optional<int> LevelsSelectionUI::GetWorldTabUIIndex(int serverWorldID, bool
   for (std::size_t i = 0; i < worldsTabUI.size(); ++i) {
     WorldTabUI& tab = worldsTabUI[i];
     if (tab.isStadium || tab.serverWorldID != serverWorldID) continue;
-    if (unlock) Show(tab.lockObject, false);
+    if (unlock) {
+      Show(tab.lockObject, false);
+      if (tab.worldIndex >= 0 && tab.worldIndex < static_cast<int>(worldsList.size()))
+        worldsList[static_cast<std::size_t>(tab.worldIndex)].isUnlocked = true;
+    }
     return static_cast<int>(i);
   }
   return std::nullopt;

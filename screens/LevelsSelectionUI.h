@@ -104,7 +104,7 @@ class LevelsSelectionUI : public engine::Component {
   bool selectingEvents = true;
 
   // The hub's pieces: its tournament list, centring the map, a new tournament list, the
-  // world purchase (none until worlds can be bought).
+  // world purchase (the scene's WorldsShopManager).
   std::function<const std::vector<BEventInstance>&()> events;
   std::function<void(int tabIndex)> centerMapOnTarget;
   std::function<void(std::function<void()> onComplete)> forceEventsUpdate;

@@ -25,6 +25,7 @@
 #include "screens/PublicRoomsUI.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapUIManager.h"
+#include "screens/WorldsShopManager.h"
 
 namespace slugrace {
 
@@ -522,6 +523,12 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   newsCanvas->canvas.sortingOrder = 5;
   b.hub->newsContainer = &newsCanvas->canvas;
   engine::GameObject* root = ui;
+  auto* shop = engine::GameObject::Create("WorldsShop", ui->transform())->AddComponent<WorldsShopManager>();
+  shop->container = &newsCanvas->canvas;
+  engine::Ref<WorldsShopManager> shopRef(shop);
+  b.panel->showBuyWorldPanel = [shopRef](const GameWorldData& world) {
+    if (WorldsShopManager* s = shopRef.get()) s->ShowBuyWorldPanel(world);
+  };
   b.hub->competitiveInfoPanelTemplate = [root](engine::Widget& container) { AddCompetitiveInfo(root, container); };
   b.hub->newsPanelTemplate = [root](engine::Widget& container) { return NewsPanelUI::Make(*root, container); };
   if (configure) configure(*b.hub);

@@ -1,5 +1,7 @@
 #include "screens/WorldMapUIManager.h"
 
+#include "screens/ShopPanelUI.h"
+
 #include <ctime>
 #include <exception>
 #include <tuple>
@@ -271,6 +273,9 @@ void WorldMapUIManager::OnEnable() {
       if (WorldMapUIManager* m = self.get()) m->OnPlayerLevelUpdate();
     }));
   }
+  listeners_.push_back(ShopPanelUI::OnWorldUnlocked.Subscribe([self](int worldID) {
+    if (WorldMapUIManager* m = self.get()) m->OnWorldUnlocked(worldID);
+  }));
   if (levelSelectionUI) {
     listeners_.push_back(levelSelectionUI->OnTrackSelectedOrRemoved.Subscribe([self](int n) {
       if (WorldMapUIManager* m = self.get()) m->OnTrackSelectedOrRemoved(n);
@@ -355,6 +360,19 @@ void WorldMapUIManager::OnPlayerCoinsUpdate(int prev, int coins) {
   if (!homePlayerCoinText) return;
   if (coinCount_.IsRunning()) StopCoroutine(coinCount_);
   coinCount_ = StartCoroutine(UsefulScripts::Utilities::CountTextRoutine(homePlayerCoinText, prev, coins, ""));
+}
+
+void WorldMapUIManager::OnWorldUnlocked(int worldID) {
+  if (!levelSelectionUI) return;
+  const std::optional<int> index = levelSelectionUI->GetWorldTabUIIndex(worldID, true);
+  if (index && levelSelectionUI->currentWorldIndex == index) levelSelectionUI->WorldSelection(*index, false);
+  engine::Ref<WorldMapUIManager> self(this);
+  ForceEventsUpdate([self, index] {
+    WorldMapUIManager* m = self.get();
+    if (!m) return;
+    if (index) m->OnWorldSelected(*index, false);
+    if (m->levelSelectionUI) m->levelSelectionUI->UpdateEventInfo();
+  });
 }
 
 void WorldMapUIManager::OnPlayerLevelUpdate() {

@@ -148,6 +148,8 @@ class WorldMapUIManager : public DefaultLevel {
   void OnPlayerLevelUpdate();
   void OnTrackSelectedOrRemoved(int selectedTracks);
   void OnWorldSelected(int worldIndex, bool isDeselection);
+  // A world was bought: its tab unlocks at once and the tournaments are asked again.
+  void OnWorldUnlocked(int worldID);
 
   void CenterMapOnTarget(int worldIndex);
   // A new tournament list; dropped (completion included) while one is on its way. The busy flag

@@ -26,6 +26,7 @@
 #include "screens/WorldMapUIManager.h"
 #include "screens/NewsPanelUI.h"
 #include "screens/PublicRoomsUI.h"
+#include "screens/WorldsShopManager.h"
 #include "shell/GameManager.h"
 
 namespace slugrace {
@@ -138,6 +139,12 @@ TEST(FrontDoorFrames, WorldMapHubOnline) {
   panel->worldsTabUI[1].button->onClick.Invoke();  // the desert is locked
   k.Run(2.0f);
   k.Shot("hub_locked_world");
+  panel->lockedWorldPanelObject->FindAs<engine::Button>("Unlock")->onClick.Invoke();
+  k.Run(0.5f);
+  // The buy panel's shade covers the hub: its canvas is checked on its own.
+  ASSERT_TRUE(WorldsShopManager::Instance() && WorldsShopManager::Instance()->currentWorldBuyPanel.get());
+  k.Shot("hub_world_buy", static_cast<engine::Canvas*>(hub->newsContainer));
+  WorldsShopManager::Instance()->currentWorldBuyPanel.get()->UI_Event_CloseTab();
   panel->worldsTabUI[0].button->onClick.Invoke();
   k.Run(2.0f);
   panel->currentTrackUIList[0]->onClick.Invoke();

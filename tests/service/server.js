@@ -17,6 +17,7 @@
 //   /control/drop      closes every socket's transport without a goodbye (a dropped connection)
 //   /control/sockets   (GET) the connected sockets' handshake queries
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
+//   /control/coins     user, coins: sets a user's coins ("world/unlock" costs 5000 and checks them)
 //
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
@@ -208,8 +209,29 @@ function envelope(status, payload, code = '', message = '', failurePayload = nul
   return JSON.stringify({ status, code, message, payload, failurePayload });
 }
 
-const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: 120, xp: 40,
-  owned_worlds_id: [1], slugs: [], hasDefaultName: false });
+// Each user's coins and worlds; the service, not the client, decides whether a purchase is paid for.
+const wallets = new Map(); // user id -> {coins, worlds}
+const WORLD_PRICE = 5000;
+function wallet(id) {
+  if (!wallets.has(id)) wallets.set(id, { coins: 120, worlds: [1] });
+  return wallets.get(id);
+}
+const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: wallet(id).coins, xp: 40,
+  owned_worlds_id: wallet(id).worlds.slice(), slugs: [], hasDefaultName: false });
+
+// "world/unlock": the price is the service's own, and the user must have the coins.
+function unlockWorld(fields, userId) {
+  const worldId = Number(field(fields, 'world_id'));
+  const cost = Number(field(fields, 'coins_cost'));
+  const w = wallet(userId);
+  if (!Number.isInteger(worldId) || worldId < 1) return ['KO', null, 'WORLD-UNKNOWN', 'Unknown world'];
+  if (w.worlds.includes(worldId)) return ['KO', null, 'WORLD-OWNED', 'World already owned'];
+  if (cost !== WORLD_PRICE) return ['KO', null, 'WORLD-WRONG-COST', 'The world costs ' + WORLD_PRICE];
+  if (w.coins < cost) return ['KO', null, 'NOT-ENOUGH-COINS', 'Not enough coins'];
+  w.coins -= cost;
+  w.worlds.push(worldId);
+  return ['OK', user(userId), '', ''];
+}
 const user = (id) => ({ id, profile: profile(id) });
 
 // The payload of each operation when nothing is scripted.
@@ -221,8 +243,6 @@ function defaultPayload(path, fields, req) {
         game_stats: loginStats(), admin: false };
     case 'profile':
       return { profile: Object.assign(profile(sessionUser(req)), { room_name: req.headers.cookie || '' }) };
-    case 'world/unlock':
-      return user(7);
     case 'round/start_next':
     case 'match/get_players':
       return { players: [user(7), user(8)] };
@@ -299,6 +319,10 @@ function answerApi(req, res, path, body) {
     const failure = step.failurePayload ? JSON.parse(step.failurePayload) : null;
     return res.end(envelope(step.status, payload, step.code || '', step.message || '', failure));
   }
+  if (path === 'world/unlock') {
+    const [status, payload, code, message] = unlockWorld(fields, sessionUser(req));
+    return res.end(envelope(status, payload, code, message));
+  }
   const stateful = matchPayload(path, fields, sessionUser(req));
   res.end(envelope('OK', stateful !== undefined ? stateful : defaultPayload(path, fields, req)));
 }
@@ -325,6 +349,9 @@ function answerControl(req, res, path, body) {
       return ok(received);
     case 'news':
       news = JSON.parse(field(fields, 'news') || '[]');
+      return ok();
+    case 'coins':
+      wallet(Number(field(fields, 'user'))).coins = Number(field(fields, 'coins'));
       return ok();
     case 'emit': {
       const event = field(fields, 'event');

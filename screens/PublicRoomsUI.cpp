@@ -10,6 +10,7 @@
 #include "online/Server.h"
 #include "race/RhythmManager.h"
 #include "screens/HubPlayer.h"
+#include "screens/RoomRequests.h"
 #include "screens/ScreenArt.h"
 #include "shell/GameManager.h"
 
@@ -35,17 +36,7 @@ void PublicRoomsUI::Awake() {
           });
     };
   if (!services.joinRoom)
-    services.joinRoom = [](const std::string& code, std::function<void(const MMatchContainer&)> onComplete,
-                           std::function<void(const std::string&)> onFail) {
-      Server* server = Server::Instance();
-      if (!server) {
-        if (onFail) onFail("no connection to the game service");
-        return;
-      }
-      server->POST_JoinRoom(code, true, std::move(onComplete), [onFail](const HandledError<>& e) {
-        if (onFail) onFail(e.message);
-      });
-    };
+    services.joinRoom = JoinRoomOnServer;
   if (!services.clientVersion)
     services.clientVersion = [] {
       auto player = GameHubPlayer();

@@ -19,6 +19,7 @@
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "race/widgets/XpProgressBar.h"
 #include "screens/LevelsSelectionUI.h"
+#include "screens/RoomRequests.h"
 #include "screens/NewsPanelUI.h"
 #include "screens/PublicRoomsUI.h"
 #include "model/SavesDataManager.h"
@@ -88,17 +89,7 @@ void WorldMapUIManager::Awake() {
     };
   }
   if (!services.joinRoom)
-    services.joinRoom = [](const std::string& code, std::function<void(const MMatchContainer&)> onComplete,
-                           std::function<void(const std::string&)> onFail) {
-      Server* server = Server::Instance();
-      if (!server) {
-        if (onFail) onFail("no connection to the game service");
-        return;
-      }
-      server->POST_JoinRoom(code, true, std::move(onComplete), [onFail](const HandledError<>& e) {
-        if (onFail) onFail(e.message);
-      });
-    };
+    services.joinRoom = JoinRoomOnServer;
   if (!services.joinEvent)
     services.joinEvent = [](int instance, std::function<void(const BCompleteEvent&)> onComplete,
                             std::function<void(const std::string&)> onFail) {

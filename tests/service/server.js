@@ -69,7 +69,20 @@ function matchRecord(match) {
   return { id: match.id, name: match.name, status: match.status, winner_id: 0, is_public: match.isPublic,
     is_competitive: false, invite_code: match.code, players_num: match.players.length,
     max_players: match.maxPlayers, tries_per_player: 0, maps_ids: '', client_version: match.clientVersion,
-    admin: profile(match.admin), players: match.players.map(user), rounds: [] };
+    admin: profile(match.admin), players: match.players.map(user), rounds: match.rounds };
+}
+
+// The rounds a creation asks for, "map_ids[i]" as "map:map seed:coins seed", in index order.
+function createdRounds(fields) {
+  const rounds = [];
+  for (const [k, v] of fields) {
+    const m = /^map_ids\[(\d+)\]$/.exec(k);
+    if (!m) continue;
+    const [mapId, mapSeed, coinsSeed] = v.split(':').map(Number);
+    rounds[Number(m[1])] = { id: Number(m[1]) + 1, status: 'waiting', map_id: mapId || 0, map_seed: mapSeed || 0,
+      coins_seed: coinsSeed || 0, round_data: '', metadata: [] };
+  }
+  return rounds.filter((r) => r);
 }
 
 function removePlayers(match, fields) {
@@ -83,7 +96,8 @@ function matchPayload(path, fields, uid) {
     const match = { id: nextMatchId++, name: field(fields, 'name') || 'Room', status: 'waiting',
       code: 'M' + nextMatchId, players: [uid], admin: uid, round: -1, traces: new Map(), computed: null,
       viewed: [], maxPlayers: Number(field(fields, 'max_players') || '4'),
-      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1' };
+      clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1',
+      rounds: createdRounds(fields) };
     matches.set(match.id, match);
     return { match: matchRecord(match) };
   }
@@ -128,7 +142,9 @@ function matchPayload(path, fields, uid) {
     }
     case 'round/get_computed':
       return { players: match.players.map(user),
-        round: { id: match.round + 1, status: 'viewing', map_id: 0, map_seed: 0, coins_seed: 0,
+        round: { id: match.round + 1, status: 'viewing', map_id: (match.rounds[match.round] || {}).map_id || 0,
+          map_seed: (match.rounds[match.round] || {}).map_seed || 0,
+          coins_seed: (match.rounds[match.round] || {}).coins_seed || 0,
           round_data: match.computed ? match.computed.round_data : '', metadata: [] },
         round_metadata: match.computed ? match.computed.metadata : { round_outcome: 'Regular', round_metadata: [] },
         winner: match.admin };

@@ -24,9 +24,11 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/FrameInput.h"
+#include "model/codec/SimulationText.h"
 #include "online/OnlineTestKit.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
+#include "race/results/ResultManager.h"
 #include "race/round/InputManager.h"
 #include "race/round/OnlineRound.h"
 #include "race/round/RaceManager.h"
@@ -34,6 +36,7 @@
 #include "screens/ScreenArt.h"
 #include "screens/lobby/LobbyScene.h"
 #include "shell/GameManager.h"
+#include "simulation/SimulationManager.h"
 #include "shell/TextBox.h"
 #include "tests/race/round/Strokes.h"
 #include "tests/service/StandInService.h"
@@ -52,8 +55,10 @@ std::string Digest(const SimulationData& d) {
     if (r.point) s << ',' << r.point->x << ',' << r.point->y;
     s << '|';
   }
-  for (const SlugDataWithPlayerID& p : d.selectedSlugsDataWithIDs) s << p.playerRaceID << ':' << p.playerClientID << ' ';
-  return std::to_string(std::hash<std::string>{}(s.str())) + "/" + std::to_string(d.recordedPoints.size());
+  std::ostringstream slugs;
+  for (const SlugDataWithPlayerID& p : d.selectedSlugsDataWithIDs) slugs << p.playerRaceID << ':' << p.playerClientID << ',';
+  return std::to_string(std::hash<std::string>{}(s.str())) + "/" + std::to_string(d.recordedPoints.size()) + "/" +
+         slugs.str();
 }
 
 std::string Table(const std::vector<BRoundMetaData>& rows) {
@@ -136,13 +141,20 @@ class Client {
     RegisterLobbyScene(renderer.get());
     RegisterRaceScene({[](engine::Vector2 p) { return p; },
                        [this](RaceManager& race, drawing::InputManager&) {
-                         race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>&, const SimulationData& d,
-                                                           bool&) -> engine::Routine {
-                           played_ = Digest(d);
+                         race.hooks.reproduceRace = [this, &race](const std::vector<PlayerDataRef>&,
+                                                                  const SimulationData& d, bool&) -> engine::Routine {
+                           // The guest plays the uploaded text; the host's own copy of it is
+                           // read back the same way, so both digests are of that text.
+                           const SimulationManager* sim = race.Simulator();
+                           played_ = host_ && sim ? Digest(SimulatorSerializerHelper::DecodeSimulationText(
+                                                        sim->SimulationText()))
+                                                  : Digest(d);
                            co_await engine::WaitForSeconds(0.3f);
                          };
                        },
                        &*atlas});
+    const engine::SpriteAtlas* art = &*atlas;
+    RegisterResultScene([art](ResultManager& result) { result.atlas = art; });
     for (const char* name : {"WorldMap", "Menu"}) engine::SceneManager::Register(name, [](engine::Scene) {});
     gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
     server = gm->gameObject()->AddComponent<Server>();
@@ -157,7 +169,7 @@ class Client {
     if (!RunUntil([&] { return login.has_value(); })) return "no login";
     socket->StartSocketServer(login->id, login->socket_server);
     if (!RunUntil([&] { return connected; })) return "no event channel";
-    local = std::make_shared<PlayerData>(0, login->id, host_ ? "HOST" : "GUEST", login->id, 0, false);
+    local = std::make_shared<PlayerData>(0, login->id, login->profile.name, login->id, 0, false);
     CurrentLocalProfile().participant = local;
     CurrentLocalProfile().signedIn = true;
 
@@ -178,7 +190,10 @@ class Client {
     if (host_) WriteLine(code_, joined->match.invite_code);
     gm->Event_SuscribeMatch(joined->match);
     if (!RunUntil([&] { return engine::FindObjectOfType<LobbyScene>() != nullptr; })) return "no lobby";
+    // A person presses start once the other is seen in the lobby; the guest says when it is.
+    if (!host_) WriteLine(code_, "IN LOBBY");
     if (host_) {
+      if (!ReadLine(code_, 20.0)) return "the guest never reached the lobby";
       LobbyScene* lobby = engine::FindObjectOfType<LobbyScene>();
       if (!RunUntil([&] { return lobby->usersTab().size() == 2 && lobby->StartButtonShown(); })) return "guest never joined";
       lobby->UI_Event_OwnerStartMatch();
@@ -197,14 +212,39 @@ class Client {
       if (!results) return "no results";
       if (played_.empty()) return "nothing played back";
       WriteLine(out_, "ROUND " + std::to_string(round) + " " + played_ + " " + Table(results->playerRoundResult));
-      if (round == 0) {
-        // What the results screen's next button does on each device.
-        if (!NextRound()) return "no next round";
-      }
+      if (const std::string why = Results(round == 1); !why.empty()) return why;
     }
     return {};
   }
-  bool NextRound();
+
+  ResultManager* Result() const { return engine::FindObjectOfType<ResultManager>(); }
+  // The results screen after a round: the host's next starts the second round (a guest waits
+  // for it); after the last round, next shows the winner, the recap and goes back to the map.
+  std::string Results(bool last) {
+    // A guest may still be in its results sequence when the host starts the next round.
+    if (!last && !host_) {
+      if (!RunUntil([&] { return Result() != nullptr; })) return "no results screen";
+      return {};
+    }
+    if (!RunUntil([&] { return Result() && Result()->SequenceDone(); }, 20.0)) return "no results screen";
+    if (!last) {
+      if (!RunUntil([&] { return Result()->NextShown(); })) return "no next button";
+      Result()->NextOrExit();
+      if (TextBox* box = gm->CurrentTextBox()) return "box " + box->title();
+      return {};
+    }
+    if (!RunUntil([&] { return Result()->NextShown(); })) return "no next button after the last round";
+    Result()->NextOrExit();
+    if (!RunUntil([&] { return Result()->WinnerShown(); })) return "no winner screen";
+    WriteLine(out_, "WINNER " + Result()->WinnerText());
+    if (!RunUntil([&] { return Result()->NextShown(); })) return "no next button on the winner screen";
+    Result()->NextOrExit();
+    if (!RunUntil([&] { return Result()->RecapShown(); })) return "no match recap";
+    if (!RunUntil([&] { return Result()->NextShown(); })) return "no next button on the recap";
+    Result()->NextOrExit();
+    if (!RunUntil([&] { return engine::SceneManager::GetActiveScene().name() == "WorldMap"; })) return "never left the match";
+    return {};
+  }
 
   bool host_;
   int out_, code_;
@@ -220,7 +260,6 @@ class Client {
   PlayerDataRef local;
 };
 
-bool Client::NextRound() { return false; }
 
 struct Child {
   pid_t pid = -1;
@@ -288,14 +327,19 @@ TEST(TwoClients, PlayAWholeMatchAgainstTheStandInService) {
   ASSERT_GE(host.size(), 1u) << dump(0);
   EXPECT_EQ(host, guest) << "both devices play back the same race and show the same table";
   EXPECT_EQ(host.size(), 2u) << "the second round is played";
+  for (const std::string& r : host) EXPECT_NE(r.find(" 7:"), std::string::npos) << "a row per player: " << r;
+  std::string winner[2];
   for (int i = 0; i < 2; ++i) {
-    bool lobby = false, race = false;
+    std::vector<std::string> scenes;
     for (const auto& l : clients[i].lines) {
-      lobby |= l == "SCENE Lobby";
-      race |= l == "SCENE Race";
+      if (l.rfind("SCENE ", 0) == 0) scenes.push_back(l.substr(6));
+      if (l.rfind("WINNER ", 0) == 0) winner[i] = l.substr(7);
     }
-    EXPECT_TRUE(lobby && race) << dump(i);
+    const std::vector<std::string> expected = {"Untitled", "Lobby", "Race", "Result", "Race", "Result", "WorldMap"};
+    EXPECT_EQ(scenes, expected) << dump(i);
   }
+  EXPECT_FALSE(winner[0].empty()) << dump(0);
+  EXPECT_EQ(winner[0], winner[1]) << "both show the same winner";
 }
 
 }  // namespace

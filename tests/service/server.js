@@ -23,7 +23,8 @@
 // "round/get_computed", "round/viewed" and "match/leave", and the match's players' sockets
 // (by their userId query) hear "PlayerJoinMatch", "PlayerLeaveMatch", "MatchStatusChange",
 // "NewTraceAdded" and "RoundViewed" as {room: "<match id>", data}. Operations on a match id
-// the service does not know answer with fixed records.
+// the service does not know answer with fixed records. A created match keeps its "map_ids[i]"
+// as its rounds, so the clients that join it load the same tracks.
 const fs = require('fs');
 const http = require('http');
 const https = require('https');

@@ -72,15 +72,18 @@ bool WriteLine(int fd, const std::string& line) {
   return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-// One line from `fd`, or nothing once `seconds` have passed.
-std::optional<std::string> ReadLine(int fd, double seconds) {
+// One line from `fd`, or nothing once `seconds` have passed or the other end closed (`closed`).
+std::optional<std::string> ReadLine(int fd, double seconds, bool* closed = nullptr) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 50) <= 0) continue;
     char c;
-    if (::read(fd, &c, 1) != 1) return std::nullopt;
+    if (::read(fd, &c, 1) != 1) {
+      if (closed) *closed = true;
+      return std::nullopt;
+    }
     if (c == '\n') return line;
     line += c;
   }
@@ -261,10 +264,21 @@ class Client {
 };
 
 
+// A forked client; whatever path the test leaves by, the child is stopped and reaped.
 struct Child {
   pid_t pid = -1;
   int out = -1;
   std::vector<std::string> lines;
+  void Stop() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+    if (out >= 0) ::close(out);
+    out = -1;
+  }
+  ~Child() { Stop(); }
 };
 
 TEST(TwoClients, PlayAWholeMatchAgainstTheStandInService) {
@@ -295,17 +309,17 @@ TEST(TwoClients, PlayAWholeMatchAgainstTheStandInService) {
   while (!(ended[0] && ended[1]) && std::chrono::steady_clock::now() < deadline) {
     for (int i = 0; i < 2; ++i) {
       if (ended[i]) continue;
-      if (auto line = ReadLine(clients[i].out, 0.05)) {
+      bool closed = false;
+      if (auto line = ReadLine(clients[i].out, 0.05, &closed)) {
         clients[i].lines.push_back(*line);
         ended[i] = line->rfind("END", 0) == 0 || line->rfind("ERROR", 0) == 0;
+      } else if (closed) {
+        clients[i].lines.push_back("ERROR the client died");
+        ended[i] = true;
       }
     }
   }
-  for (Child& c : clients) {
-    ::kill(c.pid, SIGKILL);
-    ::waitpid(c.pid, nullptr, 0);
-    ::close(c.out);
-  }
+  for (Child& c : clients) c.Stop();
   ::close(code[0]);
   ::close(code[1]);
   unsetenv(Server::kBasePathEnvironment);

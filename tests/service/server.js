@@ -26,7 +26,8 @@
 // (by their userId query) hear "PlayerJoinMatch", "PlayerLeaveMatch", "MatchStatusChange",
 // "NewTraceAdded" and "RoundViewed" as {room: "<match id>", data}. Operations on a match id
 // the service does not know answer with fixed records. "matchmaking/get_public" lists the public
-// matches made so far, newest first, whatever their client version.
+// matches made so far, newest first, whatever their client version. A created match keeps its
+// "map_ids[i]" as its rounds, so the clients that join it load the same tracks.
 const fs = require('fs');
 const http = require('http');
 const https = require('https');
@@ -73,7 +74,20 @@ function matchRecord(match) {
   return { id: match.id, name: match.name, status: match.status, winner_id: 0, is_public: match.isPublic,
     is_competitive: !!match.isCompetitive, invite_code: match.code, players_num: match.players.length,
     max_players: match.maxPlayers, tries_per_player: 0, maps_ids: match.mapsIds || '', client_version: match.clientVersion,
-    admin: profile(match.admin), players: match.players.map(user), rounds: [] };
+    admin: profile(match.admin), players: match.players.map(user), rounds: match.rounds || [] };
+}
+
+// The rounds a creation asks for, "map_ids[i]" as "map:map seed:coins seed", in index order.
+function createdRounds(fields) {
+  const rounds = [];
+  for (const [k, v] of fields) {
+    const m = /^map_ids\[(\d+)\]$/.exec(k);
+    if (!m) continue;
+    const [mapId, mapSeed, coinsSeed] = v.split(':').map(Number);
+    rounds[Number(m[1])] = { id: Number(m[1]) + 1, status: 'waiting', map_id: mapId || 0, map_seed: mapSeed || 0,
+      coins_seed: coinsSeed || 0, round_data: '', metadata: [] };
+  }
+  return rounds.filter((r) => r);
 }
 
 // "12,7" from the form's map_ids[i] = "id:seed:coins".
@@ -95,7 +109,8 @@ function matchPayload(path, fields, uid) {
       code: 'M' + nextMatchId, players: [uid], admin: uid, round: -1, traces: new Map(), computed: null,
       viewed: [], maxPlayers: Number(field(fields, 'max_players') || '4'),
       clientVersion: Number(field(fields, 'client_version') || '0'), isPublic: field(fields, 'is_public') === '1',
-      isCompetitive: field(fields, 'is_competitive') === '1', mapsIds: mapIdsOf(fields) };
+      isCompetitive: field(fields, 'is_competitive') === '1', mapsIds: mapIdsOf(fields),
+      rounds: createdRounds(fields) };
     matches.set(match.id, match);
     return { match: matchRecord(match) };
   }
@@ -149,7 +164,9 @@ function matchPayload(path, fields, uid) {
     }
     case 'round/get_computed':
       return { players: match.players.map(user),
-        round: { id: match.round + 1, status: 'viewing', map_id: 0, map_seed: 0, coins_seed: 0,
+        round: { id: match.round + 1, status: 'viewing', map_id: (match.rounds[match.round] || {}).map_id || 0,
+          map_seed: (match.rounds[match.round] || {}).map_seed || 0,
+          coins_seed: (match.rounds[match.round] || {}).coins_seed || 0,
           round_data: match.computed ? match.computed.round_data : '', metadata: [] },
         round_metadata: match.computed ? match.computed.metadata : { round_outcome: 'Regular', round_metadata: [] },
         winner: match.admin };

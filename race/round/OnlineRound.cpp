@@ -104,7 +104,20 @@ engine::Routine OnlineRound::PlayOnlineRace(RaceManager& race, RaceMatch& match)
 
   matchPlayers = match.players;
   if (match.isPlayerHost) {
-    if (const SimulationManager* sim = race.Simulator()) simData = sim->GetSimulationData();
+    // The host plays the text it uploaded, read back as the guests read it, so every device
+    // plays the same facts (the text rounds points and writes a missing reference as 0).
+    if (const SimulationManager* sim = race.Simulator()) {
+      try {
+        simData = sim->SimulationText().empty() ? sim->GetSimulationData()
+                                                : SimulatorSerializerHelper::DecodeSimulationText(sim->SimulationText());
+      } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Cannot Elaborate Computed Round: ") + e.what());
+        AbortBox(std::string("CANNOT ELABORATE COMPUTED ROUND: ") + e.what(), "BACK TO WORLDMAP");
+        race.HideWaitingUI();
+        co_return;
+      }
+      simData.metadata = sim->GetSimulationData().metadata;
+    }
   } else {
     downloadingComputedRound = true;
     if (Server* server = Server::Instance())

@@ -66,6 +66,7 @@ struct OnlineRoundTest : ::testing::Test {
   Server* server = nullptr;
   std::shared_ptr<RaceMatch> match;
   std::vector<std::size_t> playbacks;  // slugs played back, one entry per playback
+  std::vector<SimulationData> played;  // the record of each playback
   int raceLoads = 0;
 
   const engine::SpriteAtlas* atlas = nullptr;
@@ -79,8 +80,9 @@ struct OnlineRoundTest : ::testing::Test {
                        [this](RaceManager& race, drawing::InputManager&) {
                          ++raceLoads;
                          race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>& players,
-                                                           const SimulationData&, bool&) -> engine::Routine {
+                                                           const SimulationData& data, bool&) -> engine::Routine {
                            playbacks.push_back(players.size());
+                           played.push_back(data);
                            co_await engine::WaitForSeconds(0.5f);
                          };
                        },
@@ -211,6 +213,11 @@ TEST_F(OnlineRoundTest, HostSendsItsTraceSimulatesTheQualifiedUploadsThenPlaysBa
   ASSERT_TRUE(runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 2000));
   ASSERT_EQ(playbacks.size(), 1u);
   EXPECT_EQ(playbacks[0], 3u) << "every match player is on the stage";
+  // The host plays the text it uploaded, as a guest reads it, not its own record in memory.
+  ASSERT_EQ(played.size(), 1u);
+  const SimulationData uploaded = SimulatorSerializerHelper::DecodeSimulationText(Field(upload->request, "round_data"));
+  EXPECT_EQ(played[0].recordedPoints, uploaded.recordedPoints);
+  EXPECT_EQ(SimulatorSerializerHelper::SerializeSimulation(played[0]), Field(upload->request, "round_data"));
   const auto* results = match->GetCurrentRoundResults();
   ASSERT_NE(results, nullptr);
   EXPECT_FALSE(results->playerRoundResult.empty());
@@ -288,8 +295,14 @@ TEST_F(OnlineRoundTest, GuestDownloadsTheHostsRecordAndTakesItsClientIdsAndSlugs
   // What the host's slugs picked up, by client id.
   std::map<int, int> hostCoins;
   for (const PlayerDataRef& p : match->players) hostCoins[p->id_client] = p->RoundCoins();
+  transport.Reply(ScriptedTransport::Envelope("OK"), IndexOf(upload));
+  Viewing();
+  ASSERT_TRUE(runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 2000));
+  ASSERT_EQ(played.size(), 1u);
+  const SimulationData hostPlayed = played[0];
 
   playbacks.clear();
+  played.clear();
   const std::size_t before = transport.sent.size();
   Start(false);
   ASSERT_FALSE(DrawAndSend().empty());
@@ -307,6 +320,11 @@ TEST_F(OnlineRoundTest, GuestDownloadsTheHostsRecordAndTakesItsClientIdsAndSlugs
   transport.Reply(ScriptedTransport::Envelope("OK", answer.dump()), IndexOf(get));
   ASSERT_TRUE(runtime.RunUntil([&] { return Race() && Race()->RoundEnded(); }, kDt, 2000));
   ASSERT_EQ(playbacks.size(), 1u);
+  // Host and guest play the same facts, fact for fact.
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].recordedPoints, hostPlayed.recordedPoints);
+  EXPECT_EQ(SimulatorSerializerHelper::SerializeSimulation(played[0]),
+            SimulatorSerializerHelper::SerializeSimulation(hostPlayed));
   EXPECT_EQ(match->GetCurrentRound()->qualifiedPlayers.size(), 2u);
   // The host numbered the players from 1; the guest takes those ids from the record.
   EXPECT_EQ(match->players[0]->id_client, 1);

@@ -8,6 +8,7 @@
 // and say why in the commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +20,11 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "engine/math/Mathf.h"
 #include "model/MData.h"
+#include "model/RaceEvent.h"
+#include "model/codec/SimulationText.h"
+#include "simulation/BaseEnemy.h"
 #include "simulation/SimFixture.h"
 #include "simulation/level/LevelManager.h"
 
@@ -160,6 +165,67 @@ TEST(GoldenTracks, EveryShippedTrackRacesToItsPinnedHash) {
     EXPECT_EQ(hash, it->second) << key << ": the race computed differently";
   }
   EXPECT_EQ(pins.size(), computed.size()) << "pins for a track that is no longer shipped";
+}
+
+// What a simulation text can carry of a fact: points in thousandths (one that rounds to the
+// origin reads as none) and a missing reference as 0.
+SimulationRecord AsWritten(const SimulationRecord& r) {
+  SimulationRecord out = r;
+  out.refID = r.refID.value_or(0);
+  if (r.point) {
+    const Vector2 p{engine::Mathf::RoundHalfEven(r.point->x * 1000.0f) / 1000.0f,
+                    engine::Mathf::RoundHalfEven(r.point->y * 1000.0f) / 1000.0f};
+    out.point = p.x == 0.0f && p.y == 0.0f ? std::nullopt : std::optional<Vector2>(p);
+  }
+  return out;
+}
+
+// Every device plays the text read back, so reading and writing again must give the same text,
+// on races with coins taken and left and with the tracks' creatures, and the facts read must be
+// the computed ones as far as the text holds them.
+TEST(GoldenTracks, EveryShippedTrackRaceReadsBackToTheSameText) {
+  std::string error;
+  auto content = MData::LoadFile(kAssets + "/GameData.json", kAssets, &error);
+  ASSERT_TRUE(content) << error;
+  std::ifstream routesFile(kRoutes);
+  const auto routes = nlohmann::json::parse(routesFile);
+  int racesWithCoinsTaken = 0, racesWithCoinsLeft = 0, racesWithCreatures = 0, refsOfZero = 0;
+  for (const auto& world : content->contentWorlds)
+    for (const auto& map : world.maps)
+      for (const auto& entry : content->levelsCatalog.levels) {
+        if (entry.backendID != map.id || !entry.level) continue;
+        std::string name = entry.levelFile.substr(entry.levelFile.rfind('/') + 1);
+        name = name.substr(0, name.rfind('.'));
+        for (int slugs : {2, 8}) {
+          SCOPED_TRACE(name + "/" + std::to_string(slugs));
+          GoldenRace race(*content, *entry.level, entry.backendID, RouteOf(name, routes), slugs);
+          const std::string text = race.Run();
+          ASSERT_NE(text, "RACE FAILED");
+          const SimulationData read = SimulatorSerializerHelper::DecodeSimulationText(text);
+          EXPECT_EQ(SimulatorSerializerHelper::SerializeSimulation(read), text);
+
+          std::vector<SimulationRecord> computed = race.race.manager.GetSimulationData().recordedPoints;
+          std::stable_sort(computed.begin(), computed.end(),
+                           [](const SimulationRecord& a, const SimulationRecord& b) { return a.simTick < b.simTick; });
+          ASSERT_EQ(read.recordedPoints.size(), computed.size());
+          int taken = 0;
+          bool creatures = false;
+          for (std::size_t i = 0; i < computed.size(); ++i) {
+            EXPECT_EQ(read.recordedPoints[i], AsWritten(computed[i])) << "fact " << i;
+            taken += computed[i].raceEvent == static_cast<int>(RaceEvent::CoinColleted);
+            creatures |= computed[i].raceEvent == BaseEnemy::kStartEventId && !computed[i].point;
+            refsOfZero += computed[i].refID == 0;
+          }
+          racesWithCoinsTaken += taken > 0;
+          racesWithCoinsLeft += taken < static_cast<int>(race.level.Coins().size());
+          racesWithCreatures += creatures;
+        }
+      }
+  // The tracks must give the cases that matter, or this proves little.
+  EXPECT_GT(racesWithCoinsTaken, 0);
+  EXPECT_GT(racesWithCoinsLeft, 0);
+  EXPECT_GT(racesWithCreatures, 0);
+  EXPECT_GT(refsOfZero, 0) << "a reference of 0 (a real coin or slug id) must be among the facts";
 }
 
 }  // namespace

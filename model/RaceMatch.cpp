@@ -171,6 +171,31 @@ RaceMatch::RaceMatch(const BMatch& backendMatch, const LocalProfile& local) {
 
   isProMatch = match.is_competitive;
   showTutorial = local.isNewPlayer;
+
+  // A match joined while it is under way says so in its record.
+  currentMatchBackendStatus = match.status;
+  for (std::size_t i = 0; i < match.rounds.size(); ++i) {
+    const std::string& status = match.rounds[i].status;
+    if (status == "tracing" || status == "computing" || status == "viewing") {
+      currentMatchBackendRoundNum = static_cast<int>(i);
+      currentMatchBackendRoundStatus = status;
+    }
+  }
+}
+
+void RaceMatch::RecordBackendState(const MMatchState& state) {
+  currentMatchBackendStatus = state.status;
+  currentMatchBackendRoundStatus = state.roundStatus;
+  currentMatchBackendRoundNum = state.roundNum;
+}
+
+std::optional<MMatchState> RaceMatch::ReportedBackendState() const {
+  if (currentMatchBackendRoundNum < 0) return std::nullopt;
+  MMatchState state;
+  state.status = currentMatchBackendStatus;
+  state.roundNum = currentMatchBackendRoundNum;
+  state.roundStatus = currentMatchBackendRoundStatus;
+  return state;
 }
 
 RaceMatch::RaceMatch(std::vector<PlayerDataRef> players_, const std::vector<MRound>& rounds, int attempts,

@@ -169,6 +169,8 @@ class RaceMatch {
   std::vector<Round> roundsData;
   std::string currentMatchBackendStatus;
   std::string currentMatchBackendRoundStatus;
+  // The round of the service's last report; -1 until one names a round.
+  int currentMatchBackendRoundNum = -1;
   MatchType matchType = MatchType::Local;
   bool isPlayerHost = true;
   int currentRoundIndex = 0;
@@ -176,6 +178,11 @@ class RaceMatch {
   std::string matchJoinCode;
 
   RaceMatch() = default;
+  // Keeps what the service reported of the match, so a screen that comes up after the report
+  // can still act on it.
+  void RecordBackendState(const MMatchState& state);
+  // The last report that names a round, if any.
+  std::optional<MMatchState> ReportedBackendState() const;
   // Online match from the service's match record.
   explicit RaceMatch(const BMatch& backendMatch, const LocalProfile& local = CurrentLocalProfile());
   // Local match; only `map_id` of each round is used. Seeds are drawn from the engine's

@@ -49,6 +49,10 @@ void GameManager::OnEnable() {
   socketDisconnectedSub =
       SocketServer::OnSocketDisconnected.Subscribe([this](const std::string& r) { OnSocketDisconnected(r); });
   socketConnectedSub = SocketServer::OnSocketConnected.Subscribe([this](bool c) { OnSocketConnect(c); });
+  // The match's state is kept whichever screen is up: one that loads after a report reads it.
+  matchStatusSub = SocketServer::OnMatchStatusChange.Subscribe([this](const MMatchState& s) {
+    if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) subscribedMatch->RecordBackendState(s);
+  });
   // An administrator's abort ends an online match wherever the player is in it.
   abortSub = SocketServer::OnMatchAbortByAdmin.Subscribe([this](const std::string&) {
     if (subscribedMatch && subscribedMatch->matchType == MatchType::Online) HandleRaceMatchAborted();
@@ -67,6 +71,7 @@ void GameManager::OnDisable() {
   socketDisconnectedSub = {};
   socketConnectedSub = {};
   abortSub = {};
+  matchStatusSub = {};
 }
 
 void GameManager::Start() {

@@ -202,7 +202,8 @@ class GameManager : public engine::Component {
   bool connectionKnown = false;
   bool offlineReasonTold = false;
   engine::Ref<TextBox> connectionLostBox;
-  engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub, abortSub;
+  engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub, abortSub,
+      matchStatusSub;
   engine::Ref<TextBox> currentTextBox;
   float transitionX = -3840.0f;
   bool transitionShown = false;

@@ -79,8 +79,14 @@ engine::Routine OnlineRound::PlayOnlineRace(RaceManager& race, RaceMatch& match)
   if (race.raceCamera) race.raceCamera->ShowUIOnly(!race.Settings().DEBUG_showSimulation);
   OnlineRace_SendTraceToServer(succeeded, succeeded ? trace->SerializePlayerInput(true) : std::string("0"));
 
-  while (race.GetRaceState() != RaceState::WaitingSimulation && race.GetRaceState() < RaceState::RaceReady)
+  while (race.GetRaceState() != RaceState::WaitingSimulation && race.GetRaceState() < RaceState::RaceReady) {
+    // A guest whose round came up after the service reported it as being viewed goes on.
+    const std::optional<MMatchState> reported = match.ReportedBackendState();
+    if (!match.isPlayerHost && reported && reported->roundNum == match.currentRoundIndex &&
+        reported->status == "playing" && reported->roundStatus == "viewing")
+      race.SetRaceState(RaceState::RaceReady);
     co_await engine::NextFrame();
+  }
 
   raceInterrupted = false;
   if (match.isPlayerHost) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -130,6 +131,9 @@ void LobbyScene::Start() {
   showQRCodeButtonObj->SetActive(true);
   if (PlayerDataRef local = LocalParticipant()) local->SetConnected();
   if (gm) gm->EndTransition(nullptr, 0.0f);
+  // The host may have started while this screen was loading: the report is not sent again.
+  if (const std::optional<MMatchState> reported = match->ReportedBackendState(); reported && !hostingMatch)
+    OnMatchStatusChange(*reported);
 }
 
 void LobbyScene::OnEnable() {
@@ -260,7 +264,8 @@ void LobbyScene::OnMatchStatusChange(const MMatchState& state) {
   if (!match) return;
   match->currentMatchBackendStatus = state.status;
   match->currentMatchBackendRoundStatus = state.roundStatus;
-  if (hostingMatch || state.status != "playing" || state.roundStatus != "tracing") return;
+  if (hostingMatch || state.status != "playing" || state.roundStatus != "tracing" || startingRound) return;
+  startingRound = true;  // a report read at loading and the same one heard again start once
   if (state.roundNum != 0) {
     match->currentRoundIndex = state.roundNum;
     gm->Event_StartRound();
@@ -292,6 +297,7 @@ void LobbyScene::OnMatchStatusChange(const MMatchState& state) {
 }
 
 void LobbyScene::ShowGetPlayerListError() {
+  startingRound = false;
   GameManager* gm = Flow();
   if (!gm) return;
   engine::Ref<LobbyScene> self(this);

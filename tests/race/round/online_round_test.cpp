@@ -341,6 +341,18 @@ TEST_F(OnlineRoundTest, GuestDownloadsTheHostsRecordAndTakesItsClientIdsAndSlugs
   EXPECT_FALSE(Online()->RaceInterrupted());
 }
 
+TEST_F(OnlineRoundTest, AGuestWhoseRoundCameUpAfterTheViewingReportGoesOn) {
+  Start(false);
+  // The channel's report was heard (and kept on the match) before this round's screen was up.
+  MMatchState viewing;
+  viewing.status = "playing";
+  viewing.roundNum = 0;
+  viewing.roundStatus = "viewing";
+  match->RecordBackendState(viewing);
+  ASSERT_FALSE(DrawAndSend().empty());
+  EXPECT_NE(WaitForRequest("round/get_computed"), nullptr);
+}
+
 TEST_F(OnlineRoundTest, StatusChangesOfOtherRounds) {
   Start(true, 3, 0);
   runtime.Frame(kDt);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +46,15 @@ std::string UsersJson(const std::vector<BUser>& users) {
   for (const BUser& u : users) list.push_back({{"id", u.id}, {"profile", {{"id", u.profile.id}, {"name", u.profile.name}}}});
   return nlohmann::json{{"players", list}}.dump();
 }
+
+// Runs a step once inside a frame, where scene loads wait for the frame's end (as the service's
+// answers and the channel's events do in the game).
+struct OnceInAFrame : engine::Component {
+  std::function<void()> step;
+  void Update() override {
+    if (auto run = std::exchange(step, nullptr)) run();
+  }
+};
 
 struct LobbyTest : ::testing::Test {
   ScriptedTransport transport;
@@ -201,6 +212,78 @@ TEST_F(LobbyTest, StatusEventsForALaterRoundOrTheHost) {
   EXPECT_EQ(gm->GetSubscribedMatch()->currentMatchBackendStatus, "playing");
   EXPECT_EQ(raceLoads, 1) << "the host starts the match itself";
   EXPECT_EQ(Count("match/get_players"), 0);
+}
+
+TEST_F(LobbyTest, AScreenThatLoadsAfterTheServicesReportStillActsOnIt) {
+  struct Case {
+    const char* name;
+    int adminProfileId;  // 500 is this device
+    int roundNum;
+    const char* roundStatus;
+    bool asksForPlayers;
+    int raceLoads;
+    int roundIndex;
+  };
+  const Case cases[] = {
+      {"the first round started", 400, 0, "tracing", true, 1, 0},
+      {"a later round started", 400, 2, "tracing", false, 1, 2},
+      {"the host starts by itself", 500, 0, "tracing", false, 0, 0},
+      {"a round being viewed is not a start", 400, 0, "viewing", false, 0, 0},
+  };
+  auto* frame = engine::GameObject::Create("Frame")->AddComponent<OnceInAFrame>();
+  engine::DontDestroyOnLoad(frame->gameObject());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gm->ChangeSceneNoTransition("Menu");
+    runtime.RunFrames(2, kDt);
+    transport.sent.clear();
+    raceLoads = 0;
+    BMatch m;
+    m.id = 31;
+    m.players = {User(70, 400, "host"), User(71, 500, "me")};
+    m.admin = BProfile{};
+    m.admin->id = c.adminProfileId;
+    m.rounds = std::vector<MRound>(3);
+    for (MRound& r : m.rounds) r.map_id = 102;
+    bool lobbyUpAtTheReport = true;
+    frame->step = [&] {
+      gm->Event_SuscribeMatch(m);
+      MMatchState start;
+      start.status = "playing";
+      start.roundNum = c.roundNum;
+      start.roundStatus = c.roundStatus;
+      lobbyUpAtTheReport = Lobby() != nullptr;
+      SocketServer::OnMatchStatusChange.Invoke(start);
+    };
+    runtime.RunFrames(2, kDt);
+    ASSERT_FALSE(lobbyUpAtTheReport) << "the report must come before the lobby is there";
+    ASSERT_EQ(Count("match/get_players"), c.asksForPlayers ? 1 : 0);
+    if (c.asksForPlayers)
+      transport.Reply(ScriptedTransport::Envelope("OK", UsersJson({User(70, 400, "host"), User(71, 500, "me")})));
+    runtime.RunFrames(2, kDt);
+    EXPECT_EQ(raceLoads, c.raceLoads);
+    EXPECT_EQ(gm->GetSubscribedMatch()->currentRoundIndex, c.roundIndex);
+    if (c.asksForPlayers) {
+      EXPECT_EQ(gm->GetSubscribedMatch()->players.size(), 2u);
+    }
+  }
+}
+
+TEST_F(LobbyTest, AGuestJoiningAMatchUnderWayGoesStraightToItsRound) {
+  BMatch m;
+  m.id = 31;
+  m.status = "playing";
+  m.players = {User(70, 400, "host"), User(71, 500, "me")};
+  m.admin = BProfile{};
+  m.admin->id = 400;
+  m.rounds = std::vector<MRound>(3);
+  for (MRound& r : m.rounds) r.map_id = 102;
+  m.rounds[0].status = "done";
+  m.rounds[1].status = "tracing";
+  gm->Event_SuscribeMatch(m);
+  runtime.RunFrames(3, kDt);
+  EXPECT_EQ(raceLoads, 1);
+  EXPECT_EQ(gm->GetSubscribedMatch()->currentRoundIndex, 1);
 }
 
 TEST_F(LobbyTest, AGuestWhoseListFailsMayPlayAnyway) {

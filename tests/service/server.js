@@ -19,6 +19,9 @@
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
 //   /control/coins     user, coins: sets a user's coins ("world/unlock" costs 5000 and checks them)
 //
+// A player whose channel closes during a match being played is reported as "PlayerLeaveMatch";
+// the host leaving such a match aborts it ("MatchAbortByAdmin").
+//
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
 // "round/start_next", "round/send_trace", "round/compute", "round/send_computed",
@@ -176,7 +179,13 @@ function matchPayload(path, fields, uid) {
         succeeded: true, slug_seed: '' });
       return null;
     case 'match/leave':
-      emitToMatch(match, 'PlayerLeaveMatch', user(uid));
+      // The host leaving a match under way ends it for everyone.
+      if (uid === match.admin && match.status === 'playing') {
+        match.status = 'aborted';
+        emitToMatch(match, 'MatchAbortByAdmin', 'the host left the match');
+      } else {
+        emitToMatch(match, 'PlayerLeaveMatch', user(uid));
+      }
       match.players = match.players.filter((id) => id !== uid);
       return null;
     default:
@@ -428,7 +437,17 @@ io.use((socket, next) => {
   if (m) return sessions.get(m[1]) === userId ? next() : next(new Error('session and user do not match'));
   return appKey ? next(new Error('no session')) : next();
 });
-io.on('connection', () => {});
+// A player whose last channel closes while a match of theirs is being played is reported to the
+// others as gone (they stay listed: only the host's kick removes them).
+io.on('connection', (socket) => {
+  socket.on('disconnect', () => {
+    const userId = Number(socket.handshake.query.userId);
+    const stillThere = [...io.of('/').sockets.values()].some((s) => Number(s.handshake.query.userId) === userId);
+    if (stillThere) return;
+    for (const match of matches.values())
+      if (match.status === 'playing' && match.players.includes(userId)) emitToMatch(match, 'PlayerLeaveMatch', user(userId));
+  });
+});
 
 server.listen(port, '127.0.0.1', () => {
   process.stdout.write(`PORT ${server.address().port}\n`);

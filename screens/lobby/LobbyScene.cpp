@@ -113,6 +113,11 @@ void LobbyScene::Start() {
     if (gm) gm->ChangeSceneNoTransition("Menu");
     return;
   }
+  // Players who joined while this screen was loading were heard before the match's own list:
+  // they go after it, numbered after it.
+  std::vector<PlayerDataRef> early = std::move(playersInRoom);
+  for (LobbyUserUI* row : usersTab_) row->Destroy();
+  usersTab_.clear();
   playersInRoom = match->players;
   hostingMatch = match->isPlayerHost;
   startMatchButton->SetActive(hostingMatch);
@@ -125,6 +130,14 @@ void LobbyScene::Start() {
     AddRow(*p);
   }
   slugClientIDAssigner = highest + 1;
+  for (const PlayerDataRef& p : early) {
+    const bool listed = std::any_of(playersInRoom.begin(), playersInRoom.end(),
+                                    [&](const PlayerDataRef& q) { return q && q->racePlayerID == p->racePlayerID; });
+    if (listed) continue;
+    p->SetClientId(slugClientIDAssigner++);
+    playersInRoom.push_back(p);
+    AddRow(*p);
+  }
   if (hostingMatch) UpdateHostObjects();
   else waitingForPlayersObj->SetActive(false);
   shareButtonObj->SetActive(true);

@@ -170,6 +170,27 @@ TEST_F(LobbyTest, LeavingPlayersLoseTheirRowAndAFailedStartCanBePressedAgain) {
   EXPECT_GE(Count("round/start_next"), 1);
 }
 
+TEST_F(LobbyTest, PlayersWhoJoinWhileTheLobbyLoadsComeAfterTheMatchsOwnList) {
+  BMatch m;
+  m.id = 31;
+  m.players = {User(71, 500, "me"), User(72, 600, "zed")};
+  m.admin = BProfile{};
+  m.admin->id = 500;
+  m.rounds = {MRound{}};
+  gm->Event_SuscribeMatch(m);  // outside a frame: the scene is up, its first frame not yet run
+  SocketServer::OnPlayerJoinMatch.Invoke(User(73, 700, "early"));
+  SocketServer::OnPlayerJoinMatch.Invoke(User(72, 600, "zed"));  // already listed
+  runtime.RunFrames(2, kDt);
+  LobbyScene* lobby = Lobby();
+  ASSERT_NE(lobby, nullptr);
+  std::vector<int> rows, clientIds;
+  for (const LobbyUserUI* row : lobby->usersTab()) rows.push_back(row->RacePlayerID());
+  for (const PlayerDataRef& p : lobby->PlayersInRoom()) clientIds.push_back(p->id_client);
+  EXPECT_EQ(rows, (std::vector<int>{71, 72, 73}));
+  EXPECT_EQ(clientIds, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(lobby->StartButtonShown());
+}
+
 TEST_F(LobbyTest, GuestNumbersTheStartListAfterItsOwnAndJumpsToLaterRounds) {
   Subscribe({User(70, 400, "host"), User(71, 500, "me")}, 400);
   LobbyScene* lobby = Lobby();

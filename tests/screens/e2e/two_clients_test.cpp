@@ -164,6 +164,9 @@ class Client {
     return false;
   }
   void Track() {
+    // The stage's arrival list: what the playback showed of the race's finish.
+    if (const StageOverlay* stage = engine::FindObjectOfType<StageOverlay>())
+      arrived_ = std::max(arrived_, stage->arrivals.size());
     const std::string scene = engine::SceneManager::GetActiveScene().name();
     if (scene != lastScene_) WriteLine(out_, "SCENE " + scene);
     lastScene_ = scene;
@@ -268,6 +271,7 @@ class Client {
       WriteLine(out_, "ASKED " + std::to_string(round));
       if (Victim() && scenario_.twist == Twist::GuestDropsBeforeItsTrace) return Linger();
       played_.clear();
+      arrived_ = 0;
       // The finger goes where the race camera shows the road.
       testing::DragAlong(*runtime, testing::StrokeRoute("garden_2"), 2.2f, [](engine::Vector2 world) {
         engine::CameraComponent* camera = engine::CameraComponent::main();
@@ -289,7 +293,9 @@ class Client {
       const auto* results = gm->GetSubscribedMatch()->GetCurrentRoundResults();
       if (!results) return "no results";
       if (played_.empty()) return "nothing played back";
-      WriteLine(out_, "ROUND " + std::to_string(round) + " " + played_ + " " + Table(results->playerRoundResult));
+      if (arrived_ == 0) return "the stage showed no slug arriving";
+      WriteLine(out_, "ROUND " + std::to_string(round) + " " + played_ + " " + Table(results->playerRoundResult) +
+                          "arrived " + std::to_string(arrived_));
       if (const std::string why = Results(round == scenario_.rounds - 1); !why.empty()) return why;
     }
     return {};
@@ -381,6 +387,7 @@ class Client {
   int out_, in_;
   std::string dataDir_;
   std::string lastScene_, played_;
+  std::size_t arrived_ = 0;
   testing::ScriptedAuthService auth;
   testing::ScriptedPlatformSignIn platform;
   std::unique_ptr<engine::Renderer> renderer;

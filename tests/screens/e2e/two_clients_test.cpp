@@ -295,7 +295,10 @@ class Client {
       if (played_.empty()) return "nothing played back";
       if (arrived_ == 0) return "the stage showed no slug arriving";
       WriteLine(out_, "ROUND " + std::to_string(round) + " " + played_ + " " + Table(results->playerRoundResult) +
-                          "arrived " + std::to_string(arrived_));
+                          "arrived " + std::to_string(arrived_) + " connected " +
+                          std::to_string(std::count_if(gm->GetSubscribedMatch()->players.begin(),
+                                                       gm->GetSubscribedMatch()->players.end(),
+                                                       [](const PlayerDataRef& p) { return p && p->IsConnected(); })));
       if (const std::string why = Results(round == scenario_.rounds - 1); !why.empty()) return why;
     }
     return {};
@@ -539,7 +542,10 @@ TEST_P(OnlineMatch, EveryDeviceFollowsTheMatch) {
   for (const Child* c : stayers) EXPECT_EQ(c->Starting("ROUND "), rounds) << dump;
   // The slugs on the stage: a latecomer kicked before drawing does not race; one who drew does.
   const std::size_t slugs = s.twist == Twist::GuestDropsBeforeItsTrace ? s.clients - 1 : s.clients;
+  // A dropped guest is marked gone on every device that stayed.
+  const std::size_t connected = s.twist == Twist::None ? s.clients : s.clients - 1;
   for (const std::string& r : rounds) {
+    EXPECT_NE(r.find(" connected " + std::to_string(connected)), std::string::npos) << r;
     const std::string list = r.substr(r.rfind('/') + 1, r.find(' ', r.rfind('/')) - r.rfind('/') - 1);
     EXPECT_EQ(static_cast<std::size_t>(std::count(list.begin(), list.end(), ',')), slugs) << r;
   }

@@ -120,6 +120,8 @@ struct Scenario {
   Twist twist;
 };
 
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
 std::string FramesDir() {
   const auto dir = std::filesystem::temp_directory_path() / "slugrace_online_frames";
   std::filesystem::create_directories(dir);

@@ -1,5 +1,7 @@
 #include "shell/GameManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
@@ -46,6 +48,7 @@ void GameManager::OnEnable() {
   // A race that cannot be computed cannot go on: the player is taken back to the map.
   roundViewedSub = SocketServer::OnRoundViewed.Subscribe([this](const BCurrentStateInfo& i) { OnRoundViewed(i); });
   playerLeaveSub = SocketServer::OnPlayerLeaveMatch.Subscribe([this](const BUser& u) { OnPlayerLeaveMatch(u); });
+  playerJoinSub = SocketServer::OnPlayerJoinMatch.Subscribe([this](const BUser& u) { OnPlayerJoinMatch(u); });
   socketDisconnectedSub =
       SocketServer::OnSocketDisconnected.Subscribe([this](const std::string& r) { OnSocketDisconnected(r); });
   socketConnectedSub = SocketServer::OnSocketConnected.Subscribe([this](bool c) { OnSocketConnect(c); });
@@ -72,6 +75,7 @@ void GameManager::OnDisable() {
   socketConnectedSub = {};
   abortSub = {};
   matchStatusSub = {};
+  playerJoinSub = {};
 }
 
 void GameManager::Start() {
@@ -387,6 +391,19 @@ void GameManager::SetConnectionLost(ConnectionState state) {
 // ---- match events -----------------------------------------------------------------------------
 
 void GameManager::OnRoundViewed(const BCurrentStateInfo& info) { playersIDWhoViewed.push_back(info.id_player); }
+
+void GameManager::OnPlayerJoinMatch(const BUser& user) {
+  // Until the match starts its list is the lobby's: a lobby still loading finds the joiner there.
+  if (!subscribedMatch || subscribedMatch->matchType != MatchType::Online ||
+      subscribedMatch->currentMatchBackendStatus == "playing")
+    return;
+  int highest = 0;
+  for (const PlayerDataRef& p : subscribedMatch->players) {
+    if (p && p->racePlayerID == user.id) return;
+    if (p) highest = std::max(highest, p->id_client);
+  }
+  subscribedMatch->players.push_back(std::make_shared<PlayerData>(user, highest + 1));
+}
 
 void GameManager::OnPlayerLeaveMatch(const BUser& user) {
   if (!subscribedMatch || subscribedMatch->matchType != MatchType::Online) return;

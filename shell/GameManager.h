@@ -172,6 +172,7 @@ class GameManager : public engine::Component {
 
   // ---- match events (the channel's handlers call these) ----
   void OnRoundViewed(const BCurrentStateInfo& info);
+  void OnPlayerJoinMatch(const BUser& user);
   void OnPlayerLeaveMatch(const BUser& user);
   void OnSocketDisconnected(const std::string& reason);
   void OnSocketConnect(bool connected);
@@ -203,7 +204,7 @@ class GameManager : public engine::Component {
   bool offlineReasonTold = false;
   engine::Ref<TextBox> connectionLostBox;
   engine::EventSubscription roundViewedSub, playerLeaveSub, socketDisconnectedSub, socketConnectedSub, abortSub,
-      matchStatusSub;
+      matchStatusSub, playerJoinSub;
   engine::Ref<TextBox> currentTextBox;
   float transitionX = -3840.0f;
   bool transitionShown = false;

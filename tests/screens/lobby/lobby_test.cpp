@@ -191,6 +191,30 @@ TEST_F(LobbyTest, PlayersWhoJoinWhileTheLobbyLoadsComeAfterTheMatchsOwnList) {
   EXPECT_TRUE(lobby->StartButtonShown());
 }
 
+TEST_F(LobbyTest, APlayerHeardJoiningBeforeTheLobbyIsUpGetsARow) {
+  auto* frame = engine::GameObject::Create("Frame")->AddComponent<OnceInAFrame>();
+  BMatch m;
+  m.id = 31;
+  m.status = "waiting";
+  m.players = {User(71, 500, "me")};
+  m.admin = BProfile{};
+  m.admin->id = 500;
+  m.rounds = {MRound{}};
+  bool lobbyUp = true;
+  frame->step = [&] {
+    gm->Event_SuscribeMatch(m);  // the lobby loads at the end of this frame
+    lobbyUp = Lobby() != nullptr;
+    SocketServer::OnPlayerJoinMatch.Invoke(User(72, 600, "quick"));
+  };
+  runtime.RunFrames(3, kDt);
+  ASSERT_FALSE(lobbyUp);
+  LobbyScene* lobby = Lobby();
+  ASSERT_NE(lobby, nullptr);
+  ASSERT_EQ(lobby->usersTab().size(), 2u);
+  EXPECT_EQ(lobby->usersTab()[1]->RacePlayerID(), 72);
+  EXPECT_TRUE(lobby->StartButtonShown());
+}
+
 TEST_F(LobbyTest, GuestNumbersTheStartListAfterItsOwnAndJumpsToLaterRounds) {
   Subscribe({User(70, 400, "host"), User(71, 500, "me")}, 400);
   LobbyScene* lobby = Lobby();

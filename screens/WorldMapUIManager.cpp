@@ -12,7 +12,9 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Widgets.h"
+#include "model/GameData.h"
 #include "model/RaceMatch.h"
+#include "model/codec/MatchTestPack.h"
 #include "online/Server.h"
 #include "race/RhythmManager.h"
 #include "race/widgets/InterfaceUtilities.h"
@@ -208,7 +210,9 @@ void WorldMapUIManager::Start() {
   if (homePlayerCoinText) homePlayerCoinText->text = std::to_string(player ? player->Coins() : 0);
   OnPlayerLevelUpdate();
   StartCoroutine(WaitAndInitMapSaftyCheck());
-  if (GameManager* gm = Flow(); gm && !gm->IsPlayingOffline()) StartCoroutine(DisplayNewsRoutine());
+  const bool online = Flow() && !Flow()->IsPlayingOffline();
+  Show(testMatchHomeButton, online && player && player->IsAdmin());
+  if (online) StartCoroutine(DisplayNewsRoutine());
 }
 
 engine::Routine WorldMapUIManager::DisplayNewsRoutine() {
@@ -772,5 +776,20 @@ void WorldMapUIManager::UI_Event_JoinEvent() {
       [](const std::string& message) { engine::Log::Error("Cannot join event: " + message); });
 }
 
+void WorldMapUIManager::UIEvent_TestLastMatchData() {
+  if (!GameData::IsLoaded() || GameData::GetTestMatchData().empty()) return;
+  std::shared_ptr<RaceMatch> match;
+  try {
+    match = std::make_shared<RaceMatch>(RaceMatchFromTestPackText(GameData::GetTestMatchData()));
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("CANNOT CONVERT MATCHDATA TO MATCH ") + e.what());
+    return;
+  }
+  // A pack keeps no round count; without one the results would wait for a round after the last.
+  if (match->roundsCount <= 0) match->roundsCount = static_cast<int>(match->roundsData.size());
+  StopMenuMusic();
+  if (prepareTestMatch) prepareTestMatch(match);
+  if (GameManager* gm = Flow()) gm->SetTestMatchAndPlay(match);
+}
 
 }  // namespace slugrace

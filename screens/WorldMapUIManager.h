@@ -166,6 +166,11 @@ class WorldMapUIManager : public DefaultLevel {
   // The join code field's press and the tournament card's play press.
   void UIEvent_JoinMatchWithCode();
   void UI_Event_JoinEvent();
+  // The developer press: plays the last match test pack again. Its button shows to admins.
+  void UIEvent_TestLastMatchData();
+  // Hands a test match to the race scene's tester before the game flow plays it (none: the
+  // race plays the match as it is).
+  std::function<void(std::shared_ptr<RaceMatch>)> prepareTestMatch;
   // Opens the panel that tells friendly and competitive matches apart.
   void UIEvent_ShowFriendlyCompetitiveInfo();
   // Makes one information panel under a container (the scene's template).

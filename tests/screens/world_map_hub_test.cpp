@@ -3,7 +3,10 @@
 #include <functional>
 
 #include "HubFixture.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "model/GameData.h"
+#include "model/codec/MatchTestPack.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/XpProgressBar.h"
 
@@ -281,7 +284,9 @@ class FakePlayer : public HubPlayer {
   engine::Event<int, int> coinsChanged;
   engine::Event<> levelChanged;
   bool connected = false;
+  bool admin = false;
   bool HasManager() const override { return true; }
+  bool IsAdmin() const override { return admin; }
   bool HasRecord() const override { return true; }
   int Coins() const override { return coins; }
   float Level() const override { return level; }
@@ -301,13 +306,17 @@ struct PlayerHub {
   LevelsSelectionUI* panel = nullptr;
   GameManager* gm = nullptr;
   std::vector<std::string> scenes;
-  PlayerHub() {
+  explicit PlayerHub(bool admin = false) {
+    player->admin = admin;
     engine::GameObject* flow = engine::GameObject::Create("Flow");
     engine::DontDestroyOnLoad(flow);
     gm = flow->AddComponent<GameManager>();
     gm->SetLoginState(LoginState::ConnectedAnonymously);
     RegisterWorldMapScene([this](WorldMapUIManager& hub) { hub.player = player; });
-    engine::SceneManager::Register("Lobby", [this](engine::Scene) { scenes.push_back("Lobby"); });
+    for (const char* name : {"Lobby", "Race"}) {
+      std::string n = name;
+      engine::SceneManager::Register(name, [this, n](engine::Scene) { scenes.push_back(n); });
+    }
     engine::SceneManager::LoadScene("WorldMap");
     hub = engine::FindObjectOfType<WorldMapUIManager>();
     panel = engine::FindObjectOfType<LevelsSelectionUI>();
@@ -385,6 +394,67 @@ TEST(WorldMapHub, AnOnlineMatchGoesOutWithACleanNameAndSmallSeedsThenToTheLobby)
   EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
   ASSERT_TRUE(f.gm->GetSubscribedMatch());
   EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 77);
+}
+
+// The developer button is there for admins only, and plays the kept test pack as a test match
+// (through the race tester's hand-over); a pack that does not read leaves the hub as it was.
+TEST(WorldMapHub, TheDeveloperPressPlaysTheKeptTestPackOrSaysWhyNot) {
+  {
+    PlayerHub plain;
+    EXPECT_FALSE(plain.hub->testMatchHomeButton->activeInHierarchy());
+  }
+  PlayerHub f(true);
+  ASSERT_TRUE(f.hub->testMatchHomeButton->activeInHierarchy());
+  auto* press = dynamic_cast<engine::Button*>(f.hub->testMatchHomeButton);
+  ASSERT_TRUE(press);
+  std::vector<std::shared_ptr<RaceMatch>> prepared;
+  f.hub->prepareTestMatch = [&](std::shared_ptr<RaceMatch> m) { prepared.push_back(m); };
+
+  const std::string kept = GameData::GetTestMatchData();
+  struct Case {
+    const char* what;
+    std::string pack;
+    bool plays;
+  };
+  std::vector<PlayerDataRef> players{std::make_shared<PlayerData>(1, 42, "ana", 9, 100, false),
+                                     std::make_shared<PlayerData>(2, 43, "bo", 10, 100, false)};
+  RaceMatch recorded(players, {MRound(101, 3), MRound(102, 4)}, 2, false, false);
+  recorded.ID = 31;
+  const std::optional<std::string> good = TrySerializeRaceMatchToTestPack(recorded);
+  ASSERT_TRUE(good);
+  const Case cases[] = {{"no pack", "", false}, {"not base64", "%%%% not a pack", false}, {"a pack", *good, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameData::SetLastMatchTestData(std::optional<std::string>(c.pack));
+    prepared.clear();
+    f.scenes.clear();
+    f.gm->ExitMatch();
+    engine::LogCapture log;
+    const auto convertFailed = [&log] {
+      for (const engine::LogEntry& e : log.entries())
+        if (e.text.rfind("CANNOT CONVERT MATCHDATA TO MATCH ", 0) == 0 && e.text.size() > 34) return true;
+      return false;
+    };
+    press->onClick.Invoke();
+    f.runtime.Frame(0.05f);
+    if (!c.plays) {
+      EXPECT_TRUE(prepared.empty());
+      EXPECT_TRUE(f.scenes.empty());
+      EXPECT_FALSE(f.gm->GetSubscribedMatch());
+      EXPECT_EQ(convertFailed(), !c.pack.empty()) << c.pack;
+      continue;
+    }
+    EXPECT_FALSE(convertFailed());
+    ASSERT_EQ(prepared.size(), 1u);
+    ASSERT_TRUE(f.gm->GetSubscribedMatch());
+    EXPECT_EQ(f.gm->GetSubscribedMatch(), prepared[0]);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 31);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->roundsCount, 2);
+    ASSERT_EQ(f.gm->GetSubscribedMatch()->players.size(), 2u);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->players[1]->playerName, "BO");
+    EXPECT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  }
+  GameData::SetLastMatchTestData(std::optional<std::string>(kept));
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ void WorldMapUIManager::Awake() {
     selectedHomeButton = localMatchHomeButton;
   } else {
     selectedHomeButton = eventsMatchHomeButton;
-    if (EventsRefreshDue(lastEventUpdate, std::chrono::system_clock::now())) ForceEventsUpdate(nullptr);
+    if (EventsRefreshDue(lastEventUpdate, Now())) ForceEventsUpdate(nullptr);
   }
   initializing = false;
   if (levelSelectionUI) {
@@ -319,9 +319,11 @@ void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
   engine::Ref<WorldMapUIManager> self(this);
   services.getEvents(
       [self, OnComplete](const BEventsContainer& container) {
+        engine::Log::Info("EVENTS GET OK");
+        for (const BEventInstance& e : container.events_instances) engine::Log::Info("EVENT: " + e.game_event.name);
         static_CurrentEventsInstances = container.events_instances;
-        lastEventUpdate = std::chrono::system_clock::now();
         WorldMapUIManager* m = self.get();
+        lastEventUpdate = m ? m->Now() : std::chrono::system_clock::now();
         if (m) {
           m->updatingEvents = false;
           if (m->levelSelectionUI) m->levelSelectionUI->UpdateEventInfo();
@@ -331,9 +333,9 @@ void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
       [self](const std::string& message) {
         if (WorldMapUIManager* m = self.get()) {
           m->updatingEvents = false;
-          m->lastEventFailure_ = std::chrono::system_clock::now();
+          m->lastEventFailure_ = m->Now();
         }
-        engine::Log::Error("CANNOT GET EVENTS: " + message);
+        engine::Log::Error("Cannot get events: " + message);
       });
 }
 
@@ -343,9 +345,9 @@ void WorldMapUIManager::Update() {
   if (homeButtonsColumn) homeButtonsColumn->SetActive(!covered);
   GameManager* gm = Flow();
   if (!gm || gm->IsPlayingOffline() || updatingEvents) return;
-  const auto now = std::chrono::system_clock::now();
-  // After a failure the hourly check waits a minute before it asks again.
-  if (lastEventFailure_ && now - *lastEventFailure_ < std::chrono::minutes(1)) return;
+  const auto now = Now();
+  // After a failure the hourly check waits a while before it asks again, rather than every frame.
+  if (lastEventFailure_ && now - *lastEventFailure_ < kEventsRetryAfterFailure) return;
   if (EventsRefreshDue(lastEventUpdate, now)) ForceEventsUpdate(nullptr);
 }
 
@@ -764,16 +766,27 @@ void WorldMapUIManager::UIEvent_JoinMatchWithCode() {
 }
 
 void WorldMapUIManager::UI_Event_JoinEvent() {
+  if (static_CurrentEventsInstances.empty()) return;
   const std::optional<int> instance = levelSelectionUI ? levelSelectionUI->GetSelectedEventInstanceID() : std::nullopt;
-  if (!instance || !services.joinEvent) return;
+  if (!instance) {
+    engine::Log::Error("ERROR: Event instance to join not found");
+    return;
+  }
+  if (!services.joinEvent) return;
   services.joinEvent(
       *instance,
       [](const BCompleteEvent& event) {
-        auto match = std::make_shared<RaceMatch>(event);
+        std::shared_ptr<RaceMatch> match;
+        try {
+          match = std::make_shared<RaceMatch>(event);
+        } catch (const std::exception& e) {
+          engine::Log::Error(std::string("Error in parsing event data: ") + e.what());
+          return;
+        }
         if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
         if (GameManager* gm = Flow()) gm->SetLocalMatchAndPlay(match);
       },
-      [](const std::string& message) { engine::Log::Error("Cannot join event: " + message); });
+      [](const std::string& message) { engine::Log::Error("Cannot join match: " + message); });
 }
 
 void WorldMapUIManager::UIEvent_TestLastMatchData() {

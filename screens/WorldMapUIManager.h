@@ -155,6 +155,10 @@ class WorldMapUIManager : public DefaultLevel {
   // A new tournament list; dropped (completion included) while one is on its way. The busy flag
   // clears on every outcome, and a failed refresh keeps the old list and runs no completion.
   void ForceEventsUpdate(std::function<void()> OnComplete);
+  // How long the hourly check waits after a failed refresh before it asks again.
+  static constexpr std::chrono::seconds kEventsRetryAfterFailure{30};
+  // The hub's clock for the refresh checks (none: the system clock); tests move it.
+  std::function<std::chrono::system_clock::time_point()> clock;
   // A refresh is due when there is no list or its local hour or day has passed.
   static bool EventsRefreshDue(std::optional<std::chrono::system_clock::time_point> last,
                                std::chrono::system_clock::time_point now);
@@ -213,6 +217,7 @@ class WorldMapUIManager : public DefaultLevel {
   void ShowTries();
   void ShowHeaderTitle(const char* title);
   void StopMenuMusic();
+  std::chrono::system_clock::time_point Now() const { return clock ? clock() : std::chrono::system_clock::now(); }
 
   std::shared_ptr<engine::Tween> headerTween, footerTween, matchDetailTween, joinTween;
   std::vector<std::shared_ptr<engine::Tween>> homeButtonTweens_;

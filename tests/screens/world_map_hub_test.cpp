@@ -261,6 +261,100 @@ TEST(WorldMapHub, TournamentRefreshIsDroppedWhileBusyAndAlwaysClearsItsFlag) {
   WorldMapUIManager::static_CurrentEventsInstances.clear();
 }
 
+// A failed refresh is asked again by the hourly check, but not before the wait after a failure;
+// a success then holds until the next local hour.
+TEST(WorldMapHub, AfterAFailedRefreshTheHubWaitsBeforeAskingAgain) {
+  using namespace std::chrono;
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  // The fixture has no service, so its own refresh failed already: start past that wait.
+  auto clock = system_clock::now() + WorldMapUIManager::kEventsRetryAfterFailure + seconds(1);
+  f.hub->clock = [&] { return clock; };
+  std::vector<std::function<void(const BEventsContainer&)>> answers;
+  std::vector<std::function<void(const std::string&)>> failures;
+  f.hub->services.getEvents = [&](auto onComplete, auto onFail) {
+    answers.push_back(onComplete);
+    failures.push_back(onFail);
+  };
+  WorldMapUIManager::lastEventUpdate.reset();
+  f.hub->updatingEvents = false;
+  f.Run(0.1f);
+  ASSERT_EQ(failures.size(), 1u) << "no list yet: the hub asks";
+  engine::LogCapture log;
+  failures[0]("REQUEST ABORTED: GET");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot get events: REQUEST ABORTED: GET"));
+  const struct {
+    seconds after;
+    std::size_t requests;
+  } steps[] = {{seconds(1), 1}, {WorldMapUIManager::kEventsRetryAfterFailure - seconds(1), 1},
+               {WorldMapUIManager::kEventsRetryAfterFailure, 2}};
+  const auto failedAt = clock;
+  for (const auto& step : steps) {
+    clock = failedAt + step.after;
+    f.Run(0.1f);
+    EXPECT_EQ(failures.size(), step.requests) << step.after.count() << " s after the failure";
+  }
+  BEventsContainer list;
+  list.events_instances.resize(1);
+  list.events_instances[0].game_event.name = "Garden Cup";
+  answers[1](list);
+  EXPECT_TRUE(log.Contains("EVENTS GET OK"));
+  EXPECT_TRUE(log.Contains("EVENT: Garden Cup"));
+  clock += minutes(2);
+  f.Run(0.1f);
+  EXPECT_EQ(answers.size(), 2u) << "the list of this hour holds";
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  WorldMapUIManager::lastEventUpdate.reset();
+}
+
+// Playing the tournament on the card: nothing without a list, an error without a selection, the
+// service's refusal logged with the hub left as it was, and an answer played as a local match.
+TEST(WorldMapHub, PlayingTheShownTournamentAsksTheServiceAndStartsItsMatch) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<int> asked;
+  std::function<void(const BCompleteEvent&)> answer;
+  std::function<void(const std::string&)> refuse;
+  f.hub->services.joinEvent = [&](int id, auto onComplete, auto onFail) {
+    asked.push_back(id);
+    answer = onComplete;
+    refuse = onFail;
+  };
+  engine::LogCapture log;
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  f.hub->UI_Event_JoinEvent();
+  EXPECT_TRUE(asked.empty()) << "no tournaments: nothing to play";
+  BEventInstance cup;
+  cup.id = 9;
+  cup.start = "2030-01-01 00:00:00";
+  cup.game_event.worlds = "1";
+  cup.game_event.duration_hours = 24;
+  WorldMapUIManager::static_CurrentEventsInstances = {cup};
+  f.panel->WorldSelection(2, true);  // the night has no tournament
+  f.hub->UI_Event_JoinEvent();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ERROR: Event instance to join not found"));
+  f.panel->WorldSelection(0, true);
+  f.hub->UI_Event_JoinEvent();
+  ASSERT_EQ(asked, std::vector<int>{9});
+  refuse("EVENT-CLOSED");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot join match: EVENT-CLOSED"));
+  EXPECT_TRUE(f.scenes.empty());
+  f.hub->UI_Event_JoinEvent();
+  BCompleteEvent event;
+  event.id = 9;
+  event.game_event.players_num = 3;
+  BEventMapRoundInfo map;
+  map.id = 101;
+  map.map_seed = "4:5";
+  event.maps = {map, map};
+  answer(event);
+  f.Run(0.1f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->matchType, MatchType::Event);
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->roundsCount, 2);
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+}
+
 TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
   using namespace std::chrono;
   const auto t = system_clock::now();

@@ -160,10 +160,11 @@ class SdlDiskDevice : public ClipFiles {
     for (const char* v : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIODELAY"}) unsetenv(v);
     ClipFiles::TearDown();
   }
-  // Polls (bounded) until `done`; the device thread runs meanwhile.
+  // Polls until `done`; the device thread runs meanwhile. The bound only stops a device that
+  // never plays: on a loaded machine the thread may get its turns late.
   template <class Pred>
   static bool WaitFor(Pred done) {
-    for (int i = 0; i < 500 && !done(); ++i) SDL_Delay(10);
+    for (int i = 0; i < 6000 && !done(); ++i) SDL_Delay(10);
     return done();
   }
 };

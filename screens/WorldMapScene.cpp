@@ -461,6 +461,7 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
 
   auto* join = footer("JoinFooter");
   hub.joinCodeInputField = AddField(*join, "CodeField", {0, 0.5f}, {24, 0}, {380, 90});
+  hub.joinCodeBackGround = hub.joinCodeInputField;
   auto* go = kit::AddButton(*join, "Join", "JOIN", {1, 0.5f}, {-24, 0}, {250, 104}, 34, "join");
   b.Bind(go, &WorldMapUIManager::UIEvent_JoinMatchWithCode);
   b.Feel(go);

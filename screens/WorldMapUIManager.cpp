@@ -755,14 +755,43 @@ void WorldMapUIManager::Event_CreateOnlineMatch() {
 
 void WorldMapUIManager::UIEvent_JoinMatchWithCode() {
   const std::string code = joinCodeInputField ? joinCodeInputField->text() : std::string();
-  if (code.empty() || code == kJoinCodePlaceholder || !services.joinRoom) return;
+  if (code.empty()) {
+    engine::Log::Error("ERROR: Room code is empty");
+    FlashJoinCode();
+    return;
+  }
+  if (!services.joinRoom) return;
+  // The text goes as typed: the service alone knows which codes exist.
+  engine::Ref<WorldMapUIManager> self(this);
   services.joinRoom(
       code,
-      [](const MMatchContainer& container) {
-        if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
-        if (GameManager* gm = Flow()) gm->Event_SuscribeMatch(container.match);
+      [self](const MMatchContainer& container) {
+        try {
+          if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
+          if (GameManager* gm = Flow()) gm->Event_SuscribeMatch(container.match);
+        } catch (const std::exception& e) {
+          engine::Log::Error(std::string("Error in parsing join room data: ") + e.what());
+          if (WorldMapUIManager* m = self.get()) m->FlashJoinCode();
+        }
       },
-      [](const std::string& message) { engine::Log::Error("Cannot join room: " + message); });
+      [self](const std::string& message) {
+        engine::Log::Error("Cannot join room: " + message);
+        if (WorldMapUIManager* m = self.get()) m->FlashJoinCode();
+      });
+}
+
+void WorldMapUIManager::FlashJoinCode() {
+  engine::Image* field = joinCodeBackGround;
+  if (!field) return;
+  engine::TweenRunner::Ensure();
+  engine::tweens::Kill(field);
+  auto colour = [field] { return field->color; };
+  auto paint = [field](engine::Color c) { field->color = c; };
+  engine::tweens::To<engine::Color>(colour, paint, joinCodeBackGroundWrongColor, 0.5f)
+      ->SetTarget(field)
+      .OnComplete([field, colour, paint] {
+        engine::tweens::To<engine::Color>(colour, paint, engine::Color::white(), 0.5f)->SetTarget(field);
+      });
 }
 
 void WorldMapUIManager::UI_Event_JoinEvent() {

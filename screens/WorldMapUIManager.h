@@ -12,6 +12,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/events/Event.h"
+#include "engine/math/Color.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "model/ServiceRecords.h"
@@ -118,6 +119,9 @@ class WorldMapUIManager : public DefaultLevel {
   ToggleButtonActivator* tutorialToogle = nullptr;
   engine::Widget* tutorialToogleObject = nullptr;
   engine::InputField* joinCodeInputField = nullptr;
+  // The code field's picture, flashed in the wrong colour when a code cannot be used.
+  engine::Image* joinCodeBackGround = nullptr;
+  engine::Color joinCodeBackGroundWrongColor{1.0f, 0.45f, 0.4f, 1.0f};
 
   MatchSettings matchSettings;
   // The hand over the track hint: shown while no track is chosen (none: no hand).
@@ -170,6 +174,8 @@ class WorldMapUIManager : public DefaultLevel {
   // The join code field's press and the tournament card's play press.
   void UIEvent_JoinMatchWithCode();
   void UI_Event_JoinEvent();
+  // The code field turns the wrong colour and back, half a second each way.
+  void FlashJoinCode();
   // The developer press: plays the last match test pack again. Its button shows to admins.
   void UIEvent_TestLastMatchData();
   // Hands a test match to the race scene's tester before the game flow plays it (none: the

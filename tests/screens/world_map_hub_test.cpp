@@ -355,6 +355,53 @@ TEST(WorldMapHub, PlayingTheShownTournamentAsksTheServiceAndStartsItsMatch) {
   WorldMapUIManager::static_CurrentEventsInstances.clear();
 }
 
+// Joining by code: an empty field sends nothing and flashes; any other text goes as typed, the
+// untouched "CODE" included; a refusal is logged and flashes the field, which ends white.
+TEST(WorldMapHub, JoiningByCodeSendsTheTextAsTypedAndFlashesWhatCannotJoin) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<std::string> sent;
+  std::function<void(const MMatchContainer&)> answer;
+  std::function<void(const std::string&)> refuse;
+  f.hub->services.joinRoom = [&](const std::string& code, auto onComplete, auto onFail) {
+    sent.push_back(code);
+    answer = onComplete;
+    refuse = onFail;
+  };
+  engine::Image* field = f.hub->joinCodeBackGround;
+  ASSERT_TRUE(field);
+  const auto flashes = [&] {
+    f.Run(0.25f);
+    const engine::Color mid = field->color;
+    f.Run(1.0f);
+    return mid.g < 0.9f && field->color.r == 1.0f && field->color.g == 1.0f && field->color.b == 1.0f;
+  };
+  engine::LogCapture log;
+  f.hub->joinCodeInputField->SetTextWithoutNotify("");
+  f.hub->UIEvent_JoinMatchWithCode();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ERROR: Room code is empty"));
+  EXPECT_TRUE(flashes());
+
+  f.hub->joinCodeInputField->SetTextWithoutNotify("CODE");
+  f.hub->UIEvent_JoinMatchWithCode();
+  ASSERT_EQ(sent, std::vector<std::string>{"CODE"});
+  refuse("MATCH-NOT-FOUND");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot join room: MATCH-NOT-FOUND"));
+  EXPECT_TRUE(flashes());
+  EXPECT_TRUE(f.scenes.empty());
+
+  f.hub->joinCodeInputField->SetTextWithoutNotify("ab12");
+  f.hub->UIEvent_JoinMatchWithCode();
+  ASSERT_EQ(sent.back(), "ab12");
+  MMatchContainer reply;
+  reply.match.id = 41;
+  answer(reply);
+  f.Run(0.1f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 41);
+}
+
 TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
   using namespace std::chrono;
   const auto t = system_clock::now();

@@ -21,7 +21,8 @@
 //   /control/tournament  event (JSON of a whole tournament as "event/play" answers it, recorded
 //                      contenders included): listed by "event/get-available" without the
 //                      contenders, played by "event/play" with its id, and the only tournament
-//                      "event/send" takes results for (see tournamentUpload)
+//                      "event/send" takes results for (see tournamentUpload); without one,
+//                      both answer fixed records, but "event/send" for id 0 is always refused
 //
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
@@ -381,7 +382,9 @@ function answerApi(req, res, path, body) {
     const [status, payload, code, message] = unlockWorld(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
   }
-  if (tournament && (path === 'event/play' || path === 'event/send')) {
+  // A result for no tournament at all is refused even when no tournament is set up.
+  const noTournament = path === 'event/send' && Number(field(fields, 'event_instance_id') || '0') === 0;
+  if (noTournament || (tournament && (path === 'event/play' || path === 'event/send'))) {
     const [status, payload, code, message] =
       path === 'event/play' ? playTournament(fields) : tournamentUpload(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));

@@ -273,6 +273,16 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
   ASSERT_TRUE(RunUntil([&] { return Result() && Result()->RecapShown() && Result()->NextShown(); })) << Dump();
   Shot("tournament_recap");
   ResultManager* result = Result();
+  // The recap names the place the last table gives the player by total score.
+  const int me = profile->CurrentPlayerData()->racePlayerID;
+  int myTotal = -1, ahead = 0;
+  for (const BRoundMetaData& row : tables.back())
+    if (row.player_id == me) myTotal = row.score_total;
+  ASSERT_GE(myTotal, 0) << "the player has a row";
+  for (const BRoundMetaData& row : tables.back()) ahead += row.score_total > myTotal;
+  const char* places[] = {"1ST PLACE", "2ND PLACE", "3RD PLACE"};
+  ASSERT_LT(ahead, 3);
+  EXPECT_EQ(result->recapPanel()->playerRankingText->text, places[ahead]);
   ASSERT_TRUE(result->eventDataConfimedResponse);
   EXPECT_EQ(result->eventDataConfimedResponse->id, kInstance);
   EXPECT_EQ(result->eventDataConfimedResponse->name, "Garden Cup");

@@ -30,9 +30,13 @@
 #include "race/results/ResultManager.h"
 #include "race/round/InputManager.h"
 #include "race/round/RaceManager.h"
+#include "race/round/LevelView.h"
 #include "race/round/RaceScene.h"
+#include "race/round/RaceScreenUI.h"
 #include "screens/LevelsSelectionUI.h"
 #include "screens/ScreenArt.h"
+#include "screens/SlugSelector.h"
+#include "screens/dev/RaceTester.h"
 #include "screens/WorldMapScene.h"
 #include "screens/WorldMapUIManager.h"
 #include "shell/PlayerManager.h"
@@ -122,8 +126,19 @@ class Tournament : public ::testing::Test {
     world.Build();
     inputHook = std::make_unique<engine::FrameInputHook>();
     RegisterWorldMapScene();
+    // The race scene as the game sets it up (level, screen, race tester, slug picker), but
+    // reading touches as world points so the finger can follow a track's stroke.
+    const engine::SpriteAtlas* pictures = &*atlas;
+    engine::Renderer* screen = renderer.get();
     RegisterRaceScene({[](engine::Vector2 p) { return p; },
-                       [this](RaceManager& race, drawing::InputManager&) {
+                       [this, pictures, screen](RaceManager& race, drawing::InputManager&) {
+                         auto* view = race.gameObject()->AddComponent<LevelView>();
+                         view->atlas = pictures;
+                         view->renderer = screen;
+                         view->race = &race;
+                         race.gameObject()->AddComponent<RaceScreenUI>()->race = &race;
+                         race.gameObject()->AddComponent<RaceTester>(race);
+                         AddSlugPicker(race);
                          // The playback is the race scene's own business; a short one will do.
                          race.hooks.reproduceRace = [this](const std::vector<PlayerDataRef>& players,
                                                            const SimulationData&, bool&) -> engine::Routine {
@@ -227,6 +242,7 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
   play->onClick.Invoke();
   const char* strokes[] = {"garden_1", "garden_2"};
   std::vector<std::vector<BRoundMetaData>> tables;
+  int picked = 0;  // rounds whose slug the player confirmed
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     // A new player reads the drawing tutorial first and pages through it.
@@ -234,6 +250,14 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
     ASSERT_TRUE(RunUntil([&] {
       const auto& m = world.game->GetSubscribedMatch();
       RaceManager* r = Race();
+      // The signed-in player picks a slug first (the first one on offer will do).
+      if (SlugSelector* picker = engine::FindObjectOfType<SlugSelector>(); picker && picker->Shown()) {
+        if (engine::Button* go = ShownButton(picker->canvas(), "Confirm")) {
+          if (picked == round) Shot("tournament_slug_picker");
+          go->onClick.Invoke();
+          picked = round + 1;
+        }
+      }
       if (engine::Button* next = Input() ? ShownButton(Input()->inputUI.canvas(), "Next") : nullptr) {
         if (pages == 0) Shot("tournament_tutorial");
         next->onClick.Invoke();

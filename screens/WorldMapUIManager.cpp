@@ -291,6 +291,8 @@ void WorldMapUIManager::OnDisable() {
 }
 
 void WorldMapUIManager::OnDestroy() {
+  // The code field's flash holds the field: it goes with the scene.
+  if (joinCodeBackGround) engine::tweens::Kill(joinCodeBackGround);
   for (auto* t : {&headerTween, &footerTween, &matchDetailTween, &joinTween}) Kill(*t);
   for (auto& t : homeButtonTweens_) Kill(t);
 }

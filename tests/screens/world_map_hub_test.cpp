@@ -393,10 +393,13 @@ TEST(WorldMapHub, JoiningByCodeSendsTheTextAsTypedAndFlashesWhatCannotJoin) {
   f.hub->joinCodeInputField->SetTextWithoutNotify("ab12");
   f.hub->UIEvent_JoinMatchWithCode();
   ASSERT_EQ(sent.back(), "ab12");
+  // A flash still running when the hub goes ends with it.
+  f.hub->joinCodeInputField->SetTextWithoutNotify("");
+  f.hub->UIEvent_JoinMatchWithCode();
   MMatchContainer reply;
   reply.match.id = 41;
   answer(reply);
-  f.Run(0.1f);
+  f.Run(1.5f);
   EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
   ASSERT_TRUE(f.gm->GetSubscribedMatch());
   EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 41);

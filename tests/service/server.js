@@ -3,7 +3,7 @@
 //
 //   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
 //                                [--tls-cert file --tls-key file] [--app-key KEY]
-//                                [--game-version X.Y.Z]
+//                                [--game-version X.Y.Z] [--tournament file]
 //
 // Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
 // answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
@@ -56,7 +56,13 @@ const pingInterval = Number(arg('--ping-interval', '25000'));
 const pingTimeout = Number(arg('--ping-timeout', '20000'));
 
 let news = [];            // what "news/get" lists; set through /control/news
-let tournament = null;    // the tournament on offer; set through /control/tournament
+// The tournament on offer: --tournament names a recorded one (its start is moved to an hour ago,
+// so it runs for its whole length from now); /control/tournament replaces it.
+let tournament = null;
+if (arg('--tournament', '')) {
+  tournament = JSON.parse(fs.readFileSync(arg('--tournament', ''), 'utf8'));
+  tournament.start = new Date(Date.now() - 3600 * 1000).toISOString().slice(0, 19).replace('T', ' ');
+}
 const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
 const scripts = new Map(); // path -> [{...}, ...]
 let sessionCounter = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -48,6 +49,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kInstance = 9;
+const std::string kRecordedTournament = std::string(SLUGRACE_SOURCE_DIR) + "/tests/service/data/garden_cup.json";
 
 // The shown button called `name` under `w`, or none.
 engine::Button* ShownButton(engine::Widget* w, const std::string& name) {
@@ -121,8 +123,13 @@ class Tournament : public ::testing::Test {
     atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     ASSERT_TRUE(atlas) << error;
     ScreenArt::Use(&*atlas, renderer.get());
-    ASSERT_EQ(world.Start(), "");  // a missing node or npm package fails here
-    ASSERT_TRUE(world.service.Control("tournament", {{"event", json_io::ToJsonText(GardenCup())}}));
+    // A developer refreshes the stand-in's recorded tournament (served by scripts/service) by
+    // running this test with SLUGRACE_WRITE_TOURNAMENT naming the file.
+    if (const char* out = std::getenv("SLUGRACE_WRITE_TOURNAMENT")) {
+      std::ofstream(out) << json_io::ToJsonText(GardenCup(), 1) << "\n";
+    }
+    // The service plays the tournament it ships with, as a person gets it from scripts/service.
+    ASSERT_EQ(world.Start(false, {"--tournament", kRecordedTournament}), "");  // a missing node or npm package fails here
     world.Build();
     inputHook = std::make_unique<engine::FrameInputHook>();
     RegisterWorldMapScene();

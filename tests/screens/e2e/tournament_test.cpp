@@ -250,6 +250,7 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
   const char* strokes[] = {"garden_1", "garden_2"};
   std::vector<std::vector<BRoundMetaData>> tables;
   int picked = 0;  // rounds whose slug the player confirmed
+  bool backUnderPicker = false;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     // A new player reads the drawing tutorial first and pages through it.
@@ -261,6 +262,9 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
       if (SlugSelector* picker = engine::FindObjectOfType<SlugSelector>(); picker && picker->Shown()) {
         if (engine::Button* go = ShownButton(picker->canvas(), "Confirm")) {
           if (picked == round) Shot("tournament_slug_picker");
+          // Nothing of the race peeks out from under the picker.
+          RaceScreenUI* ui = engine::FindObjectOfType<RaceScreenUI>();
+          backUnderPicker = backUnderPicker || (ui && ShownButton(ui->canvas(), "Back"));
           go->onClick.Invoke();
           picked = round + 1;
         }
@@ -296,6 +300,8 @@ TEST_F(Tournament, TwoRoundsFromTheHubThroughTheUploadAndBack) {
     Result()->NextOrExit();
   }
   EXPECT_EQ(raced, (std::vector<int>{3, 3}));
+  EXPECT_EQ(picked, 2) << "the player picks a slug for each round";
+  EXPECT_FALSE(backUnderPicker);
 
   // The winner, then the recap, which waits for the service's word on the upload.
   ASSERT_TRUE(RunUntil([&] { return Result() && Result()->WinnerShown(); })) << Dump();

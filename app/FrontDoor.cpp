@@ -21,6 +21,7 @@
 #include "screens/MenuScenes.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapScene.h"
+#include "screens/WorldMapUIManager.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/Logger.h"
@@ -58,7 +59,8 @@ GameManager* CreateFlowObject(const engine::SpriteAtlas* atlas) {
 void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer* renderer) {
   ScreenArt::Use(atlas, renderer);
   RegisterMenuScenes();
-  RegisterWorldMapScene();
+  // The hub's developer press replays its test pack through the race tester.
+  RegisterWorldMapScene([](WorldMapUIManager& hub) { hub.prepareTestMatch = RaceTester::UseForNextRace; });
   // The developer's race tester rides along: the developer screens replay the last map race.
   RegisterPlayScenes(atlas, renderer, [](RaceManager& race) {
     race.gameObject()->AddComponent<RaceTester>(race);

@@ -24,6 +24,10 @@ class ProfilePlayer : public HubPlayer {
     PlayerDataRef p = Record();
     return p ? p->PlayerName() : std::string();
   }
+  bool IsAdmin() const override {
+    PlayerManager* pm = Manager();
+    return pm && pm->IsAdmin();
+  }
   int ClientVersion() const override {
     PlayerManager* pm = Manager();
     return pm ? pm->ClientVersion() : 0;

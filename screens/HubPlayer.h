@@ -19,6 +19,8 @@ class HubPlayer {
   virtual int Coins() const = 0;
   virtual float Level() const = 0;
   virtual std::string Name() const = 0;
+  // An administrator of the service sees the developer tools of the hub.
+  virtual bool IsAdmin() const { return false; }
   virtual int ClientVersion() const = 0;
   virtual void SetConnected() = 0;
   virtual engine::EventSubscription OnCoinsUpdate(std::function<void(int previous, int current)> handler) = 0;

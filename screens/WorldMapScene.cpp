@@ -257,8 +257,10 @@ void BuildHomeButtons(Builder& b, engine::Canvas& canvas) {
   }
   // The tournaments button goes back to the world tabs: pressing it shows their hint.
   b.Bind(hub.eventsMatchHomeButton, &WorldMapUIManager::UI_Event_BackToHome);
-  auto* test = kit::AddIconButton(canvas, "TestMatch", "play", {1, 0}, {-80, 700}, 90);
+  // The developer's button sits beside the last home button and goes away with the column.
+  auto* test = Centred(kit::AddIconButton(*column, "TestMatch", "play", {1, 0}, {-80, y + 118}, 90));
   hub.testMatchHomeButton = test;
+  b.Bind(test, &WorldMapUIManager::UIEvent_TestLastMatchData);
 }
 
 void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
@@ -459,6 +461,7 @@ void BuildFooters(Builder& b, engine::Canvas& canvas) {
 
   auto* join = footer("JoinFooter");
   hub.joinCodeInputField = AddField(*join, "CodeField", {0, 0.5f}, {24, 0}, {380, 90});
+  hub.joinCodeBackGround = hub.joinCodeInputField;
   auto* go = kit::AddButton(*join, "Join", "JOIN", {1, 0.5f}, {-24, 0}, {250, 104}, 34, "join");
   b.Bind(go, &WorldMapUIManager::UIEvent_JoinMatchWithCode);
   b.Feel(go);

@@ -12,7 +12,9 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/TweenRunner.h"
 #include "engine/ui/Widgets.h"
+#include "model/GameData.h"
 #include "model/RaceMatch.h"
+#include "model/codec/MatchTestPack.h"
 #include "online/Server.h"
 #include "race/RhythmManager.h"
 #include "race/widgets/InterfaceUtilities.h"
@@ -183,7 +185,7 @@ void WorldMapUIManager::Awake() {
     selectedHomeButton = localMatchHomeButton;
   } else {
     selectedHomeButton = eventsMatchHomeButton;
-    if (EventsRefreshDue(lastEventUpdate, std::chrono::system_clock::now())) ForceEventsUpdate(nullptr);
+    if (EventsRefreshDue(lastEventUpdate, Now())) ForceEventsUpdate(nullptr);
   }
   initializing = false;
   if (levelSelectionUI) {
@@ -208,7 +210,9 @@ void WorldMapUIManager::Start() {
   if (homePlayerCoinText) homePlayerCoinText->text = std::to_string(player ? player->Coins() : 0);
   OnPlayerLevelUpdate();
   StartCoroutine(WaitAndInitMapSaftyCheck());
-  if (GameManager* gm = Flow(); gm && !gm->IsPlayingOffline()) StartCoroutine(DisplayNewsRoutine());
+  const bool online = Flow() && !Flow()->IsPlayingOffline();
+  Show(testMatchHomeButton, online && player && player->IsAdmin());
+  if (online) StartCoroutine(DisplayNewsRoutine());
 }
 
 engine::Routine WorldMapUIManager::DisplayNewsRoutine() {
@@ -287,6 +291,8 @@ void WorldMapUIManager::OnDisable() {
 }
 
 void WorldMapUIManager::OnDestroy() {
+  // The code field's flash holds the field: it goes with the scene.
+  if (joinCodeBackGround) engine::tweens::Kill(joinCodeBackGround);
   for (auto* t : {&headerTween, &footerTween, &matchDetailTween, &joinTween}) Kill(*t);
   for (auto& t : homeButtonTweens_) Kill(t);
 }
@@ -315,9 +321,11 @@ void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
   engine::Ref<WorldMapUIManager> self(this);
   services.getEvents(
       [self, OnComplete](const BEventsContainer& container) {
+        engine::Log::Info("EVENTS GET OK");
+        for (const BEventInstance& e : container.events_instances) engine::Log::Info("EVENT: " + e.game_event.name);
         static_CurrentEventsInstances = container.events_instances;
-        lastEventUpdate = std::chrono::system_clock::now();
         WorldMapUIManager* m = self.get();
+        lastEventUpdate = m ? m->Now() : std::chrono::system_clock::now();
         if (m) {
           m->updatingEvents = false;
           if (m->levelSelectionUI) m->levelSelectionUI->UpdateEventInfo();
@@ -327,9 +335,9 @@ void WorldMapUIManager::ForceEventsUpdate(std::function<void()> OnComplete) {
       [self](const std::string& message) {
         if (WorldMapUIManager* m = self.get()) {
           m->updatingEvents = false;
-          m->lastEventFailure_ = std::chrono::system_clock::now();
+          m->lastEventFailure_ = m->Now();
         }
-        engine::Log::Error("CANNOT GET EVENTS: " + message);
+        engine::Log::Error("Cannot get events: " + message);
       });
 }
 
@@ -339,9 +347,9 @@ void WorldMapUIManager::Update() {
   if (homeButtonsColumn) homeButtonsColumn->SetActive(!covered);
   GameManager* gm = Flow();
   if (!gm || gm->IsPlayingOffline() || updatingEvents) return;
-  const auto now = std::chrono::system_clock::now();
-  // After a failure the hourly check waits a minute before it asks again.
-  if (lastEventFailure_ && now - *lastEventFailure_ < std::chrono::minutes(1)) return;
+  const auto now = Now();
+  // After a failure the hourly check waits a while before it asks again, rather than every frame.
+  if (lastEventFailure_ && now - *lastEventFailure_ < kEventsRetryAfterFailure) return;
   if (EventsRefreshDue(lastEventUpdate, now)) ForceEventsUpdate(nullptr);
 }
 
@@ -749,28 +757,83 @@ void WorldMapUIManager::Event_CreateOnlineMatch() {
 
 void WorldMapUIManager::UIEvent_JoinMatchWithCode() {
   const std::string code = joinCodeInputField ? joinCodeInputField->text() : std::string();
-  if (code.empty() || code == kJoinCodePlaceholder || !services.joinRoom) return;
+  if (code.empty()) {
+    engine::Log::Error("ERROR: Room code is empty");
+    FlashJoinCode();
+    return;
+  }
+  if (!services.joinRoom) return;
+  // The text goes as typed: the service alone knows which codes exist.
+  engine::Ref<WorldMapUIManager> self(this);
   services.joinRoom(
       code,
-      [](const MMatchContainer& container) {
-        if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
-        if (GameManager* gm = Flow()) gm->Event_SuscribeMatch(container.match);
+      [self](const MMatchContainer& container) {
+        try {
+          if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
+          if (GameManager* gm = Flow()) gm->Event_SuscribeMatch(container.match);
+        } catch (const std::exception& e) {
+          engine::Log::Error(std::string("Error in parsing join room data: ") + e.what());
+          if (WorldMapUIManager* m = self.get()) m->FlashJoinCode();
+        }
       },
-      [](const std::string& message) { engine::Log::Error("Cannot join room: " + message); });
+      [self](const std::string& message) {
+        engine::Log::Error("Cannot join room: " + message);
+        if (WorldMapUIManager* m = self.get()) m->FlashJoinCode();
+      });
+}
+
+void WorldMapUIManager::FlashJoinCode() {
+  engine::Image* field = joinCodeBackGround;
+  if (!field) return;
+  engine::TweenRunner::Ensure();
+  engine::tweens::Kill(field);
+  auto colour = [field] { return field->color; };
+  auto paint = [field](engine::Color c) { field->color = c; };
+  engine::tweens::To<engine::Color>(colour, paint, joinCodeBackGroundWrongColor, 0.5f)
+      ->SetTarget(field)
+      .OnComplete([field, colour, paint] {
+        engine::tweens::To<engine::Color>(colour, paint, engine::Color::white(), 0.5f)->SetTarget(field);
+      });
 }
 
 void WorldMapUIManager::UI_Event_JoinEvent() {
+  if (static_CurrentEventsInstances.empty()) return;
   const std::optional<int> instance = levelSelectionUI ? levelSelectionUI->GetSelectedEventInstanceID() : std::nullopt;
-  if (!instance || !services.joinEvent) return;
+  if (!instance) {
+    engine::Log::Error("ERROR: Event instance to join not found");
+    return;
+  }
+  if (!services.joinEvent) return;
   services.joinEvent(
       *instance,
       [](const BCompleteEvent& event) {
-        auto match = std::make_shared<RaceMatch>(event);
+        std::shared_ptr<RaceMatch> match;
+        try {
+          match = std::make_shared<RaceMatch>(event);
+        } catch (const std::exception& e) {
+          engine::Log::Error(std::string("Error in parsing event data: ") + e.what());
+          return;
+        }
         if (RhythmManager* r = RhythmManager::Instance()) r->PlayMenuMusic(false, 0.0f);
         if (GameManager* gm = Flow()) gm->SetLocalMatchAndPlay(match);
       },
-      [](const std::string& message) { engine::Log::Error("Cannot join event: " + message); });
+      [](const std::string& message) { engine::Log::Error("Cannot join match: " + message); });
 }
 
+void WorldMapUIManager::UIEvent_TestLastMatchData() {
+  if (!GameData::IsLoaded() || GameData::GetTestMatchData().empty()) return;
+  std::shared_ptr<RaceMatch> match;
+  try {
+    match = std::make_shared<RaceMatch>(RaceMatchFromTestPackText(GameData::GetTestMatchData()));
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("CANNOT CONVERT MATCHDATA TO MATCH ") + e.what());
+    return;
+  }
+  // A pack keeps no round count; without one the results would wait for a round after the last.
+  if (match->roundsCount <= 0) match->roundsCount = static_cast<int>(match->roundsData.size());
+  StopMenuMusic();
+  if (prepareTestMatch) prepareTestMatch(match);
+  if (GameManager* gm = Flow()) gm->SetTestMatchAndPlay(match);
+}
 
 }  // namespace slugrace

@@ -12,6 +12,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/events/Event.h"
+#include "engine/math/Color.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tween.h"
 #include "model/ServiceRecords.h"
@@ -118,6 +119,9 @@ class WorldMapUIManager : public DefaultLevel {
   ToggleButtonActivator* tutorialToogle = nullptr;
   engine::Widget* tutorialToogleObject = nullptr;
   engine::InputField* joinCodeInputField = nullptr;
+  // The code field's picture, flashed in the wrong colour when a code cannot be used.
+  engine::Image* joinCodeBackGround = nullptr;
+  engine::Color joinCodeBackGroundWrongColor{1.0f, 0.45f, 0.4f, 1.0f};
 
   MatchSettings matchSettings;
   // The hand over the track hint: shown while no track is chosen (none: no hand).
@@ -155,6 +159,10 @@ class WorldMapUIManager : public DefaultLevel {
   // A new tournament list; dropped (completion included) while one is on its way. The busy flag
   // clears on every outcome, and a failed refresh keeps the old list and runs no completion.
   void ForceEventsUpdate(std::function<void()> OnComplete);
+  // How long the hourly check waits after a failed refresh before it asks again.
+  static constexpr std::chrono::seconds kEventsRetryAfterFailure{30};
+  // The hub's clock for the refresh checks (none: the system clock); tests move it.
+  std::function<std::chrono::system_clock::time_point()> clock;
   // A refresh is due when there is no list or its local hour or day has passed.
   static bool EventsRefreshDue(std::optional<std::chrono::system_clock::time_point> last,
                                std::chrono::system_clock::time_point now);
@@ -166,6 +174,13 @@ class WorldMapUIManager : public DefaultLevel {
   // The join code field's press and the tournament card's play press.
   void UIEvent_JoinMatchWithCode();
   void UI_Event_JoinEvent();
+  // The code field turns the wrong colour and back, half a second each way.
+  void FlashJoinCode();
+  // The developer press: plays the last match test pack again. Its button shows to admins.
+  void UIEvent_TestLastMatchData();
+  // Hands a test match to the race scene's tester before the game flow plays it (none: the
+  // race plays the match as it is).
+  std::function<void(std::shared_ptr<RaceMatch>)> prepareTestMatch;
   // Opens the panel that tells friendly and competitive matches apart.
   void UIEvent_ShowFriendlyCompetitiveInfo();
   // Makes one information panel under a container (the scene's template).
@@ -208,6 +223,7 @@ class WorldMapUIManager : public DefaultLevel {
   void ShowTries();
   void ShowHeaderTitle(const char* title);
   void StopMenuMusic();
+  std::chrono::system_clock::time_point Now() const { return clock ? clock() : std::chrono::system_clock::now(); }
 
   std::shared_ptr<engine::Tween> headerTween, footerTween, matchDetailTween, joinTween;
   std::vector<std::shared_ptr<engine::Tween>> homeButtonTweens_;

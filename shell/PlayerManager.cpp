@@ -65,10 +65,10 @@ SlugDataRef PlayerManager::SelectedSlug() const {
 
 std::optional<std::vector<BEventDataToSerialize>> PlayerManager::EventRoundsToSend() const {
   if (!currentEventGhostData) return std::nullopt;
+  // Each round goes under its map's id: the service files the drawing with that track.
   std::vector<BEventDataToSerialize> out;
-  int id = 0;
   for (const EventRoundData& r : *currentEventGhostData)
-    out.emplace_back(id++, r.trackData, r.slugSeed, r.slugMetaData);
+    out.emplace_back(r.mapID, r.trackData, r.slugSeed, r.slugMetaData);
   return out;
 }
 

@@ -175,7 +175,9 @@ engine::Routine RaceManager::AcquirePlayerInput(PlayerDataRef player, bool isPro
       if (local && name) player->SetName(*name);
       confirmed = true;
     });
+    pickingSlug = !confirmed;
     while (!confirmed) co_await engine::NextFrame();
+    pickingSlug = false;
   } else if (!player->AssignedSlugData()) {
     // Until the picker exists: the slug the match gave the player, else a random one.
     player->AssignSlugData(std::make_shared<SlugData>(true));

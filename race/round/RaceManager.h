@@ -130,6 +130,8 @@ class RaceManager : public engine::Component {
   bool EndScreenShown() const { return endScreenShown; }
   bool RoundEnded() const { return roundEnded; }
   PlayerDataRef DrawingPlayer() const { return drawingPlayer; }
+  // The drawing player is choosing a slug in the picker over the race.
+  bool PickingSlug() const { return pickingSlug; }
   bool spawnCoins = false;
 
  protected:
@@ -156,6 +158,7 @@ class RaceManager : public engine::Component {
   RaceStateValue raceState;
   std::shared_ptr<RaceMatch> matchToPlay;
   PlayerDataRef drawingPlayer;
+  bool pickingSlug = false;
   bool waitingUIShown = false;
   bool waitingForSimulation = true;
   std::optional<TrackResultType> shownResult;

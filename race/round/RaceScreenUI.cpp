@@ -43,8 +43,9 @@ void RaceScreenUI::LateUpdate() {
   resultsPanel_->SetActive(end);
   results_->SetActive(end);
   continue_->SetActive(end);
-  // While a player draws, the back button sits in the drawing overlay's band.
-  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing &&
+  // While a player draws, the back button sits in the drawing overlay's band; while a slug is
+  // picked it would only peek out from under the picker.
+  back_->SetActive(!end && race->GetRaceState() == RaceState::Drawing && !race->PickingSlug() &&
                    !(race->input && race->input->inputUI.onBackButton && race->input->inputUI.canvasEnabled));
   if (end && race->MatchToPlay()) {
     const RaceMatch& m = *race->MatchToPlay();

@@ -18,6 +18,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "model/GameData.h"
+#include "screens/HubPlayer.h"
 #include "screens/LevelsSelectionUI.h"
 #include "screens/MenuManager.h"
 #include "screens/MenuScenes.h"
@@ -212,6 +213,35 @@ TEST(FrontDoorFrames, WorldMapHubOffline) {
   hub->UI_Event_BackToHome();
   k.Run(2.0f);
   k.Shot("hub_offline_home");
+}
+
+// An administrator signed in: the hub shows the developer's test-match button as well.
+class AdminPlayer : public HubPlayer {
+ public:
+  engine::Event<int, int> coins;
+  engine::Event<> level;
+  bool HasManager() const override { return true; }
+  bool HasRecord() const override { return true; }
+  int Coins() const override { return 5400; }
+  float Level() const override { return 7.5f; }
+  std::string Name() const override { return "Moss"; }
+  bool IsAdmin() const override { return true; }
+  int ClientVersion() const override { return 3; }
+  void SetConnected() override {}
+  engine::EventSubscription OnCoinsUpdate(std::function<void(int, int)> h) override { return coins.Subscribe(h); }
+  engine::EventSubscription OnLevelUpdate(std::function<void()> h) override { return level.Subscribe(h); }
+};
+
+TEST(FrontDoorFrames, WorldMapHubForAnAdmin) {
+  KeyFrames k(LoginState::ConnectedAnonymously);
+  auto admin = std::make_shared<AdminPlayer>();
+  RegisterWorldMapScene([admin](WorldMapUIManager& hub) { hub.player = admin; });
+  engine::SceneManager::LoadScene("WorldMap");
+  k.Run(3.5f);
+  auto* hub = engine::FindObjectOfType<WorldMapUIManager>();
+  ASSERT_TRUE(hub);
+  ASSERT_TRUE(hub->testMatchHomeButton && hub->testMatchHomeButton->activeInHierarchy());
+  k.Shot("hub_admin");
 }
 
 }  // namespace

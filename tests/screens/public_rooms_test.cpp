@@ -1,6 +1,8 @@
 // The join tab's public room list, its shared pick and joining, and the hub's news panels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -253,7 +255,7 @@ TEST(NewsPanel, ShowsRichTextAndRunsItsCloseActionOnce) {
 
 TEST(NewsPanel, TheHubShowsTheLoginNewsOneAfterAnother) {
   // The save file goes to a folder of this test's own.
-  const auto dir = std::filesystem::temp_directory_path() / "slugrace_news_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("slugrace_news_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   ::setenv("SLUGRACE_DATA_DIR", dir.c_str(), 1);
   HubFixture f(LoginState::ConnectedAnonymously);

@@ -3,7 +3,10 @@
 #include <functional>
 
 #include "HubFixture.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "model/GameData.h"
+#include "model/codec/MatchTestPack.h"
 #include "race/widgets/InterfaceUtilities.h"
 #include "race/widgets/XpProgressBar.h"
 
@@ -258,6 +261,150 @@ TEST(WorldMapHub, TournamentRefreshIsDroppedWhileBusyAndAlwaysClearsItsFlag) {
   WorldMapUIManager::static_CurrentEventsInstances.clear();
 }
 
+// A failed refresh is asked again by the hourly check, but not before the wait after a failure;
+// a success then holds until the next local hour.
+TEST(WorldMapHub, AfterAFailedRefreshTheHubWaitsBeforeAskingAgain) {
+  using namespace std::chrono;
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  // The fixture has no service, so its own refresh failed already: start past that wait.
+  auto clock = system_clock::now() + WorldMapUIManager::kEventsRetryAfterFailure + seconds(1);
+  f.hub->clock = [&] { return clock; };
+  std::vector<std::function<void(const BEventsContainer&)>> answers;
+  std::vector<std::function<void(const std::string&)>> failures;
+  f.hub->services.getEvents = [&](auto onComplete, auto onFail) {
+    answers.push_back(onComplete);
+    failures.push_back(onFail);
+  };
+  WorldMapUIManager::lastEventUpdate.reset();
+  f.hub->updatingEvents = false;
+  f.Run(0.1f);
+  ASSERT_EQ(failures.size(), 1u) << "no list yet: the hub asks";
+  engine::LogCapture log;
+  failures[0]("REQUEST ABORTED: GET");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot get events: REQUEST ABORTED: GET"));
+  const struct {
+    seconds after;
+    std::size_t requests;
+  } steps[] = {{seconds(1), 1}, {WorldMapUIManager::kEventsRetryAfterFailure - seconds(1), 1},
+               {WorldMapUIManager::kEventsRetryAfterFailure, 2}};
+  const auto failedAt = clock;
+  for (const auto& step : steps) {
+    clock = failedAt + step.after;
+    f.Run(0.1f);
+    EXPECT_EQ(failures.size(), step.requests) << step.after.count() << " s after the failure";
+  }
+  BEventsContainer list;
+  list.events_instances.resize(1);
+  list.events_instances[0].game_event.name = "Garden Cup";
+  answers[1](list);
+  EXPECT_TRUE(log.Contains("EVENTS GET OK"));
+  EXPECT_TRUE(log.Contains("EVENT: Garden Cup"));
+  clock += minutes(2);
+  f.Run(0.1f);
+  EXPECT_EQ(answers.size(), 2u) << "the list of this hour holds";
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  WorldMapUIManager::lastEventUpdate.reset();
+}
+
+// Playing the tournament on the card: nothing without a list, an error without a selection, the
+// service's refusal logged with the hub left as it was, and an answer played as a local match.
+TEST(WorldMapHub, PlayingTheShownTournamentAsksTheServiceAndStartsItsMatch) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<int> asked;
+  std::function<void(const BCompleteEvent&)> answer;
+  std::function<void(const std::string&)> refuse;
+  f.hub->services.joinEvent = [&](int id, auto onComplete, auto onFail) {
+    asked.push_back(id);
+    answer = onComplete;
+    refuse = onFail;
+  };
+  engine::LogCapture log;
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+  f.hub->UI_Event_JoinEvent();
+  EXPECT_TRUE(asked.empty()) << "no tournaments: nothing to play";
+  BEventInstance cup;
+  cup.id = 9;
+  cup.start = "2030-01-01 00:00:00";
+  cup.game_event.worlds = "1";
+  cup.game_event.duration_hours = 24;
+  WorldMapUIManager::static_CurrentEventsInstances = {cup};
+  f.panel->WorldSelection(2, true);  // the night has no tournament
+  f.hub->UI_Event_JoinEvent();
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ERROR: Event instance to join not found"));
+  f.panel->WorldSelection(0, true);
+  f.hub->UI_Event_JoinEvent();
+  ASSERT_EQ(asked, std::vector<int>{9});
+  refuse("EVENT-CLOSED");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot join match: EVENT-CLOSED"));
+  EXPECT_TRUE(f.scenes.empty());
+  f.hub->UI_Event_JoinEvent();
+  BCompleteEvent event;
+  event.id = 9;
+  event.game_event.players_num = 3;
+  BEventMapRoundInfo map;
+  map.id = 101;
+  map.map_seed = "4:5";
+  event.maps = {map, map};
+  answer(event);
+  f.Run(0.1f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->matchType, MatchType::Event);
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->roundsCount, 2);
+  WorldMapUIManager::static_CurrentEventsInstances.clear();
+}
+
+// Joining by code: an empty field sends nothing and flashes; any other text goes as typed, the
+// untouched "CODE" included; a refusal is logged and flashes the field, which ends white.
+TEST(WorldMapHub, JoiningByCodeSendsTheTextAsTypedAndFlashesWhatCannotJoin) {
+  testing::HubFixture f(LoginState::ConnectedAnonymously);
+  std::vector<std::string> sent;
+  std::function<void(const MMatchContainer&)> answer;
+  std::function<void(const std::string&)> refuse;
+  f.hub->services.joinRoom = [&](const std::string& code, auto onComplete, auto onFail) {
+    sent.push_back(code);
+    answer = onComplete;
+    refuse = onFail;
+  };
+  engine::Image* field = f.hub->joinCodeBackGround;
+  ASSERT_TRUE(field);
+  const auto flashes = [&] {
+    f.Run(0.25f);
+    const engine::Color mid = field->color;
+    f.Run(1.0f);
+    return mid.g < 0.9f && field->color.r == 1.0f && field->color.g == 1.0f && field->color.b == 1.0f;
+  };
+  engine::LogCapture log;
+  f.hub->joinCodeInputField->SetTextWithoutNotify("");
+  f.hub->UIEvent_JoinMatchWithCode();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "ERROR: Room code is empty"));
+  EXPECT_TRUE(flashes());
+
+  f.hub->joinCodeInputField->SetTextWithoutNotify("CODE");
+  f.hub->UIEvent_JoinMatchWithCode();
+  ASSERT_EQ(sent, std::vector<std::string>{"CODE"});
+  refuse("MATCH-NOT-FOUND");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Cannot join room: MATCH-NOT-FOUND"));
+  EXPECT_TRUE(flashes());
+  EXPECT_TRUE(f.scenes.empty());
+
+  f.hub->joinCodeInputField->SetTextWithoutNotify("ab12");
+  f.hub->UIEvent_JoinMatchWithCode();
+  ASSERT_EQ(sent.back(), "ab12");
+  // A flash still running when the hub goes ends with it.
+  f.hub->joinCodeInputField->SetTextWithoutNotify("");
+  f.hub->UIEvent_JoinMatchWithCode();
+  MMatchContainer reply;
+  reply.match.id = 41;
+  answer(reply);
+  f.Run(1.5f);
+  EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
+  ASSERT_TRUE(f.gm->GetSubscribedMatch());
+  EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 41);
+}
+
 TEST(WorldMapHub, ARefreshIsDueOnANewLocalHour) {
   using namespace std::chrono;
   const auto t = system_clock::now();
@@ -281,7 +428,9 @@ class FakePlayer : public HubPlayer {
   engine::Event<int, int> coinsChanged;
   engine::Event<> levelChanged;
   bool connected = false;
+  bool admin = false;
   bool HasManager() const override { return true; }
+  bool IsAdmin() const override { return admin; }
   bool HasRecord() const override { return true; }
   int Coins() const override { return coins; }
   float Level() const override { return level; }
@@ -301,13 +450,17 @@ struct PlayerHub {
   LevelsSelectionUI* panel = nullptr;
   GameManager* gm = nullptr;
   std::vector<std::string> scenes;
-  PlayerHub() {
+  explicit PlayerHub(bool admin = false) {
+    player->admin = admin;
     engine::GameObject* flow = engine::GameObject::Create("Flow");
     engine::DontDestroyOnLoad(flow);
     gm = flow->AddComponent<GameManager>();
     gm->SetLoginState(LoginState::ConnectedAnonymously);
     RegisterWorldMapScene([this](WorldMapUIManager& hub) { hub.player = player; });
-    engine::SceneManager::Register("Lobby", [this](engine::Scene) { scenes.push_back("Lobby"); });
+    for (const char* name : {"Lobby", "Race"}) {
+      std::string n = name;
+      engine::SceneManager::Register(name, [this, n](engine::Scene) { scenes.push_back(n); });
+    }
     engine::SceneManager::LoadScene("WorldMap");
     hub = engine::FindObjectOfType<WorldMapUIManager>();
     panel = engine::FindObjectOfType<LevelsSelectionUI>();
@@ -385,6 +538,67 @@ TEST(WorldMapHub, AnOnlineMatchGoesOutWithACleanNameAndSmallSeedsThenToTheLobby)
   EXPECT_EQ(f.scenes, std::vector<std::string>{"Lobby"});
   ASSERT_TRUE(f.gm->GetSubscribedMatch());
   EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 77);
+}
+
+// The developer button is there for admins only, and plays the kept test pack as a test match
+// (through the race tester's hand-over); a pack that does not read leaves the hub as it was.
+TEST(WorldMapHub, TheDeveloperPressPlaysTheKeptTestPackOrSaysWhyNot) {
+  {
+    PlayerHub plain;
+    EXPECT_FALSE(plain.hub->testMatchHomeButton->activeInHierarchy());
+  }
+  PlayerHub f(true);
+  ASSERT_TRUE(f.hub->testMatchHomeButton->activeInHierarchy());
+  auto* press = dynamic_cast<engine::Button*>(f.hub->testMatchHomeButton);
+  ASSERT_TRUE(press);
+  std::vector<std::shared_ptr<RaceMatch>> prepared;
+  f.hub->prepareTestMatch = [&](std::shared_ptr<RaceMatch> m) { prepared.push_back(m); };
+
+  const std::string kept = GameData::GetTestMatchData();
+  struct Case {
+    const char* what;
+    std::string pack;
+    bool plays;
+  };
+  std::vector<PlayerDataRef> players{std::make_shared<PlayerData>(1, 42, "ana", 9, 100, false),
+                                     std::make_shared<PlayerData>(2, 43, "bo", 10, 100, false)};
+  RaceMatch recorded(players, {MRound(101, 3), MRound(102, 4)}, 2, false, false);
+  recorded.ID = 31;
+  const std::optional<std::string> good = TrySerializeRaceMatchToTestPack(recorded);
+  ASSERT_TRUE(good);
+  const Case cases[] = {{"no pack", "", false}, {"not base64", "%%%% not a pack", false}, {"a pack", *good, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameData::SetLastMatchTestData(std::optional<std::string>(c.pack));
+    prepared.clear();
+    f.scenes.clear();
+    f.gm->ExitMatch();
+    engine::LogCapture log;
+    const auto convertFailed = [&log] {
+      for (const engine::LogEntry& e : log.entries())
+        if (e.text.rfind("CANNOT CONVERT MATCHDATA TO MATCH ", 0) == 0 && e.text.size() > 34) return true;
+      return false;
+    };
+    press->onClick.Invoke();
+    f.runtime.Frame(0.05f);
+    if (!c.plays) {
+      EXPECT_TRUE(prepared.empty());
+      EXPECT_TRUE(f.scenes.empty());
+      EXPECT_FALSE(f.gm->GetSubscribedMatch());
+      EXPECT_EQ(convertFailed(), !c.pack.empty()) << c.pack;
+      continue;
+    }
+    EXPECT_FALSE(convertFailed());
+    ASSERT_EQ(prepared.size(), 1u);
+    ASSERT_TRUE(f.gm->GetSubscribedMatch());
+    EXPECT_EQ(f.gm->GetSubscribedMatch(), prepared[0]);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->ID, 31);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->roundsCount, 2);
+    ASSERT_EQ(f.gm->GetSubscribedMatch()->players.size(), 2u);
+    EXPECT_EQ(f.gm->GetSubscribedMatch()->players[1]->playerName, "BO");
+    EXPECT_EQ(f.scenes, std::vector<std::string>{"Race"});
+  }
+  GameData::SetLastMatchTestData(std::optional<std::string>(kept));
 }
 
 }  // namespace

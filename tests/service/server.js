@@ -3,7 +3,7 @@
 //
 //   node tests/service/server.js --port 0 [--ping-interval ms] [--ping-timeout ms]
 //                                [--tls-cert file --tls-key file] [--app-key KEY]
-//                                [--game-version X.Y.Z]
+//                                [--game-version X.Y.Z] [--tournament file]
 //
 // Prints "PORT <n>" on stdout once it listens. The REST operations live under /api/1.0/ and
 // answer in the service's envelope {status, code, message, payload, failurePayload}. Tests steer
@@ -18,6 +18,11 @@
 //   /control/sockets   (GET) the connected sockets' handshake queries
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
 //   /control/coins     user, coins: sets a user's coins ("world/unlock" costs 5000 and checks them)
+//   /control/tournament  event (JSON of a whole tournament as "event/play" answers it, recorded
+//                      contenders included): listed by "event/get-available" without the
+//                      contenders, played by "event/play" with its id, and the only tournament
+//                      "event/send" takes results for (see tournamentUpload); without one,
+//                      both answer fixed records, but "event/send" for id 0 is always refused
 //
 // A player whose channel closes during a match being played is reported as "PlayerLeaveMatch";
 // the host leaving such a match aborts it ("MatchAbortByAdmin").
@@ -54,6 +59,13 @@ const pingInterval = Number(arg('--ping-interval', '25000'));
 const pingTimeout = Number(arg('--ping-timeout', '20000'));
 
 let news = [];            // what "news/get" lists; set through /control/news
+// The tournament on offer: --tournament names a recorded one (its start is moved to an hour ago,
+// so it runs for its whole length from now); /control/tournament replaces it.
+let tournament = null;
+if (arg('--tournament', '')) {
+  tournament = JSON.parse(fs.readFileSync(arg('--tournament', ''), 'utf8'));
+  tournament.start = new Date(Date.now() - 3600 * 1000).toISOString().slice(0, 19).replace('T', ' ');
+}
 const received = [];      // {method, path, contentType, body, fields: [[k, v], ...], cookie}
 const scripts = new Map(); // path -> [{...}, ...]
 let sessionCounter = 0;
@@ -242,7 +254,7 @@ function wallet(id) {
   if (!wallets.has(id)) wallets.set(id, { coins: 120, worlds: [1] });
   return wallets.get(id);
 }
-const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: wallet(id).coins, xp: 40,
+const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: wallet(id).coins, xp: wallet(id).xp || 40,
   owned_worlds_id: wallet(id).worlds.slice(), slugs: [], hasDefaultName: false });
 
 // "world/unlock": the price is the service's own, and the user must have the coins.
@@ -259,6 +271,40 @@ function unlockWorld(fields, userId) {
   return ['OK', user(userId), '', ''];
 }
 const user = (id) => ({ id, profile: profile(id) });
+
+// "event/play": the whole tournament with its recorded rounds, only under its own instance id.
+function playTournament(fields) {
+  const id = Number(field(fields, 'event_instance_id'));
+  if (!tournament || id !== tournament.id) return ['KO', null, 'EVENT-UNKNOWN', 'No tournament ' + id];
+  return ['OK', tournament, '', ''];
+}
+
+// "event/send": the service takes a result only for the tournament on offer (never for id 0), with
+// whole non-negative gains and a recorded drawing for rounds of that tournament; the gains go to
+// the user and the answer holds the new totals.
+function tournamentUpload(fields, userId) {
+  const id = Number(field(fields, 'event_instance_id'));
+  if (!tournament || !Number.isInteger(id) || id === 0 || id !== tournament.id) {
+    return ['KO', null, 'EVENT-UNKNOWN', 'No tournament ' + field(fields, 'event_instance_id')];
+  }
+  const xp = Number(field(fields, 'xp_gain'));
+  const coins = Number(field(fields, 'coins_gain'));
+  if (!Number.isInteger(xp) || !Number.isInteger(coins) || xp < 0 || coins < 0) {
+    return ['KO', null, 'EVENT-BAD-SCORE', 'Gains must be whole and not negative'];
+  }
+  let data = null;
+  try { data = JSON.parse(field(fields, 'event_data') || ''); } catch (e) { data = null; }
+  const mapIds = tournament.maps.map((m) => m.id);
+  const maps = data && Array.isArray(data.maps) ? data.maps : null;
+  if (!maps || maps.length === 0 || maps.length > mapIds.length ||
+      maps.some((m) => !mapIds.includes(m.id) || typeof m.track_data !== 'string' || m.track_data === '')) {
+    return ['KO', null, 'EVENT-BAD-DATA', 'The rounds do not belong to tournament ' + id];
+  }
+  const w = wallet(userId);
+  w.coins += coins;
+  w.xp = (w.xp || 40) + xp;
+  return ['OK', { id, name: tournament.game_event.name, coins: w.coins, xp: w.xp }, '', ''];
+}
 
 // The payload of each operation when nothing is scripted.
 function defaultPayload(path, fields, req) {
@@ -286,7 +332,9 @@ function defaultPayload(path, fields, req) {
     case 'matchmaking/get_public':
       return { public_matches: [] };
     case 'event/get-available':
-      return { events_instances: [] };
+      if (!tournament) return { events_instances: [] };
+      return { events_instances: [Object.assign({}, tournament,
+        { maps: tournament.maps.map((m) => ({ id: m.id, name: m.name, world_id: m.world_id, map_seed: m.map_seed })) })] };
     case 'slug/buy-egg':
     case 'slug/update':
       return { slug: { id: 9, name: 'Egg', seed: '1:2:3', meta_data: '' }, tot_coins: 80 };
@@ -349,6 +397,13 @@ function answerApi(req, res, path, body) {
     const [status, payload, code, message] = unlockWorld(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
   }
+  // A result for no tournament at all is refused even when no tournament is set up.
+  const noTournament = path === 'event/send' && Number(field(fields, 'event_instance_id') || '0') === 0;
+  if (noTournament || (tournament && (path === 'event/play' || path === 'event/send'))) {
+    const [status, payload, code, message] =
+      path === 'event/play' ? playTournament(fields) : tournamentUpload(fields, sessionUser(req));
+    return res.end(envelope(status, payload, code, message));
+  }
   const stateful = matchPayload(path, fields, sessionUser(req));
   res.end(envelope('OK', stateful !== undefined ? stateful : defaultPayload(path, fields, req)));
 }
@@ -378,6 +433,9 @@ function answerControl(req, res, path, body) {
       return ok();
     case 'coins':
       wallet(Number(field(fields, 'user'))).coins = Number(field(fields, 'coins'));
+      return ok();
+    case 'tournament':
+      tournament = JSON.parse(field(fields, 'event') || 'null');
       return ok();
     case 'emit': {
       const event = field(fields, 'event');

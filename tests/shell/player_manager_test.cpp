@@ -76,7 +76,8 @@ TEST_F(PlayerWorld, SelectionEventsAndTournamentRoundsFollowTheRoster) {
   player->AddEventRoundData("T3", 0, 7);
   const auto rounds = player->EventRoundsToSend();
   ASSERT_EQ(rounds->size(), 2u);
-  EXPECT_EQ((*rounds)[1].id, 1);
+  EXPECT_EQ((*rounds)[0].id, 6) << "a round goes under its map's id";
+  EXPECT_EQ((*rounds)[1].id, 7);
   EXPECT_EQ((*rounds)[1].track_data, "T3");
   EXPECT_EQ((*player->GetEventGhostData())[0].roundCollectedCoins, 5);
   EXPECT_EQ((*player->GetEventGhostData())[0].mapID, 6);

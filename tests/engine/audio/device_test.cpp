@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,9 +50,11 @@ fs::path WriteWav(const fs::path& path, const std::vector<std::int16_t>& samples
 class ClipFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("slugrace_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
+    // A directory of this run's own: the same test runs at once in other builds on the machine,
+    // and a shared name let one run read or delete the other's device files.
+    std::string name = (fs::temp_directory_path() / "slugrace_audio_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    dir = name;
   }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
@@ -157,10 +160,11 @@ class SdlDiskDevice : public ClipFiles {
     for (const char* v : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIODELAY"}) unsetenv(v);
     ClipFiles::TearDown();
   }
-  // Polls (bounded) until `done`; the device thread runs meanwhile.
+  // Polls until `done`; the device thread runs meanwhile. The bound only stops a device that
+  // never plays: on a loaded machine the thread may get its turns late.
   template <class Pred>
   static bool WaitFor(Pred done) {
-    for (int i = 0; i < 500 && !done(); ++i) SDL_Delay(10);
+    for (int i = 0; i < 6000 && !done(); ++i) SDL_Delay(10);
     return done();
   }
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -356,7 +358,8 @@ TEST_F(HeadlessFrame, TextCacheStaysBoundedAndKeepsWhatTheFrameUses) {
 TEST_F(HeadlessFrame, ScreenshotRoundTripsThroughPng) {
   list.AddSprite(SolidSprite(kRed), Affine2::Translation({-2.5f, 2.5f}), Color::white(), {});
   Draw();
-  auto path = std::filesystem::temp_directory_path() / "slugrace_render_test.png";
+  // A name of this process's own: other builds on the machine run the same test at once.
+  auto path = std::filesystem::temp_directory_path() / ("slugrace_render_test_" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(renderer->SavePNG(path, &error)) << error;
   SDL_Surface* s = IMG_Load(path.string().c_str());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -27,7 +29,8 @@ class AtlasFixture : public ::testing::Test {
   void SetUp() override {
     renderer = Renderer::CreateHeadless(40, 40);
     ASSERT_NE(renderer, nullptr);
-    folder = std::filesystem::temp_directory_path() / "slugrace_atlas_test";
+    // The tests of this fixture run at once: each process makes and removes its own folder.
+    folder = std::filesystem::temp_directory_path() / ("slugrace_atlas_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     // 4×2: two red columns, then two blue ones.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGBA32);

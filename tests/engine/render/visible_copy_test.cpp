@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -28,9 +30,26 @@ Color PictureAt(int u, int v) {
 }
 
 // With an alpha channel, or without one (an opaque picture, copied without blending).
+// The tests of this file run at once (and in other builds on the machine): each picture goes
+// to a directory of this process's own and is read back before anyone else can write it.
+struct OwnDir {
+  std::filesystem::path path;
+  OwnDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "slugrace_visible_copy_XXXXXX").string();
+    if (::mkdtemp(name.data())) path = name;
+  }
+  ~OwnDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+const std::filesystem::path& PictureDir() {
+  static const OwnDir dir;
+  return dir.path;
+}
+
 std::filesystem::path WritePicture(bool alpha) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    (alpha ? "slugrace_visible_copy_rgba.png" : "slugrace_visible_copy_rgb.png");
+  const auto path = PictureDir() / (alpha ? "rgba.png" : "rgb.png");
   const int bytes = alpha ? 4 : 3;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, bytes * 8,
                                                   alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);

@@ -143,17 +143,20 @@ TEST(ShippedTracks, EveryTrackBuildsTheSameAndRacesToAWinner) {
     // the race ends.
     const int endTick = r.race.manager.CurrentTick();
     for (int i = 1; i <= 8; ++i) {
-      std::optional<int> stoppedAt;
+      // The tick the slug was stopped at, or -1 while it moves: a plain tick, because GCC cannot
+      // follow an optional's engaged flag through this loop and warns on every read of it.
+      int stoppedAt = -1;
       for (const auto& rec : r.race.EventsOf(i)) {
-        if (rec.RaceEvent() == RaceEvent::StoppedByEnemy && !stoppedAt) stoppedAt = rec.simTick;
-        if (rec.RaceEvent() == RaceEvent::ReleasedByEnemy && stoppedAt) {
-          EXPECT_LE(rec.simTick - *stoppedAt, 1200) << "slug " << i;
-          stoppedAt.reset();
+        ASSERT_GE(rec.simTick, 0);
+        if (rec.RaceEvent() == RaceEvent::StoppedByEnemy && stoppedAt < 0) stoppedAt = rec.simTick;
+        if (rec.RaceEvent() == RaceEvent::ReleasedByEnemy && stoppedAt >= 0) {
+          EXPECT_LE(rec.simTick - stoppedAt, 1200) << "slug " << i;
+          stoppedAt = -1;
         }
-        if (rec.RaceEvent() == RaceEvent::DeathByObstacle) stoppedAt.reset();
+        if (rec.RaceEvent() == RaceEvent::DeathByObstacle) stoppedAt = -1;
       }
-      if (stoppedAt) {
-        EXPECT_LE(endTick - *stoppedAt, 1200) << "slug " << i;
+      if (stoppedAt >= 0) {
+        EXPECT_LE(endTick - stoppedAt, 1200) << "slug " << i;
       }
     }
   }

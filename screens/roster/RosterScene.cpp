@@ -181,12 +181,13 @@ void BuildOverlay() {
   engine::Ref<SlugSelectionUIManager> self(m);
 
   auto* roster = canvas.Add<SlugSelectionRoasterButtonUI>();
-  roster->rect.AnchorAt({1, 0}, {-20, 210}, {SlugSelectionRoasterButtonUI::kSize, SlugSelectionRoasterButtonUI::kSize});
+  // Top left over the map, clear of the hub's buttons and of its lower panels in every view.
+  roster->rect.AnchorAt({0, 1}, {24, -170}, {SlugSelectionRoasterButtonUI::kSize, SlugSelectionRoasterButtonUI::kSize});
   roster->onClick.Add([self] {
     if (auto* x = self.get()) x->Ui_Event_ShowSlugRoasterPanel();
   });
-  auto* label = AddPill(*roster, "LabelPill", {0.5f, 0}, {0, -30}, {150, 44});
-  AddLabel(*label, "Label", "SLUGS", {0.5f, 0.5f}, {0, 0}, {140, 40}, 28);
+  auto* label = AddPill(*roster, "LabelPill", {0.5f, 0}, {0, -26}, {140, 42});
+  AddLabel(*label, "Label", "SLUGS", {0.5f, 0.5f}, {0, 0}, {130, 38}, 26);
   m->slugSelectionRoasterButtonUI = roster;
   m->openRoasterButton = roster;
 

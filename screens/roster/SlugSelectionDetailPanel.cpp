@@ -175,6 +175,7 @@ void SlugSelectionDetailPanel::SetSkin(SlugDataRef slugData, std::optional<int> 
     slug->Show(*slugData_);
     slugName->text = ToUpperName(slugData_->slugName);
     slugName->style.color = slugData_->slugColor;
+    if (slugName->style.color.a <= 0.0f) slugName->style.color = kSun;
     slugName->style.color.a = 1.0f;
     statsPanelUI->SetStats(*slugData_);
   }

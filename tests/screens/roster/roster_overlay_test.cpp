@@ -280,6 +280,26 @@ TEST(SlugUpgrade, ShortCoinsFlashAndStartNothing) {
   EXPECT_EQ(d.flashes(), 1);
 }
 
+TEST(SlugUpgrade, AConfirmedUpgradeReachesARebuiltRosterAndTheSaves) {
+  RosterWorld w(LoginState::ConnectedAnonymously, ThreeSlugs(), 5000);
+  const SlugDataRef held = w.player->SlugsRoaster()[0];  // what the panel held when it sent
+  // A profile refresh while the request ran put new objects in the roster.
+  auto rebuilt = std::make_shared<std::vector<SlugDataRef>>();
+  for (const SlugDataRef& s : w.player->SlugsRoaster())
+    rebuilt->push_back(RosterSlug(s->HeadId(), s->BodyId(), s->serverID, s->slugLevel));
+  const auto problems = SlugSelectionDetailPanel::ApplyConfirmedUpgrade(held, "1:0:1:0:0:0:0", rebuilt);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(held->slugLevel, 1);
+  EXPECT_EQ((*rebuilt)[0]->slugLevel, 1);
+  EXPECT_EQ((*rebuilt)[0]->leveldUpStats.vigorLevel, 1);
+  EXPECT_EQ((*rebuilt)[1]->slugLevel, 1) << "another slug keeps its level";
+  SavesDataManager::Unload();
+  ASSERT_FALSE(SavesDataManager::SlugsData()->empty());
+  EXPECT_EQ(SavesDataManager::SlugsData()->front()->slugLevel, 1);
+  // Unreadable stats are reported, never hidden (the coins are gone either way).
+  EXPECT_FALSE(SlugSelectionDetailPanel::ApplyConfirmedUpgrade(held, "x:y", rebuilt).empty());
+}
+
 // ---- name ----
 
 TEST(NameFilters, OurListsMaskWhatTheyReject) {

@@ -33,6 +33,7 @@ struct SignedInRoster {
     userId = w.parts.player->CurrentPlayerData()->id_server;
     RegisterWorldMapScene();
     RegisterSlugSelectionScene();
+    engine::SceneManager::Register("Menu", [](engine::Scene) {});
     engine::SceneManager::LoadScene("WorldMap");
     if (!w.RunUntil([&] { return (overlay = engine::FindObjectOfType<SlugSelectionUIManager>()) != nullptr; }, 5))
       return "no overlay";
@@ -110,6 +111,26 @@ TEST(RosterService, AHeldUpgradePaysRaisesTheSlugAndIsSavedAndReloaded) {
                                                   s->leveldUpStats.determinationLevel + s->leveldUpStats.maxSpeedLevel +
                                                   s->leveldUpStats.recoveryLevel + s->leveldUpStats.enduranceLevel == 1;
   EXPECT_TRUE(reloaded);
+}
+
+TEST(RosterService, AnUpgradeConfirmedAfterTheOverlayWentIsKept) {
+  SignedInRoster r;
+  ASSERT_EQ(r.Open(800), "");
+  r.overlay->Ui_Event_ShowSlugRoasterPanel();
+  ASSERT_TRUE(r.w.RunUntil([&] { return r.overlay->currentState == SlugSelectionUIManager::SlugSelectionUIState::SlugDetailPanelInView; }, 5));
+  SlugSelectionDetailPanel& d = *r.overlay->slugSelectionDetailPanel;
+  const SlugDataRef slug = d.shownSlug();
+  d.UI_Event_OpenButtonStartHold();
+  ASSERT_TRUE(r.w.RunUntil([&] { return d.isEvolved; }, 8));
+  // The player leaves the hub before the answer comes.
+  engine::SceneManager::LoadScene("Menu");
+  ASSERT_TRUE(r.w.RunUntil([&] { return slug->slugLevel == 1; }, 5));
+  EXPECT_EQ(r.w.parts.player->Coins(), 600);
+  SavesDataManager::Unload();
+  bool saved = false;
+  for (const SlugDataRef& s : *SavesDataManager::SlugsData())
+    if (s && s->serverID == slug->serverID) saved = s->slugLevel == 1;
+  EXPECT_TRUE(saved);
 }
 
 TEST(RosterService, ShortCoinsNeverReachTheService) {

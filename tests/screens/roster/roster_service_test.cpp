@@ -133,6 +133,33 @@ TEST(RosterService, AnUpgradeConfirmedAfterTheOverlayWentIsKept) {
   EXPECT_TRUE(saved);
 }
 
+TEST(RosterService, ARefusedOrBrokenUpgradeReturnsThePanelToIdle) {
+  struct Case {
+    const char* what;
+    testing::FormFields step;
+  };
+  const Case cases[] = {
+      {"refused", {{"path", "slug/update"}, {"status", "KO"}, {"code", "SLUG-UPDATE-NOT-ENOUGH-COINS"}, {"message", "no"}}},
+      {"broken", {{"path", "slug/update"}, {"http", "500"}}},
+  };
+  for (const Case& c : cases) {
+    SignedInRoster r;
+    ASSERT_EQ(r.Open(800), "") << c.what;
+    r.overlay->Ui_Event_ShowSlugRoasterPanel();
+    ASSERT_TRUE(r.w.RunUntil([&] { return r.overlay->currentState == SlugSelectionUIManager::SlugSelectionUIState::SlugDetailPanelInView; }, 5));
+    SlugSelectionDetailPanel& d = *r.overlay->slugSelectionDetailPanel;
+    const SlugDataRef slug = d.shownSlug();
+    r.w.service.Control("script", c.step);
+    d.UI_Event_OpenButtonStartHold();
+    ASSERT_TRUE(r.w.RunUntil([&] { return d.isEvolved; }, 8)) << c.what;
+    ASSERT_TRUE(r.w.RunUntil([&] { return !d.isEvolved; }, 8)) << c.what << ": the panel is not left waiting";
+    EXPECT_EQ(d.evolvingAnimator.currentStateName(), "Idle") << c.what;
+    EXPECT_FLOAT_EQ(d.progressBarRectTransform->rect.sizeDelta.x, 0.0f) << c.what;
+    EXPECT_EQ(slug->slugLevel, 0) << c.what;
+    EXPECT_EQ(r.w.parts.player->Coins(), 800) << c.what;
+  }
+}
+
 TEST(RosterService, ShortCoinsNeverReachTheService) {
   SignedInRoster r;
   ASSERT_EQ(r.Open(120), "");

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
+#include "screens/ScreenArt.h"
 #include "engine/ui/FrameInput.h"
 #include "model/SavesDataManager.h"
 #include "screens/SlugSelectorButtonUI.h"
@@ -174,6 +180,15 @@ TEST(RosterService, ShortCoinsNeverReachTheService) {
 }
 
 TEST(RosterService, ARenameTakesOrIsRefusedAndComesBackWithTheProfile) {
+  // Drawn with the art, so the signed-in name row is seen as a player sees it.
+  auto renderer = engine::Renderer::CreateHeadless(720, 1280);
+  ASSERT_TRUE(renderer);
+  auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
+  ASSERT_TRUE(atlas);
+  ScreenArt::Use(&*atlas, renderer.get());
+  struct ArtOff {
+    ~ArtOff() { ScreenArt::Use(nullptr); }
+  } artOff;
   SignedInRoster r;
   ASSERT_EQ(r.Open(120), "");
   SlugSelectionUIManager& m = *r.overlay;
@@ -198,6 +213,14 @@ TEST(RosterService, ARenameTakesOrIsRefusedAndComesBackWithTheProfile) {
   EXPECT_EQ(m.animatedText->text, "SPEEDY");
   EXPECT_EQ(m.nameInputField->text(), "SPEEDY");
   EXPECT_EQ(p.CurrentPlayerData()->playerName, "SPEEDY");
+  m.Ui_Event_ShowSlugRoasterPanel();
+  r.w.RunUntil([] { return false; }, 1.2);
+  engine::DrawFrame(*renderer);
+  const auto file = std::filesystem::temp_directory_path() / "slugrace_roster_frames" / "name_taken_signed_in.png";
+  std::filesystem::create_directories(file.parent_path());
+  EXPECT_TRUE(renderer->SavePNG(file));
+  const auto problems = engine::CheckLayout(*renderer, std::vector<engine::Canvas*>{m.canvas}, {0, 0, 720, 1280});
+  EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
 
   // A filtered name is never sent; the current name is not sent again.
   const auto countRenames = [&] {

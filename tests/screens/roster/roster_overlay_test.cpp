@@ -393,6 +393,25 @@ TEST(RosterFrames, HubRosterDetailsHoldShopAndStatsInfo) {
   }
 }
 
+TEST(RosterFrames, ALongRosterScrollsSideways) {
+  std::vector<SlugDataRef> many;
+  for (int i = 0; i < 7; ++i) many.push_back(RosterSlug(1 + i % 4, 1 + i % 3, 20 + i, i % 4, 1 + i % 4));
+  RosterWorld w(LoginState::PlayingOffline, many, 0, /*art=*/true);
+  w.overlay->Ui_Event_ShowSlugRoasterPanel();
+  w.Run(1.5f);
+  w.overlay->canvas->Layout();
+  engine::ScrollView& view = *w.overlay->scrollView;
+  ASSERT_EQ(w.overlay->RosterButtons().size(), 7u);
+  EXPECT_GT(view.content->size().x, view.size().x + 600.0f) << "seven slugs are wider than the panel";
+  view.SetHorizontalNormalizedPosition(1.0f);
+  w.Run(0.2f);
+  w.Shot("roster_long_scrolled", true);
+  const engine::Rect viewBox = view.canvasRect();
+  const engine::Rect last = w.overlay->RosterButtons().back()->canvasRect();
+  EXPECT_LE(last.x + last.width, viewBox.x + viewBox.width + 1.0f) << "the last slug comes into view";
+  EXPECT_GE(last.x, viewBox.x);
+}
+
 TEST(RosterFrames, OfflineAndEmpty) {
   RosterWorld w(LoginState::PlayingOffline, {}, 0, /*art=*/true);
   w.Run(1.0f);

@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "race/widgets/BeatWidgets.h"
+#include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "screens/ScreenArt.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/roster/SlugSelectionDetailPanel.h"
@@ -113,6 +114,10 @@ void BuildRosterPanel(SlugSelectionUIManager& m, engine::Canvas& canvas) {
   view->content->rect.sizeDelta = {0, 0};
   m.scrollView = view;
   m.scrollviewContent = view->content;
+  auto* centering = engine::GameObject::Create("RosterCentering", m.transform())->AddComponent<ScrollRectCenterOnTargetUtil>();
+  centering->moveToTargetTime = 0.35f;
+  centering->Bind(*view);
+  m.rosterCentering = centering;
   auto* empty = AddLabel(*view, "NoSlugs", "NO SLUGS YET!", {0.5f, 0.5f}, {0, 0}, {600, 60}, 36, kInk);
   empty->style.shadow = false;
   empty->SetActive(false);

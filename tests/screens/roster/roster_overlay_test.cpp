@@ -403,8 +403,13 @@ TEST(RosterFrames, ALongRosterScrollsSideways) {
   engine::ScrollView& view = *w.overlay->scrollView;
   ASSERT_EQ(w.overlay->RosterButtons().size(), 7u);
   EXPECT_GT(view.content->size().x, view.size().x + 600.0f) << "seven slugs are wider than the panel";
-  view.SetHorizontalNormalizedPosition(1.0f);
-  w.Run(0.2f);
+  // The roster opens on the selected slug, the last one here.
+  w.overlay->Ui_Event_HideSlugRoasterPanel();
+  w.Run(1.5f);
+  w.player->SetSelectedSlugServerId(26);
+  PlayerManager::OnSlugRoasterUpdate.Invoke();
+  w.overlay->Ui_Event_ShowSlugRoasterPanel();
+  w.Run(1.5f);
   w.Shot("roster_long_scrolled", true);
   const engine::Rect viewBox = view.canvasRect();
   const engine::Rect last = w.overlay->RosterButtons().back()->canvasRect();

@@ -333,7 +333,8 @@ TEST(NameEdit, RefusedNamesKeepTheLastValidOneAndSendNothing) {
     const char* lastValid;
     const char* shown;
   };
-  for (const Case& c : {Case{"", "SLUGGO", "SLUGGO"}, Case{"stupid", "SLUGGO", "SLUGGO"}, Case{"poop", "IDIOT", "INVALID"}}) {
+  for (const Case& c : {Case{"", "SLUGGO", "SLUGGO"}, Case{"stupid", "SLUGGO", "SLUGGO"}, Case{"poop", "IDIOT", "INVALID"},
+                        Case{"", "Ann B", "Ann B"}}) {
     m.lastValidPlayerName = c.lastValid;
     m.UI_Event_ChangingName();
     EXPECT_FALSE(m.startEdiNameButtonObj->activeSelf());

@@ -136,6 +136,7 @@ TEST(RosterService, AnUpgradeConfirmedAfterTheOverlayWentIsKept) {
   // The player leaves the hub before the answer comes.
   engine::SceneManager::LoadScene("Menu");
   ASSERT_TRUE(r.w.RunUntil([&] { return slug->slugLevel == 1; }, 5));
+  EXPECT_TRUE(r.w.log.Contains("SLUG UPGRADED WITHOUT ITS PANEL"));
   EXPECT_EQ(r.w.parts.player->Coins(), 600);
   SavesDataManager::Unload();
   bool saved = false;

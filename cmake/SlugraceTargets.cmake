@@ -44,8 +44,11 @@ function(slugrace_tests name dir)
   target_compile_definitions(${name} PRIVATE
     SLUGRACE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SLUGRACE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Saves and settings a test does not place itself go under the build tree, never into the
+  # user's own game folder.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SLUGRACE_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES ENVIRONMENT "SLUGRACE_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets"
+    ENVIRONMENT_MODIFICATION "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data/${name}")
 endfunction()
 
 # slugrace_bench(NAME SOURCE [DEPS ...])

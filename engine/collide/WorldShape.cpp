@@ -265,7 +265,8 @@ void WorldShape::BuildRaster() const {
   rasterInv_ = 1.0f / cell;
   rasterX_ = std::clamp(static_cast<int>(std::ceil(size.x * rasterInv_)), 1, kRasterSide);
   rasterY_ = std::clamp(static_cast<int>(std::ceil(size.y * rasterInv_)), 1, kRasterSide);
-  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), 0);
+  constexpr std::int8_t kUnknown = 2;
+  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), kUnknown);
   // Cells an edge's box comes within a hair of are left to the edges: the rounding of a
   // distance or a side is far below that hair, so a clear cell answers as the edges would.
   const float pad = cell * 0.01f + 1e-4f;
@@ -277,13 +278,32 @@ void WorldShape::BuildRaster() const {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) raster_[static_cast<std::size_t>(y) * rasterX_ + x] = -1;
   }
+  // Two clear cells side by side are joined by a segment inside them that no edge comes near,
+  // so they are both inside or both out: one point test answers a whole patch of clear cells.
+  std::vector<std::size_t> stack;
   for (int y = 0; y < rasterY_; ++y)
     for (int x = 0; x < rasterX_; ++x) {
-      std::int8_t& v = raster_[static_cast<std::size_t>(y) * rasterX_ + x];
-      if (v < 0) continue;
+      const std::size_t seed = static_cast<std::size_t>(y) * rasterX_ + x;
+      if (raster_[seed] != kUnknown) continue;
       const Vector2 centre{bounds_.min.x + (static_cast<float>(x) + 0.5f) * cell,
                            bounds_.min.y + (static_cast<float>(y) + 0.5f) * cell};
-      v = RegionContains(centre) ? 1 : 0;
+      const std::int8_t v = RegionContains(centre) ? 1 : 0;
+      raster_[seed] = v;
+      stack.assign(1, seed);
+      while (!stack.empty()) {
+        const std::size_t c = stack.back();
+        stack.pop_back();
+        const std::size_t cx = c % static_cast<std::size_t>(rasterX_);
+        auto visit = [&](std::size_t n) {
+          if (raster_[n] != kUnknown) return;
+          raster_[n] = v;
+          stack.push_back(n);
+        };
+        if (cx > 0) visit(c - 1);
+        if (cx + 1 < static_cast<std::size_t>(rasterX_)) visit(c + 1);
+        if (c >= static_cast<std::size_t>(rasterX_)) visit(c - rasterX_);
+        if (c + rasterX_ < raster_.size()) visit(c + rasterX_);
+      }
     }
 }
 

@@ -127,7 +127,24 @@ void WorldShape::EnsureRuns() const {
   runsBuilt_ = true;
   const std::size_t runs = (edges_.size() + kRun - 1) / kRun;
   runBoxes_.resize(runs);
-  for (std::size_t k = 0; k < runs; ++k) {
+  // One path (a trail, most tracks): each edge ends where the next begins, so a run's box is
+  // over its edges' starts and the last edge's end, met in the same order as edge by edge.
+  const bool chained = probes_.size() == 1;
+  for (std::size_t k = 0; k < runs && chained; ++k) {
+    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+    Vector2 lo = edges_[e0].a, hi = lo;
+    auto add = [&](Vector2 p) {
+      lo.x = p.x < lo.x ? p.x : lo.x;
+      lo.y = p.y < lo.y ? p.y : lo.y;
+      hi.x = p.x > hi.x ? p.x : hi.x;
+      hi.y = p.y > hi.y ? p.y : hi.y;
+    };
+    for (std::size_t e = e0 + 1; e < e1; ++e) add(edges_[e].a);
+    add(edges_[e1 - 1].b);
+    runBoxes_[k].min = lo;
+    runBoxes_[k].max = hi;
+  }
+  for (std::size_t k = 0; k < runs && !chained; ++k) {
     const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
     Vector2 lo = edges_[e0].a, hi = lo;
     for (std::size_t e = e0; e < e1; ++e) {

@@ -88,9 +88,11 @@ void TrailRendererWith2DCollider::SetWidthsAndOutline() {
   const bool outline = colliderEnabled && m >= 1;
   std::vector<Vector2>& path = trail_->colliderPath;
   if (outline) path.resize(2 * m);
-  for (std::size_t i = 0; i < m; ++i) {
-    Vertex& left = *leftVertices_[i];
-    Vertex& right = *rightVertices_[i];
+  auto leftIt = leftVertices_.begin();
+  auto rightIt = rightVertices_.begin();
+  for (std::size_t i = 0; i < m; ++i, ++leftIt, ++rightIt) {
+    Vertex& left = **leftIt;
+    Vertex& right = **rightIt;
     const float age = now - left.creationTime;
     if (age > changeTime) {
       const float progress = span > 0.0f ? (age - changeTime) / span : 1.0f;

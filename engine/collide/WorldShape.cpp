@@ -90,9 +90,13 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     Vector2 l = probes_.empty() ? first : lo, h = probes_.empty() ? first : hi;
     probes_.push_back(first);
     Vector2 prev = first;
+    // Written in place: a trail's outline is placed again every few frames.
+    const std::size_t base = edges_.size();
+    edges_.resize(base + local.size());
+    Edge* out = edges_.data() + base;
     for (std::size_t i = 1; i <= local.size(); ++i) {
       const Vector2 p = i < local.size() ? m.Apply(local[i]) : first;
-      edges_.push_back({prev, p});
+      out[i - 1] = {prev, p};
       l.x = p.x < l.x ? p.x : l.x;
       l.y = p.y < l.y ? p.y : l.y;
       h.x = p.x > h.x ? p.x : h.x;

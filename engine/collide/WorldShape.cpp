@@ -129,13 +129,13 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
 void WorldShape::EnsureRuns() const {
   if (runsBuilt_) return;
   runsBuilt_ = true;
-  const std::size_t runs = (edges_.size() + kRun - 1) / kRun;
+  const std::size_t runs = (edges_.size() + kEdgeRun - 1) / kEdgeRun;
   runBoxes_.resize(runs);
   // One path (a trail, most tracks): each edge ends where the next begins, so a run's box is
   // over its edges' starts and the last edge's end, met in the same order as edge by edge.
   const bool chained = probes_.size() == 1;
   for (std::size_t k = 0; k < runs && chained; ++k) {
-    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+    const std::size_t e0 = k * kEdgeRun, e1 = std::min(edges_.size(), e0 + kEdgeRun);
     Vector2 lo = edges_[e0].a, hi = lo;
     auto add = [&](Vector2 p) {
       lo.x = p.x < lo.x ? p.x : lo.x;
@@ -149,7 +149,7 @@ void WorldShape::EnsureRuns() const {
     runBoxes_[k].max = hi;
   }
   for (std::size_t k = 0; k < runs && !chained; ++k) {
-    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+    const std::size_t e0 = k * kEdgeRun, e1 = std::min(edges_.size(), e0 + kEdgeRun);
     Vector2 lo = edges_[e0].a, hi = lo;
     for (std::size_t e = e0; e < e1; ++e) {
       for (const Vector2 p : {edges_[e].a, edges_[e].b}) {
@@ -162,8 +162,8 @@ void WorldShape::EnsureRuns() const {
     runBoxes_[k].min = lo;
     runBoxes_[k].max = hi;
   }
-  groupBoxes_.assign((runs + kRun - 1) / kRun, Bounds2{});
-  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kRun].Encapsulate(runBoxes_[k]);
+  groupBoxes_.assign((runs + kGroup - 1) / kGroup, Bounds2{});
+  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kGroup].Encapsulate(runBoxes_[k]);
   if (!ribbon_) return;
   // Point j of the outline is edges_[j].a; its pair is point n-1-j.
   const std::size_t n = edges_.size(), pairs = n / 2;
@@ -205,11 +205,11 @@ bool WorldShape::AnyInRuns(Keep&& keep, Fn&& fn) const {
   const std::size_t runs = runBoxes_.size();
   for (std::size_t g = 0; g < groupBoxes_.size(); ++g) {
     if (!keep(groupBoxes_[g])) continue;
-    const std::size_t k1 = std::min(runs, (g + 1) * kRun);
-    for (std::size_t k = g * kRun; k < k1; ++k) {
+    const std::size_t k1 = std::min(runs, (g + 1) * kGroup);
+    for (std::size_t k = g * kGroup; k < k1; ++k) {
       if (!keep(runBoxes_[k])) continue;
-      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kRun);
-      for (std::size_t e = k * kRun; e < e1; ++e)
+      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kEdgeRun);
+      for (std::size_t e = k * kEdgeRun; e < e1; ++e)
         if (fn(edges_[e])) return true;
     }
   }

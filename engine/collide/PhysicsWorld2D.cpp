@@ -387,7 +387,7 @@ void PhysicsWorld2D::Step() {
   std::vector<Pair>& began = scratchBegan_;
   ended.clear();
   began.clear();
-  // One walk over both sorted lists: what only the last step had ended, what only this one has began.
+  // One walk over both sorted lists: pairs only the last step had ended, pairs only this one has begun.
   auto was = contacts_.begin(), is = current.begin();
   while (was != contacts_.end() && is != current.end()) {
     if (*was < *is) ended.push_back(*was++);

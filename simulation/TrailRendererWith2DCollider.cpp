@@ -70,9 +70,42 @@ void TrailRendererWith2DCollider::ProcessUpdate() {
   bool added = TryAddVertices();
   bool removed = TryRemoveVertices();
   if (added || removed) {
+    if (!buildMesh && widthStart != widthEnd) {
+      SetWidthsAndOutline();
+      return;
+    }
     if (widthStart != widthEnd) SetVertexWidths();
     SetMesh();
   }
+}
+
+void TrailRendererWith2DCollider::SetWidthsAndOutline() {
+  // SetVertexWidths then SetMesh without a mesh, in one walk over the pairs: the same widths
+  // and the same outline, each vertex read once.
+  const float now = clock_();
+  const float span = lifeTime - changeTime;
+  const std::size_t m = leftVertices_.size();
+  const bool outline = colliderEnabled && m >= 1;
+  std::vector<Vector2>& path = trail_->colliderPath;
+  if (outline) path.resize(2 * m);
+  auto leftIt = leftVertices_.begin();
+  auto rightIt = rightVertices_.begin();
+  for (std::size_t i = 0; i < m; ++i, ++leftIt, ++rightIt) {
+    Vertex& left = **leftIt;
+    Vertex& right = **rightIt;
+    const float age = now - left.creationTime;
+    if (age > changeTime) {
+      const float progress = span > 0.0f ? (age - changeTime) / span : 1.0f;
+      const float w = (widthStart - (widthStart - widthEnd) * progress) * 0.5f;
+      left.AdjustWidth(w);
+      right.AdjustWidth(w);
+    }
+    if (outline) {
+      path[i] = left.Position.xy();
+      path[2 * m - 1 - i] = right.Position.xy();
+    }
+  }
+  if (outline) ++trail_->revision;
 }
 
 bool TrailRendererWith2DCollider::TryAddVertices() {

@@ -122,6 +122,7 @@ class TrailRendererWith2DCollider {
   bool TryAddVertices();
   bool TryRemoveVertices();
   void SetVertexWidths();
+  void SetWidthsAndOutline();
 
   TrailBatches& batches_;
   std::function<engine::Vector3()> followedPosition_;

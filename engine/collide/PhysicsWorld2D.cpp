@@ -387,10 +387,15 @@ void PhysicsWorld2D::Step() {
   std::vector<Pair>& began = scratchBegan_;
   ended.clear();
   began.clear();
-  std::set_difference(contacts_.begin(), contacts_.end(), current.begin(), current.end(),
-                      std::back_inserter(ended));
-  std::set_difference(current.begin(), current.end(), contacts_.begin(), contacts_.end(),
-                      std::back_inserter(began));
+  // One walk over both sorted lists: pairs only the last step had ended, pairs only this one has begun.
+  auto was = contacts_.begin(), is = current.begin();
+  while (was != contacts_.end() && is != current.end()) {
+    if (*was < *is) ended.push_back(*was++);
+    else if (*is < *was) began.push_back(*is++);
+    else ++was, ++is;
+  }
+  ended.insert(ended.end(), was, contacts_.end());
+  began.insert(began.end(), is, current.end());
   contacts_.swap(current);
   // Colliders removed before this pass are kept until their exits are out.
   std::vector<ColliderId> purge;

@@ -159,7 +159,12 @@ class PhysicsWorld2D {
   struct Pair {
     ColliderId a, b;  // a < b
     bool solid;
-    auto operator<=>(const Pair&) const = default;
+    // By a, then b, then solid, written out so that the sorts and merges of every step inline it.
+    std::uint64_t Key() const { return (std::uint64_t{a} << 32) | b; }
+    friend bool operator<(const Pair& x, const Pair& y) {
+      return x.Key() != y.Key() ? x.Key() < y.Key() : x.solid < y.solid;
+    }
+    friend bool operator==(const Pair& x, const Pair& y) = default;
   };
   struct QueryIndex;
 

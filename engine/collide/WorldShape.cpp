@@ -90,9 +90,13 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     Vector2 l = probes_.empty() ? first : lo, h = probes_.empty() ? first : hi;
     probes_.push_back(first);
     Vector2 prev = first;
+    // Written in place: a trail's outline is placed again every few frames.
+    const std::size_t base = edges_.size();
+    edges_.resize(base + local.size());
+    Edge* out = edges_.data() + base;
     for (std::size_t i = 1; i <= local.size(); ++i) {
       const Vector2 p = i < local.size() ? m.Apply(local[i]) : first;
-      edges_.push_back({prev, p});
+      out[i - 1] = {prev, p};
       l.x = p.x < l.x ? p.x : l.x;
       l.y = p.y < l.y ? p.y : l.y;
       h.x = p.x > h.x ? p.x : h.x;
@@ -125,10 +129,27 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
 void WorldShape::EnsureRuns() const {
   if (runsBuilt_) return;
   runsBuilt_ = true;
-  const std::size_t runs = (edges_.size() + kRun - 1) / kRun;
+  const std::size_t runs = (edges_.size() + kEdgeRun - 1) / kEdgeRun;
   runBoxes_.resize(runs);
-  for (std::size_t k = 0; k < runs; ++k) {
-    const std::size_t e0 = k * kRun, e1 = std::min(edges_.size(), e0 + kRun);
+  // One path (a trail, most tracks): each edge ends where the next begins, so a run's box is
+  // over its edges' starts and the last edge's end, met in the same order as edge by edge.
+  const bool chained = probes_.size() == 1;
+  for (std::size_t k = 0; k < runs && chained; ++k) {
+    const std::size_t e0 = k * kEdgeRun, e1 = std::min(edges_.size(), e0 + kEdgeRun);
+    Vector2 lo = edges_[e0].a, hi = lo;
+    auto add = [&](Vector2 p) {
+      lo.x = p.x < lo.x ? p.x : lo.x;
+      lo.y = p.y < lo.y ? p.y : lo.y;
+      hi.x = p.x > hi.x ? p.x : hi.x;
+      hi.y = p.y > hi.y ? p.y : hi.y;
+    };
+    for (std::size_t e = e0 + 1; e < e1; ++e) add(edges_[e].a);
+    add(edges_[e1 - 1].b);
+    runBoxes_[k].min = lo;
+    runBoxes_[k].max = hi;
+  }
+  for (std::size_t k = 0; k < runs && !chained; ++k) {
+    const std::size_t e0 = k * kEdgeRun, e1 = std::min(edges_.size(), e0 + kEdgeRun);
     Vector2 lo = edges_[e0].a, hi = lo;
     for (std::size_t e = e0; e < e1; ++e) {
       for (const Vector2 p : {edges_[e].a, edges_[e].b}) {
@@ -141,8 +162,8 @@ void WorldShape::EnsureRuns() const {
     runBoxes_[k].min = lo;
     runBoxes_[k].max = hi;
   }
-  groupBoxes_.assign((runs + kRun - 1) / kRun, Bounds2{});
-  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kRun].Encapsulate(runBoxes_[k]);
+  groupBoxes_.assign((runs + kGroup - 1) / kGroup, Bounds2{});
+  for (std::size_t k = 0; k < runs; ++k) groupBoxes_[k / kGroup].Encapsulate(runBoxes_[k]);
   if (!ribbon_) return;
   // Point j of the outline is edges_[j].a; its pair is point n-1-j.
   const std::size_t n = edges_.size(), pairs = n / 2;
@@ -184,11 +205,11 @@ bool WorldShape::AnyInRuns(Keep&& keep, Fn&& fn) const {
   const std::size_t runs = runBoxes_.size();
   for (std::size_t g = 0; g < groupBoxes_.size(); ++g) {
     if (!keep(groupBoxes_[g])) continue;
-    const std::size_t k1 = std::min(runs, (g + 1) * kRun);
-    for (std::size_t k = g * kRun; k < k1; ++k) {
+    const std::size_t k1 = std::min(runs, (g + 1) * kGroup);
+    for (std::size_t k = g * kGroup; k < k1; ++k) {
       if (!keep(runBoxes_[k])) continue;
-      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kRun);
-      for (std::size_t e = k * kRun; e < e1; ++e)
+      const std::size_t e1 = std::min(edges_.size(), (k + 1) * kEdgeRun);
+      for (std::size_t e = k * kEdgeRun; e < e1; ++e)
         if (fn(edges_[e])) return true;
     }
   }
@@ -265,7 +286,8 @@ void WorldShape::BuildRaster() const {
   rasterInv_ = 1.0f / cell;
   rasterX_ = std::clamp(static_cast<int>(std::ceil(size.x * rasterInv_)), 1, kRasterSide);
   rasterY_ = std::clamp(static_cast<int>(std::ceil(size.y * rasterInv_)), 1, kRasterSide);
-  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), 0);
+  constexpr std::int8_t kUnknown = 2;
+  raster_.assign(static_cast<std::size_t>(rasterX_) * static_cast<std::size_t>(rasterY_), kUnknown);
   // Cells an edge's box comes within a hair of are left to the edges: the rounding of a
   // distance or a side is far below that hair, so a clear cell answers as the edges would.
   const float pad = cell * 0.01f + 1e-4f;
@@ -277,13 +299,32 @@ void WorldShape::BuildRaster() const {
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) raster_[static_cast<std::size_t>(y) * rasterX_ + x] = -1;
   }
+  // Two clear cells side by side are joined by a segment inside them that no edge comes near,
+  // so they are both inside or both out: one point test answers a whole patch of clear cells.
+  std::vector<std::size_t> stack;
   for (int y = 0; y < rasterY_; ++y)
     for (int x = 0; x < rasterX_; ++x) {
-      std::int8_t& v = raster_[static_cast<std::size_t>(y) * rasterX_ + x];
-      if (v < 0) continue;
+      const std::size_t seed = static_cast<std::size_t>(y) * rasterX_ + x;
+      if (raster_[seed] != kUnknown) continue;
       const Vector2 centre{bounds_.min.x + (static_cast<float>(x) + 0.5f) * cell,
                            bounds_.min.y + (static_cast<float>(y) + 0.5f) * cell};
-      v = RegionContains(centre) ? 1 : 0;
+      const std::int8_t v = RegionContains(centre) ? 1 : 0;
+      raster_[seed] = v;
+      stack.assign(1, seed);
+      while (!stack.empty()) {
+        const std::size_t c = stack.back();
+        stack.pop_back();
+        const std::size_t cx = c % static_cast<std::size_t>(rasterX_);
+        auto visit = [&](std::size_t n) {
+          if (raster_[n] != kUnknown) return;
+          raster_[n] = v;
+          stack.push_back(n);
+        };
+        if (cx > 0) visit(c - 1);
+        if (cx + 1 < static_cast<std::size_t>(rasterX_)) visit(c + 1);
+        if (c >= static_cast<std::size_t>(rasterX_)) visit(c - rasterX_);
+        if (c + rasterX_ < raster_.size()) visit(c + rasterX_);
+      }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A collider's shape placed in the world, with what the contact pass and the queries need:
 // bounds for rejection, edges, and for large outlines boxes around runs of consecutive
-// edges (16 edges, and 16 runs above that). Consecutive edges of an outline lie next to
+// edges (8 edges, and 32 runs above that). Consecutive edges of an outline lie next to
 // each other, so a circle test, a segment test or the containment ray opens only the few
 // runs near it, wherever the outline goes and however long it is (a slime trail that
 // crosses the whole track). Building the boxes is one pass over the edges, cheap enough for
@@ -46,6 +46,9 @@ class WorldShape {
  private:
   // Outlines with more edges than this get run boxes.
   static constexpr std::size_t kIndexThreshold = 24;
+  // Edges per run and runs per group; short runs, as a slug's circle near a trail opens a few.
+  static constexpr std::size_t kEdgeRun = 8, kGroup = 32;
+  // Pairs of points per pair box (and pair boxes per group) of a ribbon.
   static constexpr std::size_t kRun = 16;
 
   bool RegionContains(Vector2 p) const;
@@ -80,12 +83,12 @@ class WorldShape {
   mutable int rasterX_ = 0, rasterY_ = 0;
   mutable float rasterInv_ = 1.0f;
 
-  // Boxes of edges [kRun k, kRun (k + 1)) and of runs [kRun j, kRun (j + 1)).
+  // Boxes of edges [kEdgeRun k, kEdgeRun (k + 1)) and of runs [kGroup j, kGroup (j + 1)).
   mutable bool runsBuilt_ = false;
   mutable std::vector<Bounds2> runBoxes_;
   mutable std::vector<Bounds2> groupBoxes_;
   // A ribbon's pairs of points in runs of kRun pairs (and the pair after, so each quad
-  // between two pairs lies in one box), grouped like the runs: a point inside the ribbon lies
+  // between two pairs lies in one box), kRun boxes to a group: a point inside the ribbon lies
   // in one of these boxes.
   bool ribbon_ = false;
   mutable std::vector<Bounds2> pairBoxes_;

@@ -154,6 +154,52 @@ TEST(Trail, WidthsNarrowAfterTheChangeTimeAndAGuardedSpanGivesNoNaN) {
   }
 }
 
+// The simulation's trails narrow their pairs and write the outline in one walk, with no mesh;
+// the stage's trails do it in steps and draw a mesh. Both must give the same outline, bit for
+// bit, as the trail curls, narrows, ages out and has its collider switched off and on.
+TEST(Trail, OutlineWithoutAMeshEqualsTheDrawnTrailsOutline) {
+  Rig rig;
+  auto drawn = rig.Make();
+  auto simulated = rig.Make();
+  for (auto* t : {drawn.get(), simulated.get()}) {
+    t->widthStart = 0.3f;
+    t->widthEnd = 0.18f;
+    t->changeTime = 0.5f;
+    t->vertexDistanceMin = 0.1f;
+  }
+  simulated->buildMesh = false;
+  auto drawnObject = drawn->CreateTrail(false, engine::Color::white(), 3.0f, "Trails", 0);
+  auto simulatedObject = simulated->CreateTrail(false, engine::Color::white(), 3.0f, "Trails", 0);
+  int narrowed = 0;
+  for (int frame = 1; frame <= 400; ++frame) {
+    const float t = 0.02f * static_cast<float>(frame);
+    rig.clock = t;
+    // Loops while it runs on, stands still for a while (only ageing out), then runs again.
+    if (frame < 150 || frame > 250) rig.position = {2.0f * t + std::cos(3.0f * t), std::sin(3.0f * t), 0.0f};
+    if (frame == 300 || frame == 320) {
+      drawn->ChangeColliderEnabled(frame == 320);
+      simulated->ChangeColliderEnabled(frame == 320);
+    }
+    drawn->ProcessUpdate();
+    simulated->ProcessUpdate();
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(drawn->leftVertices().size(), simulated->leftVertices().size());
+    ASSERT_EQ(drawnObject->colliderPath.size(), simulatedObject->colliderPath.size());
+    for (std::size_t i = 0; i < drawnObject->colliderPath.size(); ++i) {
+      ASSERT_EQ(drawnObject->colliderPath[i].x, simulatedObject->colliderPath[i].x) << i;
+      ASSERT_EQ(drawnObject->colliderPath[i].y, simulatedObject->colliderPath[i].y) << i;
+    }
+    EXPECT_EQ(drawnObject->revision, simulatedObject->revision);
+    if (!drawn->leftVertices().empty()) {
+      const auto& oldest = *drawn->leftVertices().back();
+      narrowed += (oldest.Position - oldest.centerPosition).magnitude() < 0.149f;
+    }
+  }
+  EXPECT_GT(narrowed, 100) << "the old pairs must have narrowed";
+  EXPECT_TRUE(simulatedObject->mesh.vertices.empty());
+  EXPECT_FALSE(drawnObject->mesh.vertices.empty());
+}
+
 TEST(Trail, SnapshotRestoresThePairs) {
   Rig rig;
   auto t = rig.Make();

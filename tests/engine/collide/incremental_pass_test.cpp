@@ -193,13 +193,29 @@ TEST(RunBoxes, LongOutlinesAnswerLikeEveryEdge) {
       600);
   Path ringed = ribbon([](int i) { return Vector2{0.1f * static_cast<float>(i), 3.0f * std::sin(0.05f * static_cast<float>(i))}; }, 600);
   for (int i = 0; i < 40; ++i) ringed.push_back({30.0f + 0.5f * std::cos(0.157f * i), 0.5f * std::sin(0.157f * i)});
+  // A wavy track with two holes, and an island in one of them: the raster's clear patches
+  // inside and outside lie side by side with only edges between them.
+  auto ring = [](Vector2 c, float radius, float wave, int count, bool clockwise) {
+    Path path;
+    for (int i = 0; i < count; ++i) {
+      const float t = 6.2831853f * static_cast<float>(clockwise ? count - i : i) / static_cast<float>(count);
+      const float r = radius * (1.0f + wave * std::sin(7.0f * t));
+      path.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    }
+    return path;
+  };
+  const Paths holed = {ring({0, 0}, 12.0f, 0.1f, 600, false), ring({-5, 0}, 3.0f, 0.2f, 200, true),
+                       ring({5, 1}, 3.5f, 0.15f, 200, true), ring({5, 1}, 1.5f, 0.1f, 100, false)};
   struct Case {
     const char* name;
     ColliderShape shape;
-    Path outline;
+    Paths outline;
+    FillRule fill;
   };
-  const Case cases[] = {{"looping ribbon", ColliderShape::Ribbon(looping), looping},
-                        {"ringed outline", ColliderShape::Region({ringed}, FillRule::NonZero), ringed}};
+  const Case cases[] = {
+      {"looping ribbon", ColliderShape::Ribbon(looping), {looping}, FillRule::NonZero},
+      {"ringed outline", ColliderShape::Region({ringed}, FillRule::NonZero), {ringed}, FillRule::NonZero},
+      {"track with holes and an island", ColliderShape::Region(holed, FillRule::EvenOdd), holed, FillRule::EvenOdd}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WorldShape shape;
@@ -215,7 +231,7 @@ TEST(RunBoxes, LongOutlinesAnswerLikeEveryEdge) {
       const float radius = r(rng);
       bool anyEdge = false;
       for (const Edge& e : shape.edges()) anyEdge = anyEdge || SegmentDistanceSquared(p, e.a, e.b) <= radius * radius;
-      const bool contains = ContainsPoint(Paths{c.outline}, p, FillRule::NonZero);
+      const bool contains = ContainsPoint(c.outline, p, c.fill);
       EXPECT_EQ(shape.ContainsPoint(p), contains) << p.x << "," << p.y;
       EXPECT_EQ(shape.OverlapsCircle(p, radius), anyEdge || contains) << p.x << "," << p.y << " r " << radius;
       inside += contains;

@@ -105,6 +105,7 @@ TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
 struct Window {
   int width, height;
 };
+void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.height; }
 class WorldMapHubFrames : public ::testing::TestWithParam<Window> {};
 
 TEST_P(WorldMapHubFrames, Online) {

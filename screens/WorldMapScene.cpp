@@ -1,5 +1,6 @@
 #include "screens/WorldMapScene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ namespace kit = screenkit;
 namespace {
 
 constexpr float kMapScale = 430.0f / 512.0f;  // the map strip's height on screen
+constexpr float kJoinTabHeight = 900.0f;     // on the 720 x 1280 canvas
 
 struct Builder {
   WorldMapUIManager* hub = nullptr;
@@ -411,8 +413,8 @@ void BuildSettingsPanel(Builder& b, engine::Widget& canvas) {
 void BuildJoinTab(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.JoinTabVisibleY = 166;
-  hub.JoinTabOutOfViewY = -900;
-  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -900}, {704, 900});
+  hub.JoinTabOutOfViewY = -kJoinTabHeight;
+  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -kJoinTabHeight}, {704, kJoinTabHeight});
   tab->rect.pivot = {0.5f, 0};
   hub.publicRoomsUI = PublicRoomsUI::Make(*b.root, *tab);
   hub.joinTabUI = tab;
@@ -498,9 +500,12 @@ void AddCompetitiveInfo(engine::GameObject* root, engine::Widget& container) {
 // On a window wider than a phone the hub keeps its phone shape: the canvases match the
 // window's height, and the hub's widgets stand in a phone-wide column in the middle that clips
 // what slides out of it (the home buttons, the panels), with the garden on both sides.
-class WideWindowFit : public engine::Component {
+// On a phone taller than 720 x 1280 the join tab grows to keep covering the map up to the
+// same strip, rather than cutting a world tab in half.
+class WindowFit : public engine::Component {
  public:
-  std::vector<engine::Canvas*> canvases;
+  std::vector<engine::Canvas*> canvases;  // the first holds the join tab
+  WorldMapUIManager* hub = nullptr;
 
  protected:
   void LateUpdate() override {
@@ -509,6 +514,13 @@ class WideWindowFit : public engine::Component {
       c->matchWidthOrHeight = h > 0.0f && w / h > c->referenceResolution.x / c->referenceResolution.y ? 1.0f : 0.0f;
       c->SetScreenSize(engine::Screen::width(), engine::Screen::height());
     }
+    engine::Widget* tab = hub ? hub->joinTabUI : nullptr;
+    if (!tab || canvases.empty() || canvases[0]->scaleFactor() <= 0.0f) return;
+    const engine::Canvas& canvas = *canvases[0];
+    const float extra = std::max(0.0f, h / canvas.scaleFactor() - canvas.referenceResolution.y);
+    tab->rect.sizeDelta.y = kJoinTabHeight + extra;
+    hub->JoinTabOutOfViewY = -(kJoinTabHeight + extra);
+    if (!tab->activeSelf()) tab->rect.anchoredPosition.y = hub->JoinTabOutOfViewY;
   }
 };
 
@@ -547,7 +559,9 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   auto* newsCanvas = engine::GameObject::Create("NewsCanvas", ui->transform())->AddComponent<engine::CanvasComponent>();
   newsCanvas->canvas.sortingOrder = 5;
   b.hub->newsContainer = &newsCanvas->canvas;
-  ui->AddComponent<WideWindowFit>()->canvases = {&canvas, &newsCanvas->canvas};
+  auto* fit = ui->AddComponent<WindowFit>();
+  fit->canvases = {&canvas, &newsCanvas->canvas};
+  fit->hub = b.hub;
   engine::GameObject* root = ui;
   auto* shop = engine::GameObject::Create("WorldsShop", ui->transform())->AddComponent<WorldsShopManager>();
   shop->container = &newsCanvas->canvas;

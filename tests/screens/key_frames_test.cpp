@@ -255,7 +255,8 @@ TEST_P(WorldMapHubFrames, ForAnAdmin) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WorldMapHubFrames,
-                         ::testing::Values(Window{720, 1280}, Window{1280, 720}, Window{1920, 1080}),
+                         ::testing::Values(Window{720, 1280}, Window{1080, 2340}, Window{1280, 720}, Window{1024, 768},
+                                           Window{1920, 1080}),
                          [](const ::testing::TestParamInfo<Window>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

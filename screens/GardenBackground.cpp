@@ -38,8 +38,10 @@ void AnimateFourFrames(engine::SpriteRenderer* r, const std::string& file) {
 // The menu's garden: grass, a few trees and flowers.
 void BuildGardenBackground() {
   const engine::Sprite grass = ScreenArt::Get("track/grass.png", "frame1");
-  const float step = grass.valid() ? grass.size().x : 2.56f;
-  for (float x = -2 * step; x <= 2 * step; x += step)
+  // Tiles overlap by a hair so no seam of the clear colour shows between them at any scale.
+  const float step = (grass.valid() ? grass.size().x : 2.56f) - 0.02f;
+  // Wide enough for a desktop window too (about twice as wide as tall), not only the phone.
+  for (float x = -5 * step; x <= 5 * step; x += step)
     for (float y = -3 * step; y <= 3 * step; y += step) {
       auto* r = AddSprite("Grass", {x, y, 0}, grass, -100);
       AnimateFourFrames(r, "track/grass.png");

@@ -1,10 +1,12 @@
 #include "screens/WorldMapScene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/CanvasComponent.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
@@ -35,6 +37,7 @@ namespace kit = screenkit;
 namespace {
 
 constexpr float kMapScale = 430.0f / 512.0f;  // the map strip's height on screen
+constexpr float kJoinTabHeight = 900.0f;     // on the 720 x 1280 canvas
 
 struct Builder {
   WorldMapUIManager* hub = nullptr;
@@ -159,7 +162,7 @@ engine::InputField* AddField(engine::Widget& parent, const char* name, Vector2 a
   return field;
 }
 
-void BuildHeaders(Builder& b, engine::Canvas& canvas) {
+void BuildHeaders(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.headerVisibleY = -8;
   hub.headerOutOfViewY = 220;
@@ -188,7 +191,7 @@ void BuildHeaders(Builder& b, engine::Canvas& canvas) {
   hub.matchHeader = match;
 }
 
-void BuildMap(Builder& b, engine::Canvas& canvas) {
+void BuildMap(Builder& b, engine::Widget& canvas) {
   auto* frame = kit::AddPanel(canvas, "MapFrame", {0.5f, 1}, {0, -150}, {720, 450});
   frame->rect.pivot = {0.5f, 1};
   auto* view = frame->Add<engine::ScrollView>("Map");
@@ -226,7 +229,7 @@ void BuildMap(Builder& b, engine::Canvas& canvas) {
   b.panel->stadiumTabUI.animator->colorRhythmOffset = 2;
 }
 
-void BuildHomeButtons(Builder& b, engine::Canvas& canvas) {
+void BuildHomeButtons(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.homeButtonsOutOfViewX = -560;
   hub.homeButtonsDeselectedX = 24;
@@ -263,7 +266,7 @@ void BuildHomeButtons(Builder& b, engine::Canvas& canvas) {
   b.Bind(test, &WorldMapUIManager::UIEvent_TestLastMatchData);
 }
 
-void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
+void BuildLevelPanel(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   LevelsSelectionUI& panel = *b.panel;
   hub.matchDetailTabVisibleY = 166;
@@ -382,7 +385,7 @@ void BuildLevelPanel(Builder& b, engine::Canvas& canvas) {
   locked->SetActive(false);
 }
 
-void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
+void BuildSettingsPanel(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   auto* slot = kit::AddPanel(canvas, "MatchSettings", {0.5f, 0}, {0, -600}, {704, 520});
   slot->rect.pivot = {0.5f, 0};
@@ -407,17 +410,17 @@ void BuildSettingsPanel(Builder& b, engine::Canvas& canvas) {
   hub.roomNameInputFieldObject = room;
 }
 
-void BuildJoinTab(Builder& b, engine::Canvas& canvas) {
+void BuildJoinTab(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.JoinTabVisibleY = 166;
-  hub.JoinTabOutOfViewY = -900;
-  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -900}, {704, 900});
+  hub.JoinTabOutOfViewY = -kJoinTabHeight;
+  auto* tab = kit::AddPanel(canvas, "JoinTab", {0.5f, 0}, {0, -kJoinTabHeight}, {704, kJoinTabHeight});
   tab->rect.pivot = {0.5f, 0};
   hub.publicRoomsUI = PublicRoomsUI::Make(*b.root, *tab);
   hub.joinTabUI = tab;
 }
 
-void BuildFooters(Builder& b, engine::Canvas& canvas) {
+void BuildFooters(Builder& b, engine::Widget& canvas) {
   WorldMapUIManager& hub = *b.hub;
   hub.footerVisibleY = 10;
   hub.footerOutOfViewY = -220;
@@ -494,6 +497,33 @@ void AddCompetitiveInfo(engine::GameObject* root, engine::Widget& container) {
   closer->Bind(*close, *shade);
 }
 
+// On a window wider than a phone the hub keeps its phone shape: the canvases match the
+// window's height, and the hub's widgets stand in a phone-wide column in the middle that clips
+// what slides out of it (the home buttons, the panels), with the garden on both sides.
+// On a phone taller than 720 x 1280 the join tab grows to keep covering the map up to the
+// same strip, rather than cutting a world tab in half.
+class WindowFit : public engine::Component {
+ public:
+  std::vector<engine::Canvas*> canvases;  // the first holds the join tab
+  WorldMapUIManager* hub = nullptr;
+
+ protected:
+  void LateUpdate() override {
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    for (engine::Canvas* c : canvases) {
+      c->matchWidthOrHeight = h > 0.0f && w / h > c->referenceResolution.x / c->referenceResolution.y ? 1.0f : 0.0f;
+      c->SetScreenSize(engine::Screen::width(), engine::Screen::height());
+    }
+    engine::Widget* tab = hub ? hub->joinTabUI : nullptr;
+    if (!tab || canvases.empty() || canvases[0]->scaleFactor() <= 0.0f) return;
+    const engine::Canvas& canvas = *canvases[0];
+    const float extra = std::max(0.0f, h / canvas.scaleFactor() - canvas.referenceResolution.y);
+    tab->rect.sizeDelta.y = kJoinTabHeight + extra;
+    hub->JoinTabOutOfViewY = -(kJoinTabHeight + extra);
+    if (!tab->activeSelf()) tab->rect.anchoredPosition.y = hub->JoinTabOutOfViewY;
+  }
+};
+
 void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   BuildMenuCamera();
   BuildGardenBackground();
@@ -514,17 +544,24 @@ void BuildWorldMap(const std::function<void(WorldMapUIManager&)>& configure) {
   b.panel->selectedSprites = Frames("ui/slug_button_selected.png");
   b.panel->unselectedSprites = Frames("ui/slug_button_unselected.png");
 
-  BuildMap(b, canvas);
-  BuildHomeButtons(b, canvas);
-  BuildLevelPanel(b, canvas);
-  BuildSettingsPanel(b, canvas);
-  BuildJoinTab(b, canvas);
-  BuildHeaders(b, canvas);
-  BuildFooters(b, canvas);
+  auto* column = canvas.Add<engine::RectMask>("Column");
+  column->rect.anchorMin = {0.5f, 0};
+  column->rect.anchorMax = {0.5f, 1};
+  column->rect.sizeDelta = {canvas.referenceResolution.x, 0};
+  BuildMap(b, *column);
+  BuildHomeButtons(b, *column);
+  BuildLevelPanel(b, *column);
+  BuildSettingsPanel(b, *column);
+  BuildJoinTab(b, *column);
+  BuildHeaders(b, *column);
+  BuildFooters(b, *column);
   // Information panels come on a canvas of their own, over the hub.
   auto* newsCanvas = engine::GameObject::Create("NewsCanvas", ui->transform())->AddComponent<engine::CanvasComponent>();
   newsCanvas->canvas.sortingOrder = 5;
   b.hub->newsContainer = &newsCanvas->canvas;
+  auto* fit = ui->AddComponent<WindowFit>();
+  fit->canvases = {&canvas, &newsCanvas->canvas};
+  fit->hub = b.hub;
   engine::GameObject* root = ui;
   auto* shop = engine::GameObject::Create("WorldsShop", ui->transform())->AddComponent<WorldsShopManager>();
   shop->container = &newsCanvas->canvas;

@@ -42,15 +42,18 @@ struct KeyFrames {
   engine::Runtime runtime;
   GameManager* gm = nullptr;
 
-  explicit KeyFrames(LoginState login) {
+  std::string suffix;  // names the window in the PNGs of a size other than the phone's
+
+  explicit KeyFrames(LoginState login, int width = 720, int height = 1280) {
     std::string error;
-    renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
+    if (width != 720 || height != 1280) suffix = "_" + std::to_string(width) + "x" + std::to_string(height);
+    renderer = engine::Renderer::CreateHeadless(width, height, &error);
     EXPECT_TRUE(renderer) << error;
     if (renderer) atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     EXPECT_TRUE(atlas.has_value()) << error;
     ScreenArt::Use(atlas ? &*atlas : nullptr, renderer.get());
     std::filesystem::create_directories(folder);
-    engine::Screen::SetSize(720, 1280);
+    engine::Screen::SetSize(width, height);
     GameData::SetData(nullptr);  // the shipped content
     engine::GameObject* flow = engine::GameObject::Create("Flow");
     engine::DontDestroyOnLoad(flow);
@@ -68,7 +71,7 @@ struct KeyFrames {
     ASSERT_TRUE(renderer);
     engine::DrawFrame(*renderer);
     std::string error;
-    ASSERT_TRUE(renderer->SavePNG(folder / (name + ".png"), &error)) << error;
+    ASSERT_TRUE(renderer->SavePNG(folder / (name + suffix + ".png"), &error)) << error;
     const engine::Rect screen{0, 0, static_cast<float>(renderer->width()), static_cast<float>(renderer->height())};
     const auto problems = only ? engine::CheckLayout(*renderer, std::vector<engine::Canvas*>{only}, screen)
                                : engine::CheckLayout(*renderer, engine::UIEventSystem::Main(), screen);
@@ -98,8 +101,15 @@ TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
   k.Shot("credits", credits);
 }
 
-TEST(FrontDoorFrames, WorldMapHubOnline) {
-  KeyFrames k(LoginState::ConnectedAnonymously);
+// The hub on a phone and on wide desktop windows.
+struct Window {
+  int width, height;
+};
+void PrintTo(const Window& w, std::ostream* os) { *os << w.width << "x" << w.height; }
+class WorldMapHubFrames : public ::testing::TestWithParam<Window> {};
+
+TEST_P(WorldMapHubFrames, Online) {
+  KeyFrames k(LoginState::ConnectedAnonymously, GetParam().width, GetParam().height);
   engine::SceneManager::LoadScene("WorldMap");
   k.Run(3.5f);
   auto* hub = engine::FindObjectOfType<WorldMapUIManager>();
@@ -189,8 +199,8 @@ TEST(FrontDoorFrames, WorldMapHubOnline) {
   k.Run(0.2f);
 }
 
-TEST(FrontDoorFrames, WorldMapHubOffline) {
-  KeyFrames k(LoginState::PlayingOffline);
+TEST_P(WorldMapHubFrames, Offline) {
+  KeyFrames k(LoginState::PlayingOffline, GetParam().width, GetParam().height);
   engine::SceneManager::LoadScene("WorldMap");
   k.Run(3.5f);
   k.Shot("hub_offline");
@@ -232,8 +242,8 @@ class AdminPlayer : public HubPlayer {
   engine::EventSubscription OnLevelUpdate(std::function<void()> h) override { return level.Subscribe(h); }
 };
 
-TEST(FrontDoorFrames, WorldMapHubForAnAdmin) {
-  KeyFrames k(LoginState::ConnectedAnonymously);
+TEST_P(WorldMapHubFrames, ForAnAdmin) {
+  KeyFrames k(LoginState::ConnectedAnonymously, GetParam().width, GetParam().height);
   auto admin = std::make_shared<AdminPlayer>();
   RegisterWorldMapScene([admin](WorldMapUIManager& hub) { hub.player = admin; });
   engine::SceneManager::LoadScene("WorldMap");
@@ -243,6 +253,13 @@ TEST(FrontDoorFrames, WorldMapHubForAnAdmin) {
   ASSERT_TRUE(hub->testMatchHomeButton && hub->testMatchHomeButton->activeInHierarchy());
   k.Shot("hub_admin");
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WorldMapHubFrames,
+                         ::testing::Values(Window{720, 1280}, Window{1080, 2340}, Window{1280, 720}, Window{1024, 768},
+                                           Window{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Window>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace slugrace

@@ -115,9 +115,16 @@ LobbyUserUI::LobbyUserUI(const engine::SpriteAtlas* atlas, std::string name) : e
 }
 
 void LobbyUserUI::Init(int id, const std::string& username, int level) {
+  username_ = username;
   userNameText->text = FitName(username, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
   userLevelText->text = "LV" + std::to_string(level);
   racePlayerID = id;
+}
+
+void LobbyUserUI::SetWidth(float width) {
+  rect.sizeDelta.x = width;
+  userNameText->rect.sizeDelta.x = std::max(0.0f, width - 88 - 150);
+  userNameText->text = FitName(username_, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
 }
 
 // ---- trace waiting row ----

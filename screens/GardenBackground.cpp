@@ -39,7 +39,8 @@ void AnimateFourFrames(engine::SpriteRenderer* r, const std::string& file) {
 void BuildGardenBackground() {
   const engine::Sprite grass = ScreenArt::Get("track/grass.png", "frame1");
   const float step = grass.valid() ? grass.size().x : 2.56f;
-  for (float x = -2 * step; x <= 2 * step; x += step)
+  // Wide enough for a window twice as wide as high.
+  for (float x = -5 * step; x <= 5 * step; x += step)
     for (float y = -3 * step; y <= 3 * step; y += step) {
       auto* r = AddSprite("Grass", {x, y, 0}, grass, -100);
       AnimateFourFrames(r, "track/grass.png");

@@ -41,15 +41,15 @@ struct KeyFrames {
   engine::Runtime runtime;
   GameManager* gm = nullptr;
 
-  explicit KeyFrames(LoginState login) {
+  explicit KeyFrames(LoginState login, int width = 720, int height = 1280) {
     std::string error;
-    renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
+    renderer = engine::Renderer::CreateHeadless(width, height, &error);
     EXPECT_TRUE(renderer) << error;
     if (renderer) atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
     EXPECT_TRUE(atlas.has_value()) << error;
     ScreenArt::Use(atlas ? &*atlas : nullptr, renderer.get());
     std::filesystem::create_directories(folder);
-    engine::Screen::SetSize(720, 1280);
+    engine::Screen::SetSize(width, height);
     GameData::SetData(nullptr);  // the shipped content
     engine::GameObject* flow = engine::GameObject::Create("Flow");
     engine::DontDestroyOnLoad(flow);
@@ -58,7 +58,10 @@ struct KeyFrames {
     RegisterMenuScenes();
     RegisterWorldMapScene();
   }
-  ~KeyFrames() { ScreenArt::Use(nullptr); }
+  ~KeyFrames() {
+    ScreenArt::Use(nullptr);
+    engine::Screen::SetSize(720, 1280);
+  }
 
   void Run(float seconds) { runtime.RunFrames(static_cast<int>(seconds * 30.0f + 0.5f), 1.0f / 30.0f); }
 
@@ -75,18 +78,25 @@ struct KeyFrames {
   }
 };
 
-TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
-  KeyFrames k(LoginState::PlayingOffline);
+struct TitleWindow {
+  int width, height;
+};
+class TitleFrames : public ::testing::TestWithParam<TitleWindow> {};
+
+TEST_P(TitleFrames, TitleScreenZipperButtonsAndCredits) {
+  const TitleWindow w = GetParam();
+  KeyFrames k(LoginState::PlayingOffline, w.width, w.height);
+  const std::string size = w.width == 720 && w.height == 1280 ? "" : "_" + std::to_string(w.width) + "x" + std::to_string(w.height);
   MenuManager::ShowZipIntro = true;
   engine::SceneManager::LoadScene("Menu");
   k.Run(1.5f);
-  k.Shot("menu_zipper");
+  k.Shot("menu_zipper" + size);
   MenuManager::ShowZipIntro = false;
   engine::SceneManager::LoadScene("Menu");
   k.Run(5.5f);
   MenuManager* menu = engine::FindObjectOfType<MenuManager>();
   ASSERT_TRUE(menu && menu->MenuButtonsShown());
-  k.Shot("menu_buttons");
+  k.Shot("menu_buttons" + size);
   menu->UI_Event_ShowCredits();
   k.Run(3.0f);
   // The credits' shade covers the menu: their canvas is checked on its own.
@@ -94,8 +104,13 @@ TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
   for (auto* c : engine::FindObjectsOfType<engine::CanvasComponent>())
     if (c->canvas.sortingOrder == 20) credits = &c->canvas;
   ASSERT_TRUE(credits);
-  k.Shot("credits", credits);
+  k.Shot("credits" + size, credits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TitleFrames, ::testing::Values(TitleWindow{720, 1280}, TitleWindow{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(FrontDoorFrames, WorldMapHubOnline) {
   KeyFrames k(LoginState::ConnectedAnonymously);

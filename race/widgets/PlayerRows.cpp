@@ -142,7 +142,11 @@ TraceWaitingUserUI::TraceWaitingUserUI(const engine::SpriteAtlas* atlas, std::st
 
   userStateNotReadyObj = userStateBackGorundImage->Add<engine::Widget>("NotReady");
   userStateNotReadyObj->rect.Stretch(14);
-  AddIcon(*userStateNotReadyObj, "Spinner", atlas, "ui/spinner.png")->rect.Stretch();
+  engine::Image* spinner = AddIcon(*userStateNotReadyObj, "Spinner", atlas, "ui/spinner.png");
+  spinner->rect.Stretch();
+  // The picture is a sheet of eight frames; one of them turns with the row.
+  if (atlas) spinner->sprite = atlas->Get("ui/spinner.png", "frame1");
+  spinner->color = {0.35f, 0.22f, 0.3f, 1};  // dark on the orange button, where orange dots vanish
 
   userStateReadyObj = userStateBackGorundImage->Add<engine::Widget>("Ready");
   userStateReadyObj->rect.Stretch(4);

@@ -44,7 +44,10 @@ void RaceCamera::TraceViewInscreaseZoomOnProblematicRatios() {
   const float r = engine::Screen::aspect();
   if (r < forceAspectRationLimit) {
     originalMaxZoom = maxZoom;
-    maxZoom += r * scaleAdapterMultiplier;
+    // A view wider than the board is fitted by the board's height: its margin is the one a
+    // board-shaped view gets, or a wide window would shrink the board to a strip.
+    const float boardAspect = heightY > 0.0f ? widthX / heightY : r;
+    maxZoom += std::min(r, boardAspect) * scaleAdapterMultiplier;
     if (cam()) cam()->orthographicSize = maxZoom;
   }
 }

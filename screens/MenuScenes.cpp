@@ -1,5 +1,6 @@
 #include "screens/MenuScenes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,13 +93,16 @@ void BuildZipper(MenuManager& menu) {
   z->menuManager = &menu;
   z->zipIntroTransform = zip->transform();
   menu.zipIntroObject = zip;
-  const float y = static_cast<float>(engine::Screen::height() / 3) / 100.0f - 6.4f;
+  // A third of the way up the view, whatever the window's height (the camera shows 12.8 units).
+  const float y = 12.8f / 3.0f - 6.4f;
   // The fabric and its open part.
   engine::GameObject* fabric = engine::GameObject::Create("Fabric", zip->transform());
   auto* band = fabric->AddComponent<engine::MeshRenderer>();
   band->SetSortingLayerName("UI");
   band->sortingOrder = 10;
-  engine::BuildFan(std::vector<Vector2>{{-6, y - 1.95f}, {6, y - 1.95f}, {6, y + 1.5f}, {-6, y + 1.5f}},
+  // The fabric runs past the sides of any window, as the zip spans its width.
+  const float half = 6.4f * std::max(1.0f, static_cast<float>(engine::Screen::aspect())) + 1.0f;
+  engine::BuildFan(std::vector<Vector2>{{-half, y - 1.95f}, {half, y - 1.95f}, {half, y + 1.5f}, {-half, y + 1.5f}},
                    {0.28f, 0.42f, 0.72f, 1}, band->mesh);
   engine::GameObject* shape = engine::GameObject::Create("ZipShape", zip->transform());
   shape->transform()->SetLocalPosition({0, y, 0});
@@ -156,6 +160,8 @@ void BuildMenu() {
   auto* canvasComponent = ui->AddComponent<engine::CanvasComponent>();
   engine::Canvas& canvas = canvasComponent->canvas;
   canvas.sortingOrder = 1;
+  // A window wider than the phone's shape matches its height, or the buttons leave it.
+  canvas.matchWidthOrHeight = engine::Screen::aspect() > 720.0f / 1280.0f ? 1.0f : 0.0f;
   auto* menu = ui->AddComponent<MenuManager>();
 
   auto* title = canvas.Add<engine::Image>("Title");
@@ -195,6 +201,7 @@ void BuildCredits() {
   auto* canvasComponent = ui->AddComponent<engine::CanvasComponent>();
   engine::Canvas& canvas = canvasComponent->canvas;
   canvas.sortingOrder = 20;
+  canvas.matchWidthOrHeight = engine::Screen::aspect() > 720.0f / 1280.0f ? 1.0f : 0.0f;
   auto* handler = ui->AddComponent<CreditsHandler>();
 
   auto* shade = canvas.Add<engine::Image>("Shade");

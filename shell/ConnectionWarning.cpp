@@ -58,6 +58,7 @@ void ConnectionWarning::OnDisable() {
 }
 
 void ConnectionWarning::LateUpdate() {
+  canvas_->matchWidthOrHeight = engine::Screen::aspect() > 720.0f / 1280.0f ? 1.0f : 0.0f;
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!icon_) return;
   const bool warn = game_ && game_->WarningShown();

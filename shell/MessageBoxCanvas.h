@@ -16,7 +16,11 @@ class MessageBoxCanvas : public engine::Component {
  protected:
   void OnEnable() override { engine::UIEventSystem::Main().Add(canvas.get()); }
   void OnDisable() override { engine::UIEventSystem::Main().Remove(canvas.get()); }
-  void LateUpdate() override { canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height()); }
+  void LateUpdate() override {
+    // A window wider than the phone's shape matches its height, or the box runs off it.
+    canvas->matchWidthOrHeight = engine::Screen::aspect() > 720.0f / 1280.0f ? 1.0f : 0.0f;
+    canvas->SetScreenSize(engine::Screen::width(), engine::Screen::height());
+  }
 };
 
 }  // namespace slugrace

@@ -89,6 +89,8 @@ void OverlayPanel::OnDisable() {
 }
 
 void OverlayPanel::LateUpdate() {
+  // A window wider than the phone's shape matches its height, or the panel runs off it.
+  canvas_->matchWidthOrHeight = engine::Screen::aspect() > 720.0f / 1280.0f ? 1.0f : 0.0f;
   canvas_->SetScreenSize(engine::Screen::width(), engine::Screen::height());
   if (!shown_ || !spinner || !spinner->activeSelf()) return;
   if (spinnerFrames_.empty()) {

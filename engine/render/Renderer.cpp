@@ -574,6 +574,38 @@ SDL_Surface* Renderer::ReadSurface() {
   return s;
 }
 
+Color Renderer::CornerColor(const Sprite& sprite, Color fallback) {
+  if (!sprite.valid()) return fallback;
+  auto file = files_.find(sprite.texture->name());
+  if (file == files_.end() || file->second != sprite.texture) return fallback;
+  SDL_Surface* loaded = IMG_Load(sprite.texture->name().c_str());
+  if (!loaded) return fallback;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb) return fallback;
+  const RectInt r = sprite.rect;
+  float sum[3] = {0, 0, 0};
+  int count = 0;
+  if (SDL_MUSTLOCK(argb)) SDL_LockSurface(argb);
+  for (const int y : {r.y, r.y + r.height - 1})
+    for (const int x : {r.x, r.x + r.width - 1}) {
+      if (x < 0 || y < 0 || x >= argb->w || y >= argb->h) continue;
+      const Uint32 v =
+          *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(argb->pixels) + y * argb->pitch + x * 4);
+      Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
+      SDL_GetRGBA(v, argb->format, &cr, &cg, &cb, &ca);
+      if (ca < 255) continue;  // a see-through corner is no ground
+      sum[0] += cr;
+      sum[1] += cg;
+      sum[2] += cb;
+      ++count;
+    }
+  if (SDL_MUSTLOCK(argb)) SDL_UnlockSurface(argb);
+  SDL_FreeSurface(argb);
+  if (count == 0) return fallback;
+  return {sum[0] / (255.0f * count), sum[1] / (255.0f * count), sum[2] / (255.0f * count), 1.0f};
+}
+
 Color Renderer::ReadPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
   int row = height_ - 1 - y;

@@ -59,6 +59,9 @@ class Renderer {
   TexturePtr CreateTexture(int width, int height, const std::uint8_t* rgba, std::string name = {});
   // A 1×1 white picture for plain coloured quads.
   const TexturePtr& WhiteTexture();
+  // The mean colour of a picture's four corner pixels, read back from its file: the ground
+  // to fill around a board drawn to its edges. `fallback` when the picture is not from a file.
+  Color CornerColor(const Sprite& sprite, Color fallback);
 
   // Frame.
   void Clear(Color color);

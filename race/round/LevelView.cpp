@@ -100,6 +100,11 @@ void LevelView::Build() {
     for (auto& f : frames)
       if (!f.valid()) f = picture;
     animate(go, frames, 0);
+    // Wherever the window shows past the board (a wide window, the margins of the drawing),
+    // the board's own ground goes on rather than the camera's bare blue.
+    if (renderer)
+      if (engine::CameraComponent* cam = engine::CameraComponent::main())
+        cam->camera.backgroundColor = renderer->CornerColor(picture, cam->camera.backgroundColor);
   }
 
   const LevelManager& lm = *race->Level();

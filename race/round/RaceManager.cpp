@@ -65,6 +65,8 @@ void RaceManager::Start() {
     const float aspect = std::max(0.1f, engine::Screen::aspect());
     const float fit = std::max(level->trackPictureSize.y * 0.5f, level->trackPictureSize.x * 0.5f / aspect);
     if (fit > raceCamera->maxZoom) raceCamera->maxZoom = fit;
+    raceCamera->widthX = level->trackPictureSize.x;
+    raceCamera->heightY = level->trackPictureSize.y;
     raceCamera->ShowUIOnly(false);
     raceCamera->TraceViewInscreaseZoomOnProblematicRatios();
   }

@@ -203,7 +203,7 @@ void RegisterPlayScenes(const engine::SpriteAtlas* atlas, engine::Renderer* rend
     view->atlas = atlas;
     view->renderer = renderer;
     view->race = &race;
-    race.gameObject()->AddComponent<RaceScreenUI>()->race = &race;
+    race.gameObject()->AddComponent<RaceScreenUI>(atlas)->race = &race;
     if (extra) extra(race);
   };
   RegisterRaceScene(scene);

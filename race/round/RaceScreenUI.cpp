@@ -5,10 +5,12 @@
 #include "engine/ui/Widgets.h"
 #include "race/round/RaceManager.h"
 #include "race/ScreenWidgets.h"
+#include "race/SlugRaceView.h"
 
 namespace slugrace {
 
-RaceScreenUI::RaceScreenUI() : canvas_(std::make_unique<engine::Canvas>("RaceScreen")) {}
+RaceScreenUI::RaceScreenUI(const engine::SpriteAtlas* atlas)
+    : canvas_(std::make_unique<engine::Canvas>("RaceScreen")), atlas_(atlas) {}
 RaceScreenUI::~RaceScreenUI() = default;
 
 
@@ -27,6 +29,13 @@ void RaceScreenUI::Awake() {
   back_->onClick.Add([this] {
     if (race) race->UI_Event_BackButton();
   });
+  for (engine::Button* b : {continue_, back_}) {
+    const engine::Sprite art = ResolveSprite(atlas_, "art/ui/button.png");
+    if (!art.valid()) continue;
+    b->sprite = art;
+    b->type = engine::Image::Type::Sliced;
+    b->color = engine::Color::white();
+  }
 }
 
 void RaceScreenUI::OnEnable() { engine::UIEventSystem::Main().Add(canvas_.get()); }

@@ -11,6 +11,7 @@ class Canvas;
 class Text;
 class Button;
 class Image;
+class SpriteAtlas;
 }  // namespace engine
 
 namespace slugrace {
@@ -19,7 +20,8 @@ class RaceManager;
 
 class RaceScreenUI : public engine::Component {
  public:
-  RaceScreenUI();
+  // The buttons wear the atlas's button picture (plain orange without one).
+  explicit RaceScreenUI(const engine::SpriteAtlas* atlas = nullptr);
   ~RaceScreenUI() override;
   RaceManager* race = nullptr;
 
@@ -33,6 +35,7 @@ class RaceScreenUI : public engine::Component {
 
  private:
   std::unique_ptr<engine::Canvas> canvas_;
+  const engine::SpriteAtlas* atlas_;
   engine::Image* resultsPanel_ = nullptr;
   engine::Text* results_ = nullptr;
   engine::Button* continue_ = nullptr;

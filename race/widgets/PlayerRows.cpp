@@ -115,9 +115,16 @@ LobbyUserUI::LobbyUserUI(const engine::SpriteAtlas* atlas, std::string name) : e
 }
 
 void LobbyUserUI::Init(int id, const std::string& username, int level) {
+  username_ = username;
   userNameText->text = FitName(username, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
   userLevelText->text = "LV" + std::to_string(level);
   racePlayerID = id;
+}
+
+void LobbyUserUI::SetWidth(float width) {
+  rect.sizeDelta.x = width;
+  userNameText->rect.sizeDelta.x = std::max(0.0f, width - 88 - 150);
+  userNameText->text = FitName(username_, userNameText->rect.sizeDelta.x, userNameText->style.fontSize);
 }
 
 // ---- trace waiting row ----
@@ -135,7 +142,11 @@ TraceWaitingUserUI::TraceWaitingUserUI(const engine::SpriteAtlas* atlas, std::st
 
   userStateNotReadyObj = userStateBackGorundImage->Add<engine::Widget>("NotReady");
   userStateNotReadyObj->rect.Stretch(14);
-  AddIcon(*userStateNotReadyObj, "Spinner", atlas, "ui/spinner.png")->rect.Stretch();
+  engine::Image* spinner = AddIcon(*userStateNotReadyObj, "Spinner", atlas, "ui/spinner.png");
+  spinner->rect.Stretch();
+  // The picture is a sheet of eight frames; one of them turns with the row.
+  if (atlas) spinner->sprite = atlas->Get("ui/spinner.png", "frame1");
+  spinner->color = {0.35f, 0.22f, 0.3f, 1};  // dark on the orange button, where orange dots vanish
 
   userStateReadyObj = userStateBackGorundImage->Add<engine::Widget>("Ready");
   userStateReadyObj->rect.Stretch(4);

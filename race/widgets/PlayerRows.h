@@ -50,6 +50,9 @@ class LobbyUserUI : public engine::Widget {
   static constexpr float kHeight = 92.0f;
   explicit LobbyUserUI(const engine::SpriteAtlas* atlas, std::string name = "LobbyUser");
   void Init(int racePlayerID, const std::string& username, int level);
+  // Widens the row (in its own units) and fits the name again to the room it gets: a full
+  // room's rows are scaled down and widened back, so names keep the board's width.
+  void SetWidth(float width);
   int RacePlayerID() const { return racePlayerID; }
 
   engine::Text* userNameText = nullptr;
@@ -57,6 +60,7 @@ class LobbyUserUI : public engine::Widget {
 
  private:
   int racePlayerID = 0;
+  std::string username_;
 };
 
 enum class TraceWaitingUserUIState { NotReady = 0, Ready = 1, Disconnected = 2, NotQualified = 3 };

@@ -189,6 +189,8 @@ void LobbyScene::LayoutRows() {
     LobbyUserUI* row = usersTab_[i];
     row->rect.AnchorAt({0.5f, 1}, {0, -step * scale * static_cast<float>(i)}, {LobbyUserUI::kWidth, LobbyUserUI::kHeight});
     row->rect.localScale = {scale, scale};
+    // Shrunk rows still span the list, so their names are not cut shorter than they must.
+    row->SetWidth(LobbyUserUI::kWidth / scale);
   }
 }
 

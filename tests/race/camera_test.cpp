@@ -38,9 +38,15 @@ TEST(RaceCamera, NarrowScreensWidenTheDrawingViewUntilPlayback) {
   struct Case {
     int width, height;
     float maxZoom;
+    float boardWidth = 19.2f, boardHeight = 10.8f;
   };
-  for (const Case c : {Case{1920, 1080, 5.4f + (1920.0f / 1080.0f) * 3.5f}, Case{1950, 900, 5.4f}}) {
+  for (const Case c : {Case{1920, 1080, 5.4f + (1920.0f / 1080.0f) * 3.5f}, Case{1950, 900, 5.4f},
+                       // A tall board on a wide window keeps the margin of a board-shaped view.
+                       Case{1280, 720, 5.4f + (10.8f / 19.2f) * 3.5f, 10.8f, 19.2f},
+                       Case{720, 1280, 5.4f + (720.0f / 1280.0f) * 3.5f, 10.8f, 19.2f}}) {
     CameraFixture f(c.width, c.height);
+    f.race->widthX = c.boardWidth;
+    f.race->heightY = c.boardHeight;
     f.race->TraceViewInscreaseZoomOnProblematicRatios();
     EXPECT_NEAR(f.race->maxZoom, c.maxZoom, 1e-4f) << c.width;
     f.race->RaceViewRestoreOriginalMaxZoom();

@@ -11,6 +11,7 @@
 #include "race/FourFrameAnimations.h"
 #include "race/RaceScreen.h"
 #include "race/round/LevelView.h"
+#include "race/round/RaceScreenUI.h"
 #include "race/stage/RaceScreenOverlay.h"
 #include "race/stage/SimUI.h"
 #include "race/stage/StageOverlay.h"
@@ -319,6 +320,12 @@ TEST(StageRaceScreen, OneFinishedDrawingShowsTheForfeitBanner) {
   f.Snap("forfeit");
   EXPECT_EQ(screen->bannerTitle()->text, "WINS BY FORFEIT");
   EXPECT_EQ(screen->uiManager()->trackResultPlayerNumAnimatedText->text, "PLAYER1");
+  // The race screen's back button, shown over the banner, wears the button picture.
+  auto* raceScreen = engine::FindObjectOfType<RaceScreenUI>();
+  ASSERT_NE(raceScreen, nullptr);
+  auto* back = raceScreen->canvas()->FindAs<engine::Button>("Back");
+  ASSERT_TRUE(back && back->activeInHierarchy());
+  EXPECT_TRUE(back->sprite.valid());
 }
 
 }  // namespace

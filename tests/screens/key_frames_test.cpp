@@ -62,7 +62,10 @@ struct KeyFrames {
     RegisterMenuScenes();
     RegisterWorldMapScene();
   }
-  ~KeyFrames() { ScreenArt::Use(nullptr); }
+  ~KeyFrames() {
+    ScreenArt::Use(nullptr);
+    engine::Screen::SetSize(720, 1280);
+  }
 
   void Run(float seconds) { runtime.RunFrames(static_cast<int>(seconds * 30.0f + 0.5f), 1.0f / 30.0f); }
 
@@ -79,8 +82,14 @@ struct KeyFrames {
   }
 };
 
-TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
-  KeyFrames k(LoginState::PlayingOffline);
+struct TitleWindow {
+  int width, height;
+};
+class TitleFrames : public ::testing::TestWithParam<TitleWindow> {};
+
+TEST_P(TitleFrames, TitleScreenZipperButtonsAndCredits) {
+  const TitleWindow w = GetParam();
+  KeyFrames k(LoginState::PlayingOffline, w.width, w.height);
   MenuManager::ShowZipIntro = true;
   engine::SceneManager::LoadScene("Menu");
   k.Run(1.5f);
@@ -100,6 +109,11 @@ TEST(FrontDoorFrames, TitleScreenZipperButtonsAndCredits) {
   ASSERT_TRUE(credits);
   k.Shot("credits", credits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TitleFrames, ::testing::Values(TitleWindow{720, 1280}, TitleWindow{1280, 720}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // The hub on a phone and on wide desktop windows.
 struct Window {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "engine/core/Runtime.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutCheck.h"
 #include "shell/ConnectionWarning.h"
 #include "shell/GameManager.h"
 #include "shell/LoadingCanvas.h"
@@ -65,6 +69,45 @@ TEST(LoadingOverlay, ShowsThePanelSpinnerAndTextAndGoesAgain) {
   const engine::Color after = renderer->ReadPixel(360, 640);
   EXPECT_FLOAT_EQ(after.r, empty.r);
   EXPECT_FLOAT_EQ(after.g, empty.g);
+}
+
+// The same panel on a phone and on a wide window, drawn as PNG (slugrace_box_frames in the
+// system's temporary folder): on the window, its texts readable.
+TEST(LoadingOverlay, ThePanelStaysOnAPhoneAndAWideWindow) {
+  const auto folder = std::filesystem::temp_directory_path() / "slugrace_box_frames";
+  std::filesystem::create_directories(folder);
+  for (const auto& [width, height] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    std::string error;
+    auto renderer = engine::Renderer::CreateHeadless(width, height, &error);
+    ASSERT_TRUE(renderer) << error;
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+    ASSERT_TRUE(atlas) << error;
+    engine::Screen::SetSize(width, height);
+    engine::Runtime runtime;
+    auto* flow = engine::GameObject::Create("Flow");
+    auto* panel = flow->AddComponent<OverlayPanel>(95);
+    panel->Build(&*atlas, 360.0f);
+    auto* loading = flow->AddComponent<LoadingCanvas>();
+    loading->SetOverlay(panel);
+    loading->ShowLoader("CONNECTING TO THE SERVER");
+    runtime.Frame(0.1f);
+    panel->canvas().Layout();
+    renderer->Clear({0.1f, 0.4f, 0.1f, 1});
+    panel->canvas().Render(*renderer);
+    EXPECT_TRUE(renderer->SavePNG(folder / ("loading_" + std::to_string(width) + "x" + std::to_string(height) + ".png")));
+    const engine::Rect box = panel->panel->canvasRect();
+    const engine::Vector2 low = panel->canvas().CanvasToScreen(box.min());
+    const engine::Vector2 high = panel->canvas().CanvasToScreen(box.max());
+    EXPECT_GE(low.y, 0.0f);
+    EXPECT_LE(high.y, static_cast<float>(height));
+    // No wider than the phone's own panel is high on a wide window: 600 of 1280 at most.
+    EXPECT_LE(high.x - low.x, 600.0f * static_cast<float>(height) / 1280.0f + 1.0f);
+    const auto problems = engine::CheckLayout(*renderer, {&panel->canvas()},
+                                              {0, 0, static_cast<float>(width), static_cast<float>(height)});
+    EXPECT_TRUE(problems.empty()) << engine::Describe(problems);
+  }
+  engine::Screen::SetSize(720, 1280);
 }
 
 }  // namespace

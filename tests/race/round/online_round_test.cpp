@@ -463,6 +463,12 @@ TEST_P(WaitingPanel, RowsFollowTheEventsAndTheHostMayGoOnAfterAWhile) {
   Start(true);
   ASSERT_NE(Panel(), nullptr);
   ASSERT_EQ(Panel()->usersTabs().size(), 3u);
+  // A waiting row's spinner is one frame of its sheet, as square as it is drawn.
+  for (TraceWaitingUserUI* tab : Panel()->usersTabs()) {
+    const auto* spinner = dynamic_cast<engine::Image*>(tab->userStateNotReadyObj->Find("Spinner"));
+    ASSERT_TRUE(spinner && spinner->sprite.valid());
+    EXPECT_EQ(spinner->sprite.rect.width, spinner->sprite.rect.height);
+  }
   EXPECT_FALSE(Panel()->Shown());
   ASSERT_FALSE(DrawAndSend().empty());
   ASSERT_TRUE(Panel()->Shown());

@@ -51,6 +51,13 @@ TEST(PlayerRows, LobbyRowShowsNameAndLevel) {
   EXPECT_EQ(row.userNameText->text, "ANNA");
   EXPECT_EQ(row.userLevelText->text, "LV7");
   EXPECT_EQ(row.RacePlayerID(), 42);
+  // A long name is cut at the row's width and shows whole once the row is wide enough for it.
+  row.Init(43, "PLAYER WITH A LONG NAME 7", 1);
+  EXPECT_NE(row.userNameText->text, "PLAYER WITH A LONG NAME 7");
+  row.SetWidth(LobbyUserUI::kWidth * 1.6f);
+  EXPECT_EQ(row.userNameText->text, "PLAYER WITH A LONG NAME 7");
+  row.SetWidth(LobbyUserUI::kWidth);
+  EXPECT_NE(row.userNameText->text, "PLAYER WITH A LONG NAME 7");
 }
 
 TEST(PlayerRows, TraceWaitingRowStates) {

@@ -34,10 +34,14 @@ EggOpeningPanelUI::EggOpeningPanelUI(std::string name) : engine::Widget(std::mov
   title_->style.shadow = false;
 
   // The ray behind the egg, turning once it is open.
-  rays_ = AddIcon(*card, "Rays", "star", {0.5f, 0.5f}, {0, 90}, 560);
-  rays_->color = {1.0f, 0.9f, 0.45f, 0.55f};
+  rays_ = card->Add<engine::Image>("Rays");
+  rays_->rect.AnchorAt({0.5f, 0.5f}, {0, 110}, {620, 620});
+  rays_->sprite = ScreenArt::Get("eggs/rays.png");
+  rays_->preserveAspect = true;
+  rays_->raycast = false;
+  if (!rays_->sprite.valid()) rays_->color = {1.0f, 0.9f, 0.45f, 0.4f};
   eggAnimator = card->Add<EggPicture>("Egg");
-  eggAnimator->rect.AnchorAt({0.5f, 0.5f}, {0, 40}, {330, 380});
+  eggAnimator->rect.AnchorAt({0.5f, 0.5f}, {0, 90}, {330, 380});
   eggAnimator->preserveAspect = true;
   eggAnimator->raycast = false;
   eggAnimator->tickItself = false;
@@ -92,7 +96,8 @@ EggOpeningPanelUI::EggOpeningPanelUI(std::string name) : engine::Widget(std::mov
   tap->color = {0, 0, 0, 0};
   tap->pressedColor = engine::Color::white();
   tap->onClick.Add([this] { UI_Event_OnClose(); });
-  AddLabel(*tap, "Hint", "TAP TO CLOSE", {0.5f, 0.5f}, {0, -420}, {600, 64}, 44);
+  auto* hint = AddLabel(*tap, "Hint", "TAP TO CLOSE", {0.5f, 0.5f}, {0, -420}, {600, 64}, 44, kInk);
+  hint->style.shadow = false;
   tapToCloseObejct = tap;
   tapToCloseObejct->SetActive(false);
 
@@ -113,6 +118,7 @@ EggOpeningPanelUI::~EggOpeningPanelUI() {
 void EggOpeningPanelUI::InitOpeningAnimation(const EggData& egg, SlugDataRef newSlug, std::function<void()> onOpen) {
   tapToCloseObejct->SetActive(false);
   openButtonObject->SetActive(true);
+  if (hideWhileShown) hideWhileShown->SetActive(false);
   slug = std::move(newSlug);
   OnOpenAction = std::move(onOpen);
   eggOpeningTimer_ = 0.0f;
@@ -159,7 +165,7 @@ void EggOpeningPanelUI::InitOpeningAnimation(const EggData& egg, SlugDataRef new
   eggAnimator->SetFrames(egg.eggFrames);
   eggAnimator->animator.SetController(LoadEggController(egg.eggOpenRunitmeAnimatorController));
   eggAnimator->animator.Play("Egg_Idle_Clip");
-  eggAnimator->rect.anchoredPosition = {0, 40};
+  eggAnimator->rect.anchoredPosition = {0, 90};
 }
 
 void EggOpeningPanelUI::UI_Event_OpenButtonStartHold() {
@@ -229,7 +235,7 @@ void EggOpeningPanelUI::Step(float dt) {
   if (slugFigure_->activeSelf()) {
     // Out of the egg in a quarter of a second, with a small overshoot.
     const float t = std::min(1.0f, shown_ / 0.25f);
-    slugFigure_->rect.anchoredPosition.y = 40.0f + 110.0f * (t * (2.2f - 1.2f * t));
+    slugFigure_->rect.anchoredPosition.y = 60.0f + 120.0f * (t * (2.2f - 1.2f * t));
     headTimer_ += dt;
     if (headTimer_ >= 0.12f) {
       headTimer_ = 0.0f;
@@ -288,6 +294,7 @@ void EggOpeningPanelUI::StartScreamRoutine() {
 
 void EggOpeningPanelUI::UI_Event_OnClose() {
   SetActive(false);
+  if (hideWhileShown) hideWhileShown->SetActive(true);
   slugAudioSource.Stop();
   screamLeft_ = 0.0f;
 }

@@ -54,6 +54,8 @@ class EggOpeningPanelUI : public engine::Widget {
   engine::AudioSource slugAudioSource;
   engine::AudioClipPtr preparationAudioClip;
   engine::AudioClipPtr eggResultAudioClip;
+  // What lies under the panel (the shop's list) goes while it is shown and comes back on close.
+  engine::Widget* hideWhileShown = nullptr;
   // The effects volume (the beat clock's by default).
   std::function<float()> sfxVolume;
 

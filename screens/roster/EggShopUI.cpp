@@ -83,25 +83,30 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 
 EggShopUI::EggShopUI(std::string name) : engine::Widget(std::move(name)), self_(std::make_shared<EggShopUI*>(this)) {
   rect.sizeDelta = {kWidth, kHeight};
-  AddPanel(*this, "Card", {0.5f, 0.5f}, {0, 0}, {kWidth, kHeight})->rect.Stretch();
-  WorldNameText = AddLabel(*this, "WorldName", "", {0.5f, 1}, {0, -18}, {kWidth - 60, 56}, 40, kInk);
+  // Everything is placed by its centre, from the card's centre.
+  auto centred = [](engine::Widget* w, engine::Vector2 centre) {
+    w->rect.pivot = {0.5f, 0.5f};
+    w->rect.anchoredPosition = centre;
+    return w;
+  };
+  const engine::Vector2 mid{0.5f, 0.5f};
+  AddPanel(*this, "Card", mid, {0, 0}, {kWidth, kHeight})->rect.Stretch();
+  WorldNameText = AddLabel(*this, "WorldName", "", mid, {0, 170}, {kWidth - 60, 56}, 40, kInk);
   WorldNameText->style.shadow = false;
 
-  // The egg on a soft spot of light, on the left.
-  auto* glow = AddIcon(*this, "Glow", "star", {0, 0.5f}, {150, 10}, 250);
-  glow->color = {1, 0.95f, 0.7f, 0.35f};
+  // The egg on the left, a padlock over it while its world is locked.
   eggAnimator = Add<EggPicture>("Egg");
-  eggAnimator->rect.AnchorAt({0, 0.5f}, {150, 10}, {210, 230});
+  eggAnimator->rect.AnchorAt(mid, {-150, 5}, {200, 230});
   eggAnimator->preserveAspect = true;
   eggAnimator->raycast = false;
-  lock_ = AddIcon(*this, "Lock", "lock", {0, 0.5f}, {150, -10}, 110);
+  lock_ = AddIcon(*this, "Lock", "lock", mid, {-150, -20}, 100);
 
-  // What it can hatch.
-  AddLabel(*this, "HatchesTitle", "HATCHES", {1, 1}, {-155, -86}, {250, 40}, 28, kInk)->style.shadow = false;
+  // What it can hatch, on the right.
+  AddLabel(*this, "HatchesTitle", "HATCHES", mid, {150, 112}, {250, 40}, 28, kInk)->style.shadow = false;
   std::array<HeadPicture*, 4> heads{};
   for (int i = 0; i < 4; ++i) {
-    auto* spot = AddPill(*this, "HeadSpot", {1, 1}, {-215.0f + 120.0f * static_cast<float>(i % 2),
-                                                     -165.0f - 110.0f * static_cast<float>(i / 2)},
+    auto* spot = AddPill(*this, "HeadSpot", mid,
+                         {90.0f + 120.0f * static_cast<float>(i % 2), 38.0f - 110.0f * static_cast<float>(i / 2)},
                          {104, 100});
     spot->color = {1, 1, 1, 0.35f};
     heads[static_cast<std::size_t>(i)] = spot->Add<HeadPicture>(ScreenArt::atlas(), "Head");
@@ -112,14 +117,14 @@ EggShopUI::EggShopUI(std::string name) : engine::Widget(std::move(name)), self_(
   thirdUnlockableSlug = heads[2];
   fourthUnlockableSlug = heads[3];
 
-  // The price, and buy (or unlock the world) below.
-  auto* pricePill = AddPill(*this, "Price", {0, 0}, {150, 62}, {220, 72});
-  AddIcon(*pricePill, "Coin", "coin", {0, 0.5f}, {40, 0}, 52);
-  eggPrice = AddLabel(*pricePill, "Cost", "", {0.5f, 0.5f}, {26, 2}, {140, 60}, 36);
-  buyButtonObject = AddButton(*this, "Buy", "BUY", {1, 0}, {-155, 62}, {250, 96}, 40);
+  // The price, and buy (or unlock the world) beside it.
+  auto* pricePill = AddPill(*this, "Price", mid, {-150, -158}, {220, 72});
+  centred(AddIcon(*pricePill, "Coin", "coin", {0, 0.5f}, {40, 0}, 52), {40, 0});
+  eggPrice = AddLabel(*pricePill, "Cost", "", mid, {24, 2}, {130, 60}, 36);
+  buyButtonObject = AddButton(*this, "Buy", "BUY", mid, {150, -158}, {260, 96}, 40);
   buyButtonObject->onClick.Add([this] { UI_Event_BuyEgg(); });
   buyButtonImage = buyButtonObject;
-  unlockButtonObject = AddButton(*this, "UnlockWorld", "UNLOCK WORLD", {1, 0}, {-155, 62}, {250, 96}, 28, "lock");
+  unlockButtonObject = AddButton(*this, "UnlockWorld", "UNLOCK", mid, {150, -158}, {260, 96}, 34, "lock");
   unlockButtonObject->onClick.Add([this] { UI_Event_OpenBuyWorldPanel(); });
   unlockButtonObject->SetActive(false);
 }

@@ -56,8 +56,9 @@ void LootVerticalScrollSnapEggs::CalculateChildren() {
   if (engine::Canvas* c = canvas()) c->UpdateLayout();
   viewHeight_ = scrollRect->size().y;
   const float h = contentGrid->cellSize.y;
+  // The chosen card sits at the top of the view, a gap above it.
   scrollPositions = snaplist::RowPositions(static_cast<int>(eggsShopUI.size()), columnCount, h, paddingAndSpacing,
-                                           snaplist::CentreOffset(h, viewHeight_));
+                                           -paddingAndSpacing);
 }
 
 engine::Vector2 LootVerticalScrollSnapEggs::FindClosestFrom(engine::Vector2 start,

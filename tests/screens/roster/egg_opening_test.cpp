@@ -192,9 +192,9 @@ TEST_F(EggList, OneCardPerEggUnlockingInPlace) {
   }
   ASSERT_EQ(list->scrollPositions.size(), 3u);
   EXPECT_FALSE(list->scrollRect->inertia);
-  // The first card sits in the middle of the view.
+  // The first card sits at the top of the view, below a gap.
   EXPECT_FLOAT_EQ(list->ContentPosition().y, list->scrollPositions[0].y);
-  EXPECT_FLOAT_EQ(list->scrollPositions[0].y, std::round(EggShopUI::kHeight / 2 - 900.0f / 2));
+  EXPECT_FLOAT_EQ(list->scrollPositions[0].y, -10.0f);
   EXPECT_FLOAT_EQ(list->scrollPositions[1].y - list->scrollPositions[0].y, EggShopUI::kHeight + 10);
   for (GameWorldData& w : GameData::GetAllWorlds())
     if (w.id == 3) w.isUnlocked = true;

@@ -18,6 +18,12 @@
 //   /control/sockets   (GET) the connected sockets' handshake queries
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
 //   /control/coins     user, coins: sets a user's coins ("world/unlock" costs 5000 and checks them)
+//   /control/slugs     (GET, ?user=) a user's slugs
+//
+// "slug/buy-egg" sells the egg of an owned world ("egg_id" is the world's id) at the price of the
+// shipped content, hatches a slug of the egg's heads, bodies and screams in turn and keeps it in
+// the user's profile; short coins answer "BUY-EGG-NOT-ENOUGH-COINS". --start-coins N sets the
+// coins every new user starts with (120 by default).
 //
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
@@ -229,12 +235,13 @@ function envelope(status, payload, code = '', message = '', failurePayload = nul
 // Each user's coins and worlds; the service, not the client, decides whether a purchase is paid for.
 const wallets = new Map(); // user id -> {coins, worlds}
 const WORLD_PRICE = 5000;
+const startCoins = Number(arg('--start-coins', '120'));
 function wallet(id) {
-  if (!wallets.has(id)) wallets.set(id, { coins: 120, worlds: [1] });
+  if (!wallets.has(id)) wallets.set(id, { coins: startCoins, worlds: [1], slugs: [] });
   return wallets.get(id);
 }
 const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: wallet(id).coins, xp: 40,
-  owned_worlds_id: wallet(id).worlds.slice(), slugs: [], hasDefaultName: false });
+  owned_worlds_id: wallet(id).worlds.slice(), slugs: wallet(id).slugs.slice(), hasDefaultName: false });
 
 // "world/unlock": the price is the service's own, and the user must have the coins.
 function unlockWorld(fields, userId) {
@@ -250,6 +257,28 @@ function unlockWorld(fields, userId) {
   return ['OK', user(userId), '', ''];
 }
 const user = (id) => ({ id, profile: profile(id) });
+
+// "slug/buy-egg": the egg's price is the service's own; the new slug is the user's for good.
+let nextSlugId = 100;
+function buyEgg(fields, userId) {
+  const worldId = Number(field(fields, 'egg_id'));
+  const w = wallet(userId);
+  const world = shippedWorlds().find((x) => x.id === worldId);
+  const egg = world && Array.isArray(world.eggs) ? world.eggs[0] : null;
+  if (!egg) return ['KO', null, 'BUY-EGG-UNKNOWN', 'Unknown egg'];
+  if (!w.worlds.includes(worldId)) return ['KO', null, 'BUY-EGG-WORLD-LOCKED', 'The world is locked'];
+  const cost = Number(egg.cost);
+  if (w.coins < cost) return ['KO', null, 'BUY-EGG-NOT-ENOUGH-COINS', 'BUY-EGG-NOT-ENOUGH-COINS'];
+  const pick = (list) => {
+    const ids = String(list || '1').split(',').filter((x) => x !== '');
+    return ids[w.slugs.length % ids.length];
+  };
+  const slug = { id: nextSlugId++, name: '', seed: [pick(egg.heads), pick(egg.bodies), pick(egg.screams)].join(':'),
+    meta_data: '' };
+  w.coins -= cost;
+  w.slugs.push(slug);
+  return ['OK', { slug, tot_coins: w.coins }, '', ''];
+}
 
 // The payload of each operation when nothing is scripted.
 function defaultPayload(path, fields, req) {
@@ -340,6 +369,10 @@ function answerApi(req, res, path, body) {
     const [status, payload, code, message] = unlockWorld(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
   }
+  if (path === 'slug/buy-egg') {
+    const [status, payload, code, message] = buyEgg(fields, sessionUser(req));
+    return res.end(envelope(status, payload, code, message));
+  }
   const stateful = matchPayload(path, fields, sessionUser(req));
   res.end(envelope('OK', stateful !== undefined ? stateful : defaultPayload(path, fields, req)));
 }
@@ -370,6 +403,8 @@ function answerControl(req, res, path, body) {
     case 'coins':
       wallet(Number(field(fields, 'user'))).coins = Number(field(fields, 'coins'));
       return ok();
+    case 'slugs':
+      return ok(wallet(Number(new URL(req.url, 'http://x').searchParams.get('user'))).slugs);
     case 'emit': {
       const event = field(fields, 'event');
       const text = field(fields, 'payload') || '';

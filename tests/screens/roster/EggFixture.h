@@ -52,13 +52,15 @@ struct EggWorld {
   GameManager* gm = nullptr;
   PlayerManager* player = nullptr;
 
-  EggWorld() {
+  // With shippedContent the game's own content file (its worlds, eggs and skins) is used.
+  explicit EggWorld(bool shippedContent = false) {
     // The saves go to a folder of this test's own.
     setenv("SLUGRACE_DATA_DIR", data.path().c_str(), 1);
     engine::StoredSettings::Reload();
     SavesDataManager::Unload();
     runtime = std::make_unique<engine::Runtime>();
-    content = std::make_unique<ContentScope>(EggContent());
+    if (shippedContent) GameData::SetData(nullptr);
+    else content = std::make_unique<ContentScope>(EggContent());
     auto* flow = engine::GameObject::Create("Flow");
     gm = flow->AddComponent<GameManager>();
     player = flow->AddComponent<PlayerManager>();
@@ -70,6 +72,7 @@ struct EggWorld {
     canvas.Layout();
     runtime.reset();
     content.reset();
+    GameData::SetData(nullptr);
     unsetenv("SLUGRACE_DATA_DIR");
     engine::StoredSettings::Reload();
     SavesDataManager::Unload();

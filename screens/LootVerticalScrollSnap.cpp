@@ -86,6 +86,19 @@ void LootVerticalScrollSnap::OnDrag() {
 void LootVerticalScrollSnap::OnEndDrag() {
   if (!scrollRect->vertical || scrollPositions.empty()) return;
   verticalLerpTarget = FindClosestFrom(ContentPosition());
+  Pick();
+}
+
+void LootVerticalScrollSnap::SnapTo(int index) {
+  const int row = index / std::max(1, columnCount);
+  if (row < 0 || row >= static_cast<int>(scrollPositions.size())) return;
+  if (template_.deselectAll) template_.deselectAll();
+  currentSelectedIndex = index;
+  verticalLerpTarget = scrollPositions[static_cast<std::size_t>(row)];
+  Pick();
+}
+
+void LootVerticalScrollSnap::Pick() {
   isLerpingVertical = true;
   const std::size_t i = static_cast<std::size_t>(currentSelectedIndex);
   if (i >= slugsRoasterCopy_.size()) return;

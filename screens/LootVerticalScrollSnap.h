@@ -48,6 +48,8 @@ class LootVerticalScrollSnap : public engine::Widget {
   engine::Vector2 FindClosestFrom(engine::Vector2 point);
   void OnDrag();
   void OnEndDrag();
+  // Snaps to a slug and picks it, as a drag ending there does.
+  void SnapTo(int index);
 
   const std::vector<SlugDataRef>& Copy() const { return slugsRoasterCopy_; }
   const std::vector<engine::Widget*>& Buttons() const { return buttons_; }
@@ -55,6 +57,8 @@ class LootVerticalScrollSnap : public engine::Widget {
   void Tick(float dt) override;
 
  private:
+  // Snaps to the target and picks the slug at the selected index.
+  void Pick();
   std::vector<SlugDataRef> slugsRoasterCopy_;
   std::vector<engine::Widget*> buttons_;
   ButtonTemplate template_;

@@ -6,8 +6,23 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
+#include "model/GameData.h"
 #include "screens/LootVerticalScrollSnap.h"
+#include "screens/ScreenArt.h"
+#include "screens/SlugSelector.h"
+#include "screens/SlugSelectorButtonUI.h"
+#include "shell/GameManager.h"
+#include "shell/PlayerManager.h"
 
 namespace slugrace {
 namespace {
@@ -106,6 +121,73 @@ TEST_F(SnapListFixture, OneSlugDoesNotScrollAndNoneNeverPicks) {
   list->OnEndDrag();
   canvas.Update(0.05f);
   EXPECT_TRUE(changes.empty());
+}
+
+// The competitive picker with three slugs: settled on the second, half way through a drag, and
+// snapped onto the third, which it then races with.
+TEST(PickerList, SnapsOnAPhoneAndAWideWindow) {
+  for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
+    engine::Screen::SetSize(w, h);
+    auto renderer = engine::Renderer::CreateHeadless(w, h);
+    ASSERT_TRUE(renderer);
+    auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
+    ASSERT_TRUE(atlas);
+    ScreenArt::Use(&*atlas, renderer.get());
+    {
+      engine::Runtime runtime;
+      auto* flow = engine::GameObject::Create("Flow");
+      auto* gm = flow->AddComponent<GameManager>();
+      auto* player = flow->AddComponent<PlayerManager>();
+      gm->playerManager = player;
+      for (int i = 0; i < 3; ++i) {
+        auto s = std::make_shared<SlugData>(i + 1, 1, 1, "", nullptr);
+        s->serverID = 40 + i;
+        s->slugLevel = i + 1;
+        s->slugColor = GameData::GetColor(i + 1);
+        player->AddSlugToRoaster(s);
+      }
+      player->SetSelectedSlugServerId(41);
+      auto* picker = engine::GameObject::Create("Picker")->AddComponent<SlugSelector>();
+      picker->InitSelector(nullptr, 1, "PLAYER1", true, true, false, true, false);
+      LootVerticalScrollSnap* list = picker->lootVerticalScrollSnap;
+      ASSERT_EQ(list->Buttons().size(), 3u);
+      EXPECT_EQ(picker->CurrentSlug()->serverID, 41) << "the player's selected slug first";
+      const std::string tag = std::to_string(w) + "x" + std::to_string(h);
+      auto shot = [&](const std::string& name) {
+        runtime.Frame(1.0f / 60.0f);
+        engine::DrawFrame(*renderer);
+        const auto file = std::filesystem::temp_directory_path() / ("picker_list_" + name + "_" + tag + ".png");
+        EXPECT_TRUE(renderer->SavePNG(file));
+        const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
+                                                  {0, 0, static_cast<float>(w), static_cast<float>(h)});
+        EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
+      };
+      shot("settled");
+      EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData()->serverID, 41);
+      // A finger drags the list up, most of the way to the third slug.
+      list->OnDrag();
+      EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData(), nullptr) << "no pick while dragging";
+      list->scrollRect->content->rect.anchoredPosition.y = list->scrollPositions[2].y - 60;
+      shot("dragging");
+      list->OnEndDrag();
+      for (int i = 0; i < 120 && list->isLerpingVertical; ++i) {
+        runtime.Frame(1.0f / 60.0f);
+        engine::UIEventSystem::Main().Update(1.0f / 60.0f);
+      }
+      EXPECT_FALSE(list->isLerpingVertical);
+      shot("snapped");
+      EXPECT_EQ(picker->CurrentSlug()->serverID, 42);
+      EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData()->serverID, 42);
+      SlugDataRef raced;
+      picker->OnSlugConfirmed = [&](SlugDataRef s, const std::string&) { raced = std::move(s); };
+      picker->UIEvent_SlugSelected();
+      ASSERT_TRUE(raced);
+      EXPECT_EQ(raced->serverID, 42);
+      EXPECT_NE(raced, player->SlugsRoaster()[2]) << "the race gets the copy";
+    }
+    ScreenArt::Use(nullptr);
+  }
+  engine::Screen::SetSize(720, 1280);
 }
 
 }  // namespace

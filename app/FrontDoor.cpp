@@ -21,6 +21,7 @@
 #include "screens/MenuScenes.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapScene.h"
+#include "screens/roster/SlugSelectionUIManager.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
 #include "shell/Logger.h"
@@ -59,6 +60,7 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   ScreenArt::Use(atlas, renderer);
   RegisterMenuScenes();
   RegisterWorldMapScene();
+  RegisterSlugSelectionScene();  // the slug collection over the hub
   // The developer's race tester rides along: the developer screens replay the last map race.
   RegisterPlayScenes(atlas, renderer, [](RaceManager& race) {
     race.gameObject()->AddComponent<RaceTester>(race);

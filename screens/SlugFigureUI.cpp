@@ -18,7 +18,7 @@ engine::Image* Part(engine::Widget& parent, const char* name) {
 struct Slot {
   float y, size;
 };
-constexpr Slot kTrail{-212, 70}, kTail{-178, 72}, kHip{-146, 78}, kTorso{-112, 86}, kHead{-52, 104};
+constexpr Slot kTrail{-200, 44}, kTail{-178, 72}, kHip{-146, 78}, kTorso{-112, 86}, kHead{-52, 104};
 
 }  // namespace
 

@@ -120,6 +120,13 @@ SlugSelectionRoasterButtonUI::SlugSelectionRoasterButtonUI(std::string name) : e
   slug = Add<SlugFigureUI>();
   slug->rect.AnchorAt({0.5f, 0.5f}, {0, 4}, {kSize * 0.6f, kSize * 0.82f});
   slug->SetActive(false);
+  emptyImage = Add<engine::Image>("Egg");
+  emptyImage->rect.AnchorAt({0.5f, 0.5f}, {0, 2}, {kSize * 0.5f, kSize * 0.6f});
+  emptyImage->sprite = ScreenArt::Get("eggs/egg_1.png", "idle1");
+  if (!emptyImage->sprite.valid()) emptyImage->sprite = ScreenArt::Get("eggs/egg_1.png");
+  emptyImage->preserveAspect = true;
+  emptyImage->raycast = false;
+  emptyImage->SetActive(emptyImage->sprite.valid());
   listener_ = SlugSelectorButtonUI::OnSlugSelectedInSlugSelector.Subscribe([this](SlugDataRef s) { ForceUpdate(s); });
 }
 
@@ -128,6 +135,7 @@ void SlugSelectionRoasterButtonUI::ForceUpdate(SlugDataRef data) {
   shown_ = std::move(data);
   slug->Show(*shown_);
   slug->SetActive(true);
+  emptyImage->SetActive(false);
 }
 
 }  // namespace slugrace

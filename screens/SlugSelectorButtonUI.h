@@ -68,6 +68,7 @@ class SlugSelectionRoasterButtonUI : public engine::Button {
   SlugDataRef ShownSlug() const { return shown_; }
 
   SlugFigureUI* slug = nullptr;
+  engine::Image* emptyImage = nullptr;  // an egg, until there is a slug to show
 
  private:
   SlugDataRef shown_;

@@ -21,6 +21,7 @@
 #include "screens/MenuScenes.h"
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapScene.h"
+#include "screens/roster/EggShopPanel.h"
 #include "screens/roster/SlugSelectionUIManager.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
@@ -61,6 +62,7 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   RegisterMenuScenes();
   RegisterWorldMapScene();
   RegisterSlugSelectionScene();  // the slug collection over the hub
+  InstallEggShop();               // its shop panel sells eggs
   // The developer's race tester rides along: the developer screens replay the last map race.
   RegisterPlayScenes(atlas, renderer, [](RaceManager& race) {
     race.gameObject()->AddComponent<RaceTester>(race);

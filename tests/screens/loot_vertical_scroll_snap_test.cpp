@@ -21,6 +21,7 @@
 #include "screens/ScreenArt.h"
 #include "screens/SlugSelector.h"
 #include "screens/SlugSelectorButtonUI.h"
+#include "race/scream/ScreamRecorder.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
 
@@ -164,8 +165,17 @@ TEST(PickerList, SnapsOnAPhoneAndAWideWindow) {
       };
       shot("settled");
       EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData()->serverID, 41);
+      // The picked slug screams its default scream; a drag silences it.
+      picker->screamRecorder->PlayPauseAudio();
+      SlugSelectorButtonUI* screaming = SlugSelectorButtonUI::SelectedButton();
+      ASSERT_TRUE(screaming);
+      EXPECT_TRUE(screaming->IsScreaming());
+      ASSERT_TRUE(picker->screamRecorder->audioSource);
+      EXPECT_TRUE(picker->screamRecorder->audioSource->isPlaying());
       // A finger drags the list up, most of the way to the third slug.
       list->OnDrag();
+      EXPECT_FALSE(picker->screamRecorder->audioSource->isPlaying());
+      EXPECT_FALSE(screaming->IsScreaming());
       EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData(), nullptr) << "no pick while dragging";
       list->scrollRect->content->rect.anchoredPosition.y = list->scrollPositions[2].y - 60;
       shot("dragging");

@@ -19,11 +19,14 @@
 //   /control/nopong    1: the engine stops sending pings (the client must time out)
 //   /control/coins     user, coins: sets a user's coins ("world/unlock" costs 5000 and checks them)
 //   /control/slugs     (GET, ?user=) a user's slugs
+//   /control/name      user, name: sets a user's name ("profile/update" refuses a name another user has)
+//   /control/wallet    user: that user's coins, worlds, name and slugs as JSON
 //
+// Each user starts with --start-coins coins (120) and two slugs; "slug/update" on one of them
+// checks the level, the one raised stat, the seed and the price (200, 500, 1000) and takes the coins.
 // "slug/buy-egg" sells the egg of an owned world ("egg_id" is the world's id) at the price of the
 // shipped content, hatches a slug of the egg's heads, bodies and screams in turn and keeps it in
-// the user's profile; short coins answer "BUY-EGG-NOT-ENOUGH-COINS". --start-coins N sets the
-// coins every new user starts with (120 by default).
+// the user's profile; short coins answer "BUY-EGG-NOT-ENOUGH-COINS".
 //
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
@@ -233,15 +236,67 @@ function envelope(status, payload, code = '', message = '', failurePayload = nul
 }
 
 // Each user's coins and worlds; the service, not the client, decides whether a purchase is paid for.
-const wallets = new Map(); // user id -> {coins, worlds}
+const wallets = new Map(); // user id -> {coins, worlds, name, slugs}
 const WORLD_PRICE = 5000;
 const startCoins = Number(arg('--start-coins', '120'));
+// Every new user starts with two slugs of their own (ids unique across users).
+let nextSlugId = 100;
+const starterSlug = (seed) => ({ id: nextSlugId++, name: '', seed, meta_data: '0:0:0:0:0:0:0' });
 function wallet(id) {
-  if (!wallets.has(id)) wallets.set(id, { coins: startCoins, worlds: [1], slugs: [] });
+  if (!wallets.has(id)) {
+    wallets.set(id, { coins: startCoins, worlds: [1], name: 'PLAYER' + id,
+      slugs: [starterSlug('1:1:1'), starterSlug('2:2:2')] });
+  }
   return wallets.get(id);
 }
-const profile = (id) => ({ id, name: 'Player' + id, room_name: '', is_online: true, coins: wallet(id).coins, xp: 40,
-  owned_worlds_id: wallet(id).worlds.slice(), slugs: wallet(id).slugs.slice(), hasDefaultName: false });
+const profile = (id) => ({ id, name: wallet(id).name, room_name: '', is_online: true, coins: wallet(id).coins, xp: 40,
+  owned_worlds_id: wallet(id).worlds.slice(), slugs: wallet(id).slugs.map((s) => Object.assign({}, s)),
+  hasDefaultName: false });
+
+// "profile/update" with key "name": a name is the user's own unless another user holds it.
+function updateProfile(fields, userId) {
+  const key = field(fields, 'key');
+  const value = String(field(fields, 'value') || '').trim();
+  if (key !== 'name') return ['KO', null, 'PROFILE-UNKNOWN-KEY', 'Only the name can be changed'];
+  if (!value || value.length > 20) return ['KO', null, 'PROFILE-INVALID-NAME', 'Invalid name'];
+  for (const [other, w] of wallets) {
+    if (other !== userId && w.name.toUpperCase() === value.toUpperCase()) {
+      return ['KO', null, 'PROFILE-NAME-TAKEN', 'Name already taken'];
+    }
+  }
+  wallet(userId).name = value;
+  return ['OK', { profile: profile(userId) }, '', ''];
+}
+
+// "slug/update" on a slug the user owns: one level up, one stat raised by one, the seed kept,
+// and the price of the level paid from the user's coins. Other slug ids get the fixed record.
+const SLUG_UPGRADE_COSTS = [200, 500, 1000];
+function metaOf(text) {
+  const parts = String(text || '0:0:0:0:0:0:0').split(':').map(Number);
+  return parts.length === 7 && parts.every((n) => Number.isInteger(n) && n >= 0) ? parts : null;
+}
+function updateSlug(fields, userId) {
+  const w = wallet(userId);
+  const slug = w.slugs.find((s) => s.id === Number(field(fields, 'slug_id')));
+  if (!slug) return null;
+  const before = metaOf(slug.meta_data);
+  const after = metaOf(field(fields, 'meta_data'));
+  const cost = Number(field(fields, 'cost'));
+  if (!before || !after) return ['KO', null, 'SLUG-UPDATE-INVALID', 'Invalid meta data'];
+  if (before[0] >= SLUG_UPGRADE_COSTS.length) return ['KO', null, 'SLUG-UPDATE-MAXED', 'The slug is at its top level'];
+  const raised = after.slice(1).reduce((n, v, i) => n + (v - before[i + 1]), 0);
+  const oneUp = after.slice(1).every((v, i) => v === before[i + 1] || v === before[i + 1] + 1);
+  if (after[0] !== before[0] + 1 || raised !== 1 || !oneUp || field(fields, 'seed') !== slug.seed) {
+    return ['KO', null, 'SLUG-UPDATE-INVALID', 'One level and one stat at a time'];
+  }
+  if (cost !== SLUG_UPGRADE_COSTS[before[0]]) {
+    return ['KO', null, 'SLUG-UPDATE-WRONG-COST', 'This level costs ' + SLUG_UPGRADE_COSTS[before[0]]];
+  }
+  if (w.coins < cost) return ['KO', null, 'SLUG-UPDATE-NOT-ENOUGH-COINS', 'Not enough coins'];
+  w.coins -= cost;
+  slug.meta_data = field(fields, 'meta_data');
+  return ['OK', { slug: Object.assign({}, slug), tot_coins: w.coins }, '', ''];
+}
 
 // "world/unlock": the price is the service's own, and the user must have the coins.
 function unlockWorld(fields, userId) {
@@ -259,7 +314,6 @@ function unlockWorld(fields, userId) {
 const user = (id) => ({ id, profile: profile(id) });
 
 // "slug/buy-egg": the egg's price is the service's own; the new slug is the user's for good.
-let nextSlugId = 100;
 function buyEgg(fields, userId) {
   const worldId = Number(field(fields, 'egg_id'));
   const w = wallet(userId);
@@ -373,6 +427,14 @@ function answerApi(req, res, path, body) {
     const [status, payload, code, message] = buyEgg(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
   }
+  if (path === 'profile/update') {
+    const [status, payload, code, message] = updateProfile(fields, sessionUser(req));
+    return res.end(envelope(status, payload, code, message));
+  }
+  if (path === 'slug/update') {
+    const answer = updateSlug(fields, sessionUser(req));
+    if (answer) return res.end(envelope(answer[0], answer[1], answer[2], answer[3]));
+  }
   const stateful = matchPayload(path, fields, sessionUser(req));
   res.end(envelope('OK', stateful !== undefined ? stateful : defaultPayload(path, fields, req)));
 }
@@ -405,6 +467,11 @@ function answerControl(req, res, path, body) {
       return ok();
     case 'slugs':
       return ok(wallet(Number(new URL(req.url, 'http://x').searchParams.get('user'))).slugs);
+    case 'name':
+      wallet(Number(field(fields, 'user'))).name = field(fields, 'name') || '';
+      return ok();
+    case 'wallet':
+      return ok(Object.assign({}, wallet(Number(field(fields, 'user')))));
     case 'emit': {
       const event = field(fields, 'event');
       const text = field(fields, 'payload') || '';

@@ -53,6 +53,7 @@ TEST(EggShopService, ABoughtEggHatchesASavedSlugAndTheServiceTakesTheCoins) {
   const int price = garden.eggs[0].cost;
   card->InitEgg(&garden.eggs[0], garden.id, garden.name, false);
 
+  const std::size_t starters = serviceSlugs().size();  // new users come with slugs of their own
   // The device and the service agree on 1000 coins: the egg hatches.
   ASSERT_TRUE(service.Control("coins", {{"user", user}, {"coins", "1000"}}));
   world.player->SetCoins(1000);
@@ -64,11 +65,11 @@ TEST(EggShopService, ABoughtEggHatchesASavedSlugAndTheServiceTakesTheCoins) {
   const SlugDataRef slug = world.player->SlugsRoaster()[0];
   EXPECT_EQ(world.player->Coins(), 1000 - price);
   const nlohmann::json kept = serviceSlugs();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0]["id"].get<int>(), slug->serverID);
+  ASSERT_EQ(kept.size(), starters + 1);
+  EXPECT_EQ(kept.back()["id"].get<int>(), slug->serverID);
   std::string seed, meta;
   slug->GetSerializedSeeds(seed, meta);
-  EXPECT_EQ(kept[0]["seed"].get<std::string>(), seed);
+  EXPECT_EQ(kept.back()["seed"].get<std::string>(), seed);
   ASSERT_TRUE(slug->slugHeadSkin) << "the egg hatches a head of the content";
   const auto& heads = garden.eggs[0].eggHeads;
   EXPECT_NE(std::find(heads.begin(), heads.end(), slug->HeadId()), heads.end());
@@ -82,8 +83,8 @@ TEST(EggShopService, ABoughtEggHatchesASavedSlugAndTheServiceTakesTheCoins) {
   std::optional<BProfileContiner> profile;
   server->GET_GetProfile(true, [&](const BProfileContiner& p) { profile = p; }, nullptr);
   ASSERT_TRUE(runUntil([&] { return profile.has_value(); }));
-  ASSERT_EQ(profile->profile.slugs.size(), 1u);
-  EXPECT_EQ(profile->profile.slugs[0].id, slug->serverID);
+  ASSERT_EQ(profile->profile.slugs.size(), starters + 1);
+  EXPECT_EQ(profile->profile.slugs.back().id, slug->serverID);
   EXPECT_EQ(profile->profile.coins, 1000 - price);
 
   // The device thinks it can pay, the service knows better: nothing is charged or hatched.
@@ -95,7 +96,7 @@ TEST(EggShopService, ABoughtEggHatchesASavedSlugAndTheServiceTakesTheCoins) {
   EXPECT_EQ(boxes.boxes[0].message, "Cannot buy egg");
   EXPECT_EQ(world.player->SlugsRoaster().size(), 1u);
   EXPECT_EQ(world.player->Coins(), 1000 - price);
-  EXPECT_EQ(serviceSlugs().size(), 1u);
+  EXPECT_EQ(serviceSlugs().size(), starters + 1);
 
   // A locked world's egg is not for sale, whatever the device sends.
   boxes.boxes.clear();
@@ -108,7 +109,7 @@ TEST(EggShopService, ABoughtEggHatchesASavedSlugAndTheServiceTakesTheCoins) {
   lockedCard->UI_Event_BuyEgg();
   ASSERT_TRUE(runUntil([&] { return !boxes.boxes.empty(); }));
   EXPECT_EQ(boxes.boxes[0].title, "UNHADLED ERROR");
-  EXPECT_EQ(serviceSlugs().size(), 1u);
+  EXPECT_EQ(serviceSlugs().size(), starters + 1);
   unsetenv(Server::kBasePathEnvironment);
 }
 

@@ -102,7 +102,7 @@ TEST_F(EggCard, HeadsAreWhiteOnlyWhenOwnedOnAnUnlockedWorld) {
 
 // Every outcome of one press on the garden egg (300 coins).
 TEST(EggPurchase, EveryOutcomeOfOnePress) {
-  enum class Answer { None, Hatched, NotEnoughCoins, OtherFailure, HatchedButSaveFails };
+  enum class Answer { None, Hatched, NotEnoughCoins, OtherFailure, HatchedButSaveFails, HatchedUnknownHead };
   struct Case {
     const char* what;
     int coins;
@@ -128,6 +128,8 @@ TEST(EggPurchase, EveryOutcomeOfOnePress) {
       // Charged: the coins follow the service and the player hears it went through.
       {"confirmed, then the roster cannot take it", 500, false, Answer::HatchedButSaveFails, true, "EGG BOUGHT",
        "Your new slug is yours: it joins your roster at the next sign-in", false, 1, 200, true},
+      {"confirmed, with a head this device does not know", 500, false, Answer::HatchedUnknownHead, true, "EGG BOUGHT",
+       "Your new slug is yours: it joins your roster at the next sign-in", false, 1, 200, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,6 +158,8 @@ TEST(EggPurchase, EveryOutcomeOfOnePress) {
     EXPECT_EQ(fake.requests, c.sent ? std::vector<int>{1} : std::vector<int>{});
     if (c.answer == Answer::Hatched || c.answer == Answer::HatchedButSaveFails)
       fake.ok(FakeShop::Hatched("1:1:1", 77, c.coins - 300));
+    else if (c.answer == Answer::HatchedUnknownHead)
+      fake.ok(FakeShop::Hatched("9:1:1", 78, c.coins - 300));
     else if (c.answer == Answer::NotEnoughCoins)
       fake.fail(HandledError<>("BUY-EGG-NOT-ENOUGH-COINS", "BUY-EGG-NOT-ENOUGH-COINS"));
     else if (c.answer == Answer::OtherFailure)

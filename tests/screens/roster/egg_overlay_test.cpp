@@ -79,6 +79,8 @@ TEST(EggOverlay, BuyHatchAndUnlockFromTheShopPanel) {
     ASSERT_TRUE(WorldsShopManager::Instance());
     ASSERT_TRUE(WorldsShopManager::Instance()->currentWorldBuyPanel.get());
     EXPECT_EQ(WorldsShopManager::Instance()->currentWorldBuyPanel->worldId, 2);
+    w.Run(0.5f);
+    w.Shot("eggs_unlock_world_" + size, true);
     for (GameWorldData& world : GameData::GetAllWorlds())
       if (world.id == 2) world.isUnlocked = true;
     ShopPanelUI::OnWorldUnlocked.Invoke(2);

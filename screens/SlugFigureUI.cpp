@@ -62,10 +62,11 @@ void SlugFigureUI::Show(const SlugData& slug) {
   torsoImage->sprite = ResolveSprite(atlas, body ? body->torsoSprite1 : std::string());
   hipImage->sprite = ResolveSprite(atlas, body ? body->hipSprite1 : std::string());
   tailImage->sprite = ResolveSprite(atlas, body ? body->tailSprite1 : std::string());
-  for (engine::Image* img : {static_cast<engine::Image*>(headAnimator), torsoImage, hipImage, tailImage, trailImage}) {
-    img->color = slug.slugColor;
-    img->color.a = 1.0f;
-  }
+  // A slug that never got a colour (a clear one) is drawn in its pictures' own colours.
+  const engine::Color tint = slug.slugColor.a > 0.0f ? engine::Color{slug.slugColor.r, slug.slugColor.g, slug.slugColor.b, 1.0f}
+                                                     : engine::Color::white();
+  for (engine::Image* img : {static_cast<engine::Image*>(headAnimator), torsoImage, hipImage, tailImage, trailImage})
+    img->color = tint;
   for (engine::Image* img : {torsoImage, hipImage, tailImage}) img->SetActive(img->sprite.valid());
   trailImage->SetActive(torsoImage->sprite.valid() && trailImage->sprite.valid());
 }

@@ -14,8 +14,10 @@ void ShowAsset(FourFrameImage& img, const CatalogBaseAsset AnimationsDatabase::*
     img.SetFrames(GameData::mData().animationsDatabase.*entry);
     if (img.sprite.valid()) return;
   }
-  const engine::Sprite s = ScreenArt::Get(fallback);
-  img.SetFrames({s, s, s, s});
+  std::array<engine::Sprite, 4> frames;
+  for (std::size_t i = 0; i < 4; ++i) frames[i] = ScreenArt::Get(fallback, "frame" + std::to_string(i + 1));
+  if (!frames[0].valid()) frames.fill(ScreenArt::Get(fallback));  // a single picture
+  img.SetFrames(frames);
 }
 
 }  // namespace

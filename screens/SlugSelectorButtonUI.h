@@ -60,7 +60,7 @@ class SlugSelectorButtonUI : public engine::Button {
 // The small button of the map that always shows the selected slug.
 class SlugSelectionRoasterButtonUI : public engine::Button {
  public:
-  static constexpr float kSize = 150.0f;
+  static constexpr float kSize = 130.0f;
 
   explicit SlugSelectionRoasterButtonUI(std::string name = "RoasterButton");
   // What the selection event does, for a slug known before the button listened.

@@ -24,7 +24,8 @@ StatsPanelUI::StatsPanelUI(std::string name) : engine::Widget(std::move(name)) {
       pip->type = engine::Image::Type::Sliced;
       pip->pixelsPerUnitMultiplier = 3.0f;
       pip->raycast = false;
-      pip->rect.AnchorAt({0, 1}, {230.0f + static_cast<float>(i) * 54.0f, y + row * 0.3f}, {46, row * 0.6f});
+      constexpr float kStep = (kWidth - 230.0f) / static_cast<float>(kLevels);
+      pip->rect.AnchorAt({0, 1}, {230.0f + static_cast<float>(i) * kStep, y + row * 0.3f}, {kStep - 8.0f, row * 0.6f});
       pip->rect.pivot = {0, 1};
       levelImages[static_cast<std::size_t>(s)].push_back(pip);
     }

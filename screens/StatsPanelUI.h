@@ -11,7 +11,7 @@ namespace slugrace {
 
 class StatsPanelUI : public engine::Widget {
  public:
-  static constexpr int kLevels = 6;  // pips per stat: the most a stat reaches with every upgrade
+  static constexpr int kLevels = 8;  // pips per stat: the content's top stat level (maxStatLevel)
   static constexpr float kWidth = 560.0f;
   static constexpr float kHeight = 200.0f;
 

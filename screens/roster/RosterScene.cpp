@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "race/widgets/BeatWidgets.h"
+#include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "screens/ScreenArt.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/roster/SlugSelectionDetailPanel.h"
@@ -113,6 +114,10 @@ void BuildRosterPanel(SlugSelectionUIManager& m, engine::Canvas& canvas) {
   view->content->rect.sizeDelta = {0, 0};
   m.scrollView = view;
   m.scrollviewContent = view->content;
+  auto* centering = engine::GameObject::Create("RosterCentering", m.transform())->AddComponent<ScrollRectCenterOnTargetUtil>();
+  centering->moveToTargetTime = 0.35f;
+  centering->Bind(*view);
+  m.rosterCentering = centering;
   auto* empty = AddLabel(*view, "NoSlugs", "NO SLUGS YET!", {0.5f, 0.5f}, {0, 0}, {600, 60}, 36, kInk);
   empty->style.shadow = false;
   empty->SetActive(false);
@@ -181,12 +186,13 @@ void BuildOverlay() {
   engine::Ref<SlugSelectionUIManager> self(m);
 
   auto* roster = canvas.Add<SlugSelectionRoasterButtonUI>();
-  roster->rect.AnchorAt({1, 0}, {-20, 210}, {SlugSelectionRoasterButtonUI::kSize, SlugSelectionRoasterButtonUI::kSize});
+  // Top left over the map, clear of the hub's buttons and of its lower panels in every view.
+  roster->rect.AnchorAt({0, 1}, {24, -170}, {SlugSelectionRoasterButtonUI::kSize, SlugSelectionRoasterButtonUI::kSize});
   roster->onClick.Add([self] {
     if (auto* x = self.get()) x->Ui_Event_ShowSlugRoasterPanel();
   });
-  auto* label = AddPill(*roster, "LabelPill", {0.5f, 0}, {0, -30}, {150, 44});
-  AddLabel(*label, "Label", "SLUGS", {0.5f, 0.5f}, {0, 0}, {140, 40}, 28);
+  auto* label = AddPill(*roster, "LabelPill", {0.5f, 0}, {0, -26}, {140, 42});
+  AddLabel(*label, "Label", "SLUGS", {0.5f, 0.5f}, {0, 0}, {130, 38}, 26);
   m->slugSelectionRoasterButtonUI = roster;
   m->openRoasterButton = roster;
 

@@ -175,6 +175,7 @@ void SlugSelectionDetailPanel::SetSkin(SlugDataRef slugData, std::optional<int> 
     slug->Show(*slugData_);
     slugName->text = ToUpperName(slugData_->slugName);
     slugName->style.color = slugData_->slugColor;
+    if (slugName->style.color.a <= 0.0f) slugName->style.color = kSun;
     slugName->style.color.a = 1.0f;
     statsPanelUI->SetStats(*slugData_);
   }
@@ -294,8 +295,14 @@ void SlugSelectionDetailPanel::OnEvolve() {
   player->UpdateSlug(
       selected->serverID, seed, metadata, cost,
       [this, alive, selected, levelBefore](const std::string& meta) {
-        if (auto a = alive.lock(); a && *a) OnUpgradeConfirmed(selected, levelBefore, meta);
-        else if (!selected->UpdateMetadata(meta, true)) engine::Log::Error("SLUG UPGRADE NOT APPLIED: " + meta);
+        if (auto a = alive.lock(); a && *a) {
+          OnUpgradeConfirmed(selected, levelBefore, meta);
+          return;
+        }
+        // The panel went while the request ran: the upgrade is paid for all the same.
+        PlayerManager* p = Player();
+        for (const std::string& why : ApplyConfirmedUpgrade(selected, meta, p ? p->SlugsRoasterRef() : nullptr))
+          engine::Log::Error("SLUG UPGRADED, LOCAL STEP FAILED: " + why);
       },
       [this, alive] {
         if (auto a = alive.lock(); a && *a) OnUpgradeFailed();
@@ -305,19 +312,14 @@ void SlugSelectionDetailPanel::OnEvolve() {
 void SlugSelectionDetailPanel::OnUpgradeConfirmed(SlugDataRef upgraded, int levelBefore, const std::string& metadata) {
   // The service took the coins: every step below runs even when one before it fails, and a
   // failure is told as what it is, never as a failed upgrade (trying again would pay twice).
-  std::vector<std::string> problems;
+  PlayerManager* player = Player();
+  std::vector<std::string> problems = ApplyConfirmedUpgrade(upgraded, metadata, player ? player->SlugsRoasterRef() : nullptr);
   const std::optional<int> nextCost = UpgradeCostAt(levelBefore + 1);
-  if (!upgraded->UpdateMetadata(metadata, true)) problems.push_back("the new stats could not be read");
   try {
     SetSkin(upgraded, nextCost);
     SlugSelectorButtonUI::Static_RefreshSelected();
   } catch (const std::exception& e) {
     problems.push_back(e.what());
-  }
-  try {
-    if (PlayerManager* player = Player()) SavesDataManager::SaveRoaster(player->SlugsRoasterRef());
-  } catch (const std::exception& e) {
-    problems.push_back(std::string("the roster was not saved: ") + e.what());
   }
   isEvolved = false;
   evolvingAnimator.Play("SlugUpgraded");
@@ -332,6 +334,22 @@ void SlugSelectionDetailPanel::OnUpgradeConfirmed(SlugDataRef upgraded, int leve
                              "THEY COME BACK FROM THE SERVER AT YOUR NEXT SIGN-IN.",
                              {TextBoxButton("OK")}, false);
   }
+}
+
+std::vector<std::string> SlugSelectionDetailPanel::ApplyConfirmedUpgrade(
+    const SlugDataRef& slug, const std::string& metadata, const std::shared_ptr<std::vector<SlugDataRef>>& roster) {
+  std::vector<std::string> problems;
+  if (slug && !slug->UpdateMetadata(metadata, true)) problems.push_back("the new stats could not be read");
+  if (roster && slug)
+    for (const SlugDataRef& s : *roster)
+      if (s && s != slug && s->serverID == slug->serverID && !s->UpdateMetadata(metadata, true))
+        problems.push_back("the roster's slug could not take the new stats");
+  try {
+    if (roster) SavesDataManager::SaveRoaster(roster);
+  } catch (const std::exception& e) {
+    problems.push_back(std::string("the roster was not saved: ") + e.what());
+  }
+  return problems;
 }
 
 void SlugSelectionDetailPanel::OnUpgradeFailed() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -36,6 +37,11 @@ class SlugSelectionDetailPanel : public engine::Widget {
 
   // The cost of the upgrade from `slugLevel`: none at the top of the list (or without one).
   static std::optional<int> UpgradeCostAt(int slugLevel);
+  // What a confirmed upgrade does to the player's data, panel or not: the new level and stats go
+  // to `slug` and to the roster's slug of the same server id (the roster may have been rebuilt
+  // while the request ran), and the roster is saved. The answer lists what failed (empty: all).
+  static std::vector<std::string> ApplyConfirmedUpgrade(const SlugDataRef& slug, const std::string& metadata,
+                                                        const std::shared_ptr<std::vector<SlugDataRef>>& roster);
 
   void Tick(float dt) override;
   // The hold's clock, also for tests: one frame of `dt` seconds.

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "online/Server.h"
 #include "race/widgets/BeatWidgets.h"
+#include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/roster/SlugSelectionDetailPanel.h"
 #include "shell/GameManager.h"
@@ -194,6 +195,10 @@ void SlugSelectionUIManager::Ui_Event_ShowSlugRoasterPanel() {
   Show(closeRoasterButton, true);
   SlideIn(roasterPanel, roasterPanelInViewXPos, roasterPanelTweenTime, roasterTween, [this] {
     currentState = State::RoasterPanelInView;
+    if (SlugSelectorButtonUI* b = SlugSelectorButtonUI::SelectedButton(); b && rosterCentering && canvas) {
+      canvas->Layout();
+      rosterCentering->CenterOnItem(*b);
+    }
     if (SlugSelectorButtonUI* b = SlugSelectorButtonUI::SelectedButton()) OnSlugSelectedInSlugSelector(b->AssignedSlugData());
   });
 }

@@ -33,6 +33,7 @@ class Widget;
 namespace slugrace {
 
 class FontAnimationBounceLocalized;
+class ScrollRectCenterOnTargetUtil;
 class SlugSelectionDetailPanel;
 class SlugSelectionRoasterButtonUI;
 class SlugSelectorButtonUI;
@@ -93,6 +94,7 @@ class SlugSelectionUIManager : public engine::Component {
   engine::ScrollView* scrollView = nullptr;
   engine::Widget* scrollviewContent = nullptr;
   engine::Widget* emptyRosterHint = nullptr;
+  ScrollRectCenterOnTargetUtil* rosterCentering = nullptr;  // brings the selected slug into view
   // Makes one slug button in the list (the template).
   std::function<SlugSelectorButtonUI*(engine::Widget& container)> slugSelectorButtonUI;
   SlugSelectionRoasterButtonUI* slugSelectionRoasterButtonUI = nullptr;

@@ -280,6 +280,26 @@ TEST(SlugUpgrade, ShortCoinsFlashAndStartNothing) {
   EXPECT_EQ(d.flashes(), 1);
 }
 
+TEST(SlugUpgrade, AConfirmedUpgradeReachesARebuiltRosterAndTheSaves) {
+  RosterWorld w(LoginState::ConnectedAnonymously, ThreeSlugs(), 5000);
+  const SlugDataRef held = w.player->SlugsRoaster()[0];  // what the panel held when it sent
+  // A profile refresh while the request ran put new objects in the roster.
+  auto rebuilt = std::make_shared<std::vector<SlugDataRef>>();
+  for (const SlugDataRef& s : w.player->SlugsRoaster())
+    rebuilt->push_back(RosterSlug(s->HeadId(), s->BodyId(), s->serverID, s->slugLevel));
+  const auto problems = SlugSelectionDetailPanel::ApplyConfirmedUpgrade(held, "1:0:1:0:0:0:0", rebuilt);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(held->slugLevel, 1);
+  EXPECT_EQ((*rebuilt)[0]->slugLevel, 1);
+  EXPECT_EQ((*rebuilt)[0]->leveldUpStats.vigorLevel, 1);
+  EXPECT_EQ((*rebuilt)[1]->slugLevel, 1) << "another slug keeps its level";
+  SavesDataManager::Unload();
+  ASSERT_FALSE(SavesDataManager::SlugsData()->empty());
+  EXPECT_EQ(SavesDataManager::SlugsData()->front()->slugLevel, 1);
+  // Unreadable stats are reported, never hidden (the coins are gone either way).
+  EXPECT_FALSE(SlugSelectionDetailPanel::ApplyConfirmedUpgrade(held, "x:y", rebuilt).empty());
+}
+
 // ---- name ----
 
 TEST(NameFilters, OurListsMaskWhatTheyReject) {
@@ -371,6 +391,30 @@ TEST(RosterFrames, HubRosterDetailsHoldShopAndStatsInfo) {
     w.Run(0.2f);
     w.Shot("stats_info_" + size, true);
   }
+}
+
+TEST(RosterFrames, ALongRosterScrollsSideways) {
+  std::vector<SlugDataRef> many;
+  for (int i = 0; i < 7; ++i) many.push_back(RosterSlug(1 + i % 4, 1 + i % 3, 20 + i, i % 4, 1 + i % 4));
+  RosterWorld w(LoginState::PlayingOffline, many, 0, /*art=*/true);
+  w.overlay->Ui_Event_ShowSlugRoasterPanel();
+  w.Run(1.5f);
+  w.overlay->canvas->Layout();
+  engine::ScrollView& view = *w.overlay->scrollView;
+  ASSERT_EQ(w.overlay->RosterButtons().size(), 7u);
+  EXPECT_GT(view.content->size().x, view.size().x + 600.0f) << "seven slugs are wider than the panel";
+  // The roster opens on the selected slug, the last one here.
+  w.overlay->Ui_Event_HideSlugRoasterPanel();
+  w.Run(1.5f);
+  w.player->SetSelectedSlugServerId(26);
+  PlayerManager::OnSlugRoasterUpdate.Invoke();
+  w.overlay->Ui_Event_ShowSlugRoasterPanel();
+  w.Run(1.5f);
+  w.Shot("roster_long_scrolled", true);
+  const engine::Rect viewBox = view.canvasRect();
+  const engine::Rect last = w.overlay->RosterButtons().back()->canvasRect();
+  EXPECT_LE(last.x + last.width, viewBox.x + viewBox.width + 1.0f) << "the last slug comes into view";
+  EXPECT_GE(last.x, viewBox.x);
 }
 
 TEST(RosterFrames, OfflineAndEmpty) {

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/FrameDraw.h"
+#include "engine/ui/LayoutCheck.h"
+#include "screens/ScreenArt.h"
 #include "engine/ui/FrameInput.h"
 #include "model/SavesDataManager.h"
 #include "screens/SlugSelectorButtonUI.h"
@@ -33,6 +39,7 @@ struct SignedInRoster {
     userId = w.parts.player->CurrentPlayerData()->id_server;
     RegisterWorldMapScene();
     RegisterSlugSelectionScene();
+    engine::SceneManager::Register("Menu", [](engine::Scene) {});
     engine::SceneManager::LoadScene("WorldMap");
     if (!w.RunUntil([&] { return (overlay = engine::FindObjectOfType<SlugSelectionUIManager>()) != nullptr; }, 5))
       return "no overlay";
@@ -112,6 +119,53 @@ TEST(RosterService, AHeldUpgradePaysRaisesTheSlugAndIsSavedAndReloaded) {
   EXPECT_TRUE(reloaded);
 }
 
+TEST(RosterService, AnUpgradeConfirmedAfterTheOverlayWentIsKept) {
+  SignedInRoster r;
+  ASSERT_EQ(r.Open(800), "");
+  r.overlay->Ui_Event_ShowSlugRoasterPanel();
+  ASSERT_TRUE(r.w.RunUntil([&] { return r.overlay->currentState == SlugSelectionUIManager::SlugSelectionUIState::SlugDetailPanelInView; }, 5));
+  SlugSelectionDetailPanel& d = *r.overlay->slugSelectionDetailPanel;
+  const SlugDataRef slug = d.shownSlug();
+  d.UI_Event_OpenButtonStartHold();
+  ASSERT_TRUE(r.w.RunUntil([&] { return d.isEvolved; }, 8));
+  // The player leaves the hub before the answer comes.
+  engine::SceneManager::LoadScene("Menu");
+  ASSERT_TRUE(r.w.RunUntil([&] { return slug->slugLevel == 1; }, 5));
+  EXPECT_EQ(r.w.parts.player->Coins(), 600);
+  SavesDataManager::Unload();
+  bool saved = false;
+  for (const SlugDataRef& s : *SavesDataManager::SlugsData())
+    if (s && s->serverID == slug->serverID) saved = s->slugLevel == 1;
+  EXPECT_TRUE(saved);
+}
+
+TEST(RosterService, ARefusedOrBrokenUpgradeReturnsThePanelToIdle) {
+  struct Case {
+    const char* what;
+    testing::FormFields step;
+  };
+  const Case cases[] = {
+      {"refused", {{"path", "slug/update"}, {"status", "KO"}, {"code", "SLUG-UPDATE-NOT-ENOUGH-COINS"}, {"message", "no"}}},
+      {"broken", {{"path", "slug/update"}, {"http", "500"}}},
+  };
+  for (const Case& c : cases) {
+    SignedInRoster r;
+    ASSERT_EQ(r.Open(800), "") << c.what;
+    r.overlay->Ui_Event_ShowSlugRoasterPanel();
+    ASSERT_TRUE(r.w.RunUntil([&] { return r.overlay->currentState == SlugSelectionUIManager::SlugSelectionUIState::SlugDetailPanelInView; }, 5));
+    SlugSelectionDetailPanel& d = *r.overlay->slugSelectionDetailPanel;
+    const SlugDataRef slug = d.shownSlug();
+    r.w.service.Control("script", c.step);
+    d.UI_Event_OpenButtonStartHold();
+    ASSERT_TRUE(r.w.RunUntil([&] { return d.isEvolved; }, 8)) << c.what;
+    ASSERT_TRUE(r.w.RunUntil([&] { return !d.isEvolved; }, 8)) << c.what << ": the panel is not left waiting";
+    EXPECT_EQ(d.evolvingAnimator.currentStateName(), "Idle") << c.what;
+    EXPECT_FLOAT_EQ(d.progressBarRectTransform->rect.sizeDelta.x, 0.0f) << c.what;
+    EXPECT_EQ(slug->slugLevel, 0) << c.what;
+    EXPECT_EQ(r.w.parts.player->Coins(), 800) << c.what;
+  }
+}
+
 TEST(RosterService, ShortCoinsNeverReachTheService) {
   SignedInRoster r;
   ASSERT_EQ(r.Open(120), "");
@@ -126,6 +180,15 @@ TEST(RosterService, ShortCoinsNeverReachTheService) {
 }
 
 TEST(RosterService, ARenameTakesOrIsRefusedAndComesBackWithTheProfile) {
+  // Drawn with the art, so the signed-in name row is seen as a player sees it.
+  auto renderer = engine::Renderer::CreateHeadless(720, 1280);
+  ASSERT_TRUE(renderer);
+  auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
+  ASSERT_TRUE(atlas);
+  ScreenArt::Use(&*atlas, renderer.get());
+  struct ArtOff {
+    ~ArtOff() { ScreenArt::Use(nullptr); }
+  } artOff;
   SignedInRoster r;
   ASSERT_EQ(r.Open(120), "");
   SlugSelectionUIManager& m = *r.overlay;
@@ -150,6 +213,14 @@ TEST(RosterService, ARenameTakesOrIsRefusedAndComesBackWithTheProfile) {
   EXPECT_EQ(m.animatedText->text, "SPEEDY");
   EXPECT_EQ(m.nameInputField->text(), "SPEEDY");
   EXPECT_EQ(p.CurrentPlayerData()->playerName, "SPEEDY");
+  m.Ui_Event_ShowSlugRoasterPanel();
+  r.w.RunUntil([] { return false; }, 1.2);
+  engine::DrawFrame(*renderer);
+  const auto file = std::filesystem::temp_directory_path() / "slugrace_roster_frames" / "name_taken_signed_in.png";
+  std::filesystem::create_directories(file.parent_path());
+  EXPECT_TRUE(renderer->SavePNG(file));
+  const auto problems = engine::CheckLayout(*renderer, std::vector<engine::Canvas*>{m.canvas}, {0, 0, 720, 1280});
+  EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
 
   // A filtered name is never sent; the current name is not sent again.
   const auto countRenames = [&] {

@@ -300,6 +300,7 @@ void SlugSelectionDetailPanel::OnEvolve() {
           return;
         }
         // The panel went while the request ran: the upgrade is paid for all the same.
+        engine::Log::Info("SLUG UPGRADED WITHOUT ITS PANEL");
         PlayerManager* p = Player();
         for (const std::string& why : ApplyConfirmedUpgrade(selected, meta, p ? p->SlugsRoasterRef() : nullptr))
           engine::Log::Error("SLUG UPGRADED, LOCAL STEP FAILED: " + why);

@@ -352,7 +352,7 @@ void SlugSelectionUIManager::UI_Event_UsernameChanged() {
   if (!nameInputField) return;
   const std::string result = ApplyNameFilters(nameProfanityFilters, UpperName(nameInputField->text()));
   if (result.empty() || result.find('*') != std::string::npos) {
-    if (ApplyNameFilters(nameProfanityFilters, lastValidPlayerName).find('*') != std::string::npos)
+    if (ApplyNameFilters(nameProfanityFilters, UpperName(lastValidPlayerName)).find('*') != std::string::npos)
       lastValidPlayerName = "INVALID";
     nameInputField->SetTextWithoutNotify(lastValidPlayerName);
     if (animatedText) animatedText->text = lastValidPlayerName;

@@ -209,6 +209,11 @@ TEST(SlugUpgrade, TheDetailsShowTheCostOrMaxedOut) {
     if (!maxed) {
       EXPECT_EQ(d.upgradeCostText->text, c.cost);
     }
+    // A slug at its top level cannot be held for more.
+    d.UI_Event_OpenButtonStartHold();
+    EXPECT_EQ(d.isEvolving, !maxed) << c.serverID;
+    d.UI_Event_OpenButtonEndHold();
+    d.Advance(5.0f);
   }
   // Offline neither shows.
   RosterWorld off(LoginState::PlayingOffline, ThreeSlugs(), 5000);
@@ -328,7 +333,8 @@ TEST(NameEdit, RefusedNamesKeepTheLastValidOneAndSendNothing) {
     const char* lastValid;
     const char* shown;
   };
-  for (const Case& c : {Case{"", "SLUGGO", "SLUGGO"}, Case{"stupid", "SLUGGO", "SLUGGO"}, Case{"poop", "IDIOT", "INVALID"}}) {
+  for (const Case& c : {Case{"", "SLUGGO", "SLUGGO"}, Case{"stupid", "SLUGGO", "SLUGGO"}, Case{"poop", "IDIOT", "INVALID"},
+                        Case{"", "Ann B", "Ann B"}}) {
     m.lastValidPlayerName = c.lastValid;
     m.UI_Event_ChangingName();
     EXPECT_FALSE(m.startEdiNameButtonObj->activeSelf());

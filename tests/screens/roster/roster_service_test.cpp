@@ -12,6 +12,7 @@
 #include "screens/ScreenArt.h"
 #include "engine/ui/FrameInput.h"
 #include "model/SavesDataManager.h"
+#include "screens/SlugFigureUI.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/WorldMapScene.h"
 #include "screens/roster/SlugSelectionDetailPanel.h"
@@ -88,6 +89,10 @@ TEST(RosterService, AHeldUpgradePaysRaisesTheSlugAndIsSavedAndReloaded) {
   EXPECT_EQ(d.upgradeCostText->text, "500") << "the next level's price";
   EXPECT_EQ(d.evolvingAnimator.currentStateName(), "SlugUpgraded");
   EXPECT_TRUE(d.screaming());
+  EXPECT_TRUE(d.slug->screaming());
+  EXPECT_TRUE(r.w.RunUntil([&] { return !d.screaming(); }, 6)) << "the scream lasts four seconds";
+  EXPECT_FALSE(d.slug->screaming()) << "the head runs again";
+  EXPECT_EQ(d.evolvingAnimator.currentStateName(), "Idle");
   EXPECT_EQ(TextBox::FindOpen("SLUG EVOLVED"), nullptr) << "nothing went wrong on the device";
   int sent = 0;
   for (const auto& q : r.w.service.Requests()) sent += q["path"] == "slug/update";
@@ -131,6 +136,7 @@ TEST(RosterService, AnUpgradeConfirmedAfterTheOverlayWentIsKept) {
   // The player leaves the hub before the answer comes.
   engine::SceneManager::LoadScene("Menu");
   ASSERT_TRUE(r.w.RunUntil([&] { return slug->slugLevel == 1; }, 5));
+  EXPECT_TRUE(r.w.log.Contains("SLUG UPGRADED WITHOUT ITS PANEL"));
   EXPECT_EQ(r.w.parts.player->Coins(), 600);
   SavesDataManager::Unload();
   bool saved = false;

@@ -22,6 +22,7 @@
 #include "screens/ScreenArt.h"
 #include "screens/WorldMapScene.h"
 #include "screens/WorldMapUIManager.h"
+#include "screens/roster/EggShopPanel.h"
 #include "screens/roster/SlugSelectionUIManager.h"
 #include "shell/DeepLinkManager.h"
 #include "shell/GameManager.h"
@@ -63,6 +64,7 @@ void RegisterFrontDoorScenes(const engine::SpriteAtlas* atlas, engine::Renderer*
   // The hub's developer press replays its test pack through the race tester.
   RegisterWorldMapScene([](WorldMapUIManager& hub) { hub.prepareTestMatch = RaceTester::UseForNextRace; });
   RegisterSlugSelectionScene();  // the slug collection over the hub
+  InstallEggShop();               // its shop panel sells eggs
   // The developer's race tester rides along: the developer screens replay the last map race.
   RegisterPlayScenes(atlas, renderer, [](RaceManager& race) {
     race.gameObject()->AddComponent<RaceTester>(race);

@@ -12,6 +12,7 @@
 #include "race/scream/ScreamRecorder.h"
 #include "race/widgets/PlayerRows.h"
 #include "screens/ScreenArt.h"
+#include "screens/SlugSelectorButtonUI.h"
 #include "screens/StatsPanelUI.h"
 #include "race/round/RaceManager.h"
 #include "shell/GameManager.h"
@@ -103,26 +104,18 @@ void SlugSelector::Awake() {
   startEdiNameButtonObj = AddIconButton(*panel_, "EditName", "edit", {0.5f, 1}, {250, -100}, 80);
   startEdiNameButtonObj->onClick.Add([this] { UI_Event_ChangingName(); });
 
-  // The slug, head over body, in its colour.
-  auto* slug = panel_->Add<engine::Widget>("Slug");
-  slug->rect.AnchorAt({0.5f, 1}, {0, -178}, {200, 280});
-  float y = -110;
-  for (const char* part : {"Tail", "Hip", "Torso"}) {
-    auto* img = slug->Add<engine::Image>(part);
-    img->rect.AnchorAt({0.5f, 1}, {0, y - 70}, {110, 110});
-    img->preserveAspect = true;
-    img->raycast = false;
-    bodyParts_.insert(bodyParts_.begin(), img);
-    y += 40;
-  }
-  head_ = slug->Add<HeadPicture>(ScreenArt::atlas(), "Head");
-  head_->rect.AnchorAt({0.5f, 1}, {0, 0}, {150, 150});
+  // The slug: a snapping list of the roster's slug buttons in a competitive match, one button
+  // otherwise.
+  slugsArea_ = panel_->Add<engine::Widget>("Slugs");
+  slugsArea_->rect.AnchorAt({0.5f, 1}, {0, -168}, {460, 290});
+  lootVerticalScrollSnap = slugsArea_->Add<LootVerticalScrollSnap>();
+  lootVerticalScrollSnap->cellSize = {SlugSelectorButtonUI::kWidth, SlugSelectorButtonUI::kHeight};
+  singleSlugVisualization = slugsArea_->Add<SlugSelectorButtonUI>("SingleSlug");
+  singleSlugVisualization->rect.AnchorAt({0.5f, 0.5f}, {0, 0},
+                                         {SlugSelectorButtonUI::kWidth, SlugSelectorButtonUI::kHeight});
+  singleSlugVisualization->interactable = false;
   slugNameText_ = AddLabel(*panel_, "SlugName", "", {0.5f, 1}, {0, -462}, {600, 56}, 36, kInk);
   slugNameText_->style.shadow = false;
-  previous_ = AddIconButton(*panel_, "Previous", "back", {0.5f, 1}, {-230, -260}, 100);
-  previous_->onClick.Add([this] { UI_Event_NextSlug(-1); });
-  next_ = AddIconButton(*panel_, "Next", "next", {0.5f, 1}, {230, -260}, 100);
-  next_->onClick.Add([this] { UI_Event_NextSlug(1); });
 
   statsPanelUI = panel_->Add<StatsPanelUI>();
   statsPanelUI->rect.AnchorAt({0.5f, 1}, {0, -530}, {StatsPanelUI::kWidth, StatsPanelUI::kHeight});
@@ -148,10 +141,7 @@ void SlugSelector::Awake() {
   screamRecorder->RecordScreamHintImage->preserveAspect = true;
   screamRecorder->ConsoleText->style.color = kInk;
   screamRecorder->ConsoleText->style.bold = true;
-  screamRecorder->onScreamAnimation = [this](bool screaming) {
-    (void)screaming;
-    if (slugData) ShowSlug(*slugData);
-  };
+  screamRecorder->onScreamAnimation = [this](bool screaming) { SetSlugScreamAnimation(screaming); };
 
   confirm_ = AddButton(*panel_, "Confirm", "GO!", {0.5f, 0}, {0, 24}, {360, 110}, 46);
   confirm_->onClick.Add([this] { UIEvent_SlugSelected(); });
@@ -202,9 +192,19 @@ void SlugSelector::InitSelector(SlugDataRef previousRoundSlugData, int playerCli
     slugData->leveldUpStats = SlugStats();
     slugData->UpdateStats();
   }
-  const bool browse = isProMatch && showSlugSelection && copy_.size() > 1;
-  previous_->SetActive(browse);
-  next_->SetActive(browse);
+  lootVerticalScrollSnap->OnSlugSelectionChange = nullptr;
+  showsList_ = isProMatch && showSlugSelection;
+  lootVerticalScrollSnap->SetActive(showsList_);
+  singleSlugVisualization->SetActive(!showsList_);
+  if (showsList_) {
+    lootVerticalScrollSnap->Init(copy_, static_cast<int>(index_), SlugButtons(), screamRecorder);
+    lootVerticalScrollSnap->OnSlugSelectionChange = [this](SlugDataRef s) {
+      index_ = static_cast<std::size_t>(std::max(0, lootVerticalScrollSnap->currentSelectedIndex));
+      OnSlugSelectionChange(std::move(s));
+    };
+  } else {
+    singleSlugVisualization->Init(slugData, false, false);
+  }
   OnSlugSelectionChange(slugData);
 
   const bool nameEntry = isFirstRound && isLocalMatch && showSlugSelection;
@@ -220,16 +220,25 @@ void SlugSelector::InitSelector(SlugDataRef previousRoundSlugData, int playerCli
   canvas_->SetActive(true);
 }
 
-void SlugSelector::ShowSlug(const SlugData& slug) {
-  head_->Show(slug.slugHeadSkin.get(), slug.slugColor);
-  const SlugBodyData* body = slug.slugBodySkin.get();
-  const std::string refs[3] = {body ? body->torsoSprite1 : "", body ? body->hipSprite1 : "", body ? body->tailSprite1 : ""};
-  for (std::size_t i = 0; i < bodyParts_.size(); ++i) {
-    bodyParts_[i]->sprite = ResolveSprite(ScreenArt::atlas(), refs[i]);
-    bodyParts_[i]->color = slug.slugColor;
-    bodyParts_[i]->SetActive(bodyParts_[i]->sprite.valid());
-  }
-  slugNameText_->text = ToUpperName(slug.slugName);
+void SlugSelector::ShowSlug(const SlugData& slug) { slugNameText_->text = ToUpperName(slug.slugName); }
+
+LootVerticalScrollSnap::ButtonTemplate SlugSelector::SlugButtons() {
+  LootVerticalScrollSnap::ButtonTemplate t;
+  t.make = [](engine::Widget& parent, const SlugDataRef& slug) {
+    auto* b = parent.Add<SlugSelectorButtonUI>();
+    b->Init(slug, false, true);
+    return b;
+  };
+  t.select = [](engine::Widget& b) {
+    if (auto* button = dynamic_cast<SlugSelectorButtonUI*>(&b)) button->SelectSlug();
+  };
+  t.deselectAll = [] { SlugSelectorButtonUI::Static_DeselectSlug(); };
+  return t;
+}
+
+void SlugSelector::SetSlugScreamAnimation(bool isScreaming) {
+  if (showsList_) SlugSelectorButtonUI::Static_SetScreaming(isScreaming);
+  else singleSlugVisualization->SetScreaming(isScreaming);
 }
 
 void SlugSelector::OnSlugSelectionChange(SlugDataRef slug) {
@@ -252,7 +261,8 @@ void SlugSelector::UI_Event_NextSlug(int step) {
   const int n = static_cast<int>(copy_.size());
   index_ = static_cast<std::size_t>(((static_cast<int>(index_) + step) % n + n) % n);
   screamRecorder->StopScream();
-  OnSlugSelectionChange(copy_[index_]);
+  if (showsList_) lootVerticalScrollSnap->SnapTo(static_cast<int>(index_));
+  else OnSlugSelectionChange(copy_[index_]);
 }
 
 SlugDataRef SlugSelector::GetSlugData() {

@@ -14,6 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "model/SlugData.h"
+#include "screens/LootVerticalScrollSnap.h"
 
 namespace engine {
 class Button;
@@ -26,8 +27,8 @@ class Widget;
 
 namespace slugrace {
 
-class HeadPicture;
 class ScreamRecorder;
+class SlugSelectorButtonUI;
 class StatsPanelUI;
 
 class SlugSelector : public engine::Component {
@@ -49,8 +50,10 @@ class SlugSelector : public engine::Component {
   void UIEvent_SlugSelected();
   void UI_Event_ChangingName();
   void UI_Event_UsernameChanged();
-  // The next or previous slug of the roster copy (pro matches).
+  // The next or previous slug of the roster copy (pro matches): the list snaps to it.
   void UI_Event_NextSlug(int step);
+  // The shown slug's head screams (the scream recorder calls this while a scream plays).
+  void SetSlugScreamAnimation(bool isScreaming);
 
   // ---- pieces, for the round and the tests ----
   // A copy of each slug (none: one random slug, so an empty roster still races).
@@ -67,6 +70,8 @@ class SlugSelector : public engine::Component {
   engine::InputField* nameField() const { return nameInputField; }
   engine::Canvas* canvas() const { return canvas_.get(); }
   ScreamRecorder* screamRecorder = nullptr;
+  LootVerticalScrollSnap* lootVerticalScrollSnap = nullptr;
+  SlugSelectorButtonUI* singleSlugVisualization = nullptr;
 
  protected:
   void Awake() override;
@@ -76,16 +81,15 @@ class SlugSelector : public engine::Component {
 
  private:
   void ShowSlug(const SlugData& slug);
+  static LootVerticalScrollSnap::ButtonTemplate SlugButtons();
 
   std::unique_ptr<engine::Canvas> canvas_;
   engine::Widget* panel_ = nullptr;
   engine::Text* titleText_ = nullptr;
-  HeadPicture* head_ = nullptr;
-  std::vector<engine::Image*> bodyParts_;
+  engine::Widget* slugsArea_ = nullptr;
+  bool showsList_ = false;
   engine::Text* slugNameText_ = nullptr;
   StatsPanelUI* statsPanelUI = nullptr;
-  engine::Button* previous_ = nullptr;
-  engine::Button* next_ = nullptr;
   engine::InputField* nameInputField = nullptr;
   engine::Button* startEdiNameButtonObj = nullptr;
   engine::Widget* screamPanel_ = nullptr;

@@ -26,11 +26,15 @@
 //
 // A player whose channel closes during a match being played is reported as "PlayerLeaveMatch";
 // the host leaving such a match aborts it ("MatchAbortByAdmin").
+//   /control/slugs     (GET, ?user=) a user's slugs
 //   /control/name      user, name: sets a user's name ("profile/update" refuses a name another user has)
 //   /control/wallet    user: that user's coins, worlds, name and slugs as JSON
 //
 // Each user starts with --start-coins coins (120) and two slugs; "slug/update" on one of them
 // checks the level, the one raised stat, the seed and the price (200, 500, 1000) and takes the coins.
+// "slug/buy-egg" sells the egg of an owned world ("egg_id" is the world's id) at the price of the
+// shipped content, hatches a slug of the egg's heads, bodies and screams in turn and keeps it in
+// the user's profile; short coins answer "BUY-EGG-NOT-ENOUGH-COINS".
 //
 // Matches are played for real once created: each login is a new user (ids from 7 up) kept by
 // its session cookie; "match/create" and "match/join" make a match whose rounds run through
@@ -364,6 +368,27 @@ function tournamentUpload(fields, userId) {
   return ['OK', { id, name: tournament.game_event.name, coins: w.coins, xp: w.xp }, '', ''];
 }
 
+// "slug/buy-egg": the egg's price is the service's own; the new slug is the user's for good.
+function buyEgg(fields, userId) {
+  const worldId = Number(field(fields, 'egg_id'));
+  const w = wallet(userId);
+  const world = shippedWorlds().find((x) => x.id === worldId);
+  const egg = world && Array.isArray(world.eggs) ? world.eggs[0] : null;
+  if (!egg) return ['KO', null, 'BUY-EGG-UNKNOWN', 'Unknown egg'];
+  if (!w.worlds.includes(worldId)) return ['KO', null, 'BUY-EGG-WORLD-LOCKED', 'The world is locked'];
+  const cost = Number(egg.cost);
+  if (w.coins < cost) return ['KO', null, 'BUY-EGG-NOT-ENOUGH-COINS', 'BUY-EGG-NOT-ENOUGH-COINS'];
+  const pick = (list) => {
+    const ids = String(list || '1').split(',').filter((x) => x !== '');
+    return ids[w.slugs.length % ids.length];
+  };
+  const slug = { id: nextSlugId++, name: '', seed: [pick(egg.heads), pick(egg.bodies), pick(egg.screams)].join(':'),
+    meta_data: '' };
+  w.coins -= cost;
+  w.slugs.push(slug);
+  return ['OK', { slug, tot_coins: w.coins }, '', ''];
+}
+
 // The payload of each operation when nothing is scripted.
 function defaultPayload(path, fields, req) {
   switch (path) {
@@ -462,6 +487,10 @@ function answerApi(req, res, path, body) {
       path === 'event/play' ? playTournament(fields) : tournamentUpload(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
   }
+  if (path === 'slug/buy-egg') {
+    const [status, payload, code, message] = buyEgg(fields, sessionUser(req));
+    return res.end(envelope(status, payload, code, message));
+  }
   if (path === 'profile/update') {
     const [status, payload, code, message] = updateProfile(fields, sessionUser(req));
     return res.end(envelope(status, payload, code, message));
@@ -503,6 +532,8 @@ function answerControl(req, res, path, body) {
     case 'tournament':
       tournament = JSON.parse(field(fields, 'event') || 'null');
       return ok();
+    case 'slugs':
+      return ok(wallet(Number(new URL(req.url, 'http://x').searchParams.get('user'))).slugs);
     case 'name':
       wallet(Number(field(fields, 'user'))).name = field(fields, 'name') || '';
       return ok();

@@ -276,7 +276,23 @@ void DrawObstacles(Writer& out) {
 
 }  // namespace
 
+// The burst of light behind an egg that has just opened; the panel turns it slowly.
+void DrawEggRays(Writer& out) {
+  const int S = 256;
+  const V2 o{128, 128};
+  Image img(S, S);
+  for (int i = 0; i < 12; ++i) {
+    const float a = static_cast<float>(i) * kPi / 6.0f;
+    const V2 dir{std::cos(a), std::sin(a)};
+    Sdf beam = sdf::Polygon({o, o + Rot(dir, 0.13f) * 126, o + Rot(dir, -0.13f) * 126});
+    img.Fill(beam, [&](V2 p, float) { return pal::kGoldLight.WithAlpha(0.8f * Smooth(124, 30, Len(p - o))); });
+  }
+  img.Fill(sdf::Circle(o, 70), [&](V2 p, float) { return Hex(0xffffff).WithAlpha(0.85f * Smooth(70, 0, Len(p - o))); });
+  out.Save("eggs/rays.png", img, 100, "light burst behind an opened egg");
+}
+
 void DrawEggs(Writer& out) {
+  DrawEggRays(out);
   DrawEggs(out, 1, {pal::kCream, pal::kCreamDark, pal::kWhite, pal::kLeaf, 0});
   DrawEggs(out, 2, {Hex(0xffe0a6), Hex(0xeab66e), pal::kWhite, pal::kOrange, 1});
   DrawEggs(out, 3, {Hex(0xd8c8ff), Hex(0xa898e0), pal::kWhite, pal::kGold, 2});

@@ -198,6 +198,48 @@ Effect Whoosh() {
   return {"fx/whoosh", Finish(bus, 0.75f)};
 }
 
+// The egg being held open: a rumbling, rising wobble with little taps of the shell cracking.
+Effect EggPrepare() {
+  Bus bus(Frames(5.0), false);
+  Rng rng(19);
+  Osc o;
+  Svf f;
+  for (std::size_t i = 0; i < bus.frames(); ++i) {
+    const double t = static_cast<double>(i) / kRate, u = t / 5.0;
+    const double hz = 70.0 + 90.0 * u + 12.0 * std::sin(kTau * (6.0 + 10.0 * u) * t);
+    f.Set(500.0 + 1500.0 * u, 1.2);
+    const double rumble = 0.5 * o.Next(Wave::Triangle, hz) + 0.35 * f(rng.Signed()).band;
+    const double env = std::min(1.0, t / 0.15) * (0.45 + 0.55 * u);
+    bus.Add(i, static_cast<float>(rumble * env), 0.0f);
+  }
+  // Cracks come closer together as the shell gives.
+  double at = 0.3;
+  for (int k = 0; at < 4.9; ++k) {
+    PlayDrum(bus, Drum::Woodblock, at, 0.35f + 0.1f * static_cast<float>(at / 5.0), 0.0f, 1.6 + 0.4 * rng.Uniform(),
+             30 + static_cast<std::uint32_t>(k));
+    at += 0.55 - 0.4 * (at / 5.0);
+  }
+  return {"fx/egg_prepare", Finish(bus, 0.7f)};
+}
+
+// The egg bursting open: a pop, a shower of shell, and a bright rising chime for the new slug.
+Effect EggHatch() {
+  Bus bus(Frames(1.8), false);
+  PlayDrum(bus, Drum::Kick, 0.0, 0.9f);
+  PlayDrum(bus, Drum::Clap, 0.0, 0.8f);
+  PlayDrum(bus, Drum::Crash, 0.02, 0.5f);
+  Rng rng(23);
+  for (int k = 0; k < 8; ++k)
+    PlayDrum(bus, Drum::Woodblock, 0.04 + 0.03 * k + 0.02 * rng.Uniform(), 0.3f, 0.0f, 1.8 + rng.Uniform(),
+             60 + static_cast<std::uint32_t>(k));
+  const Patch bell = Bell(), lead = Lead(0.8f);
+  const std::array<int, 4> run = {79, 84, 88, 91};  // G C E G
+  for (std::size_t i = 0; i < run.size(); ++i) PlayNote(bus, lead, 0.12 + 0.08 * static_cast<double>(i), 0.1, run[i], 0.7f);
+  for (int n : {91, 96}) PlayNote(bus, bell, 0.44, 0.9, n, 0.55f);
+  Reverb(bus, 0.6f, 0.35f, 0.25f);
+  return {"fx/egg_hatch", Finish(bus, 0.85f)};
+}
+
 // A cartoon voice: a buzzing source through vowel formants, with a pitch contour.
 struct Vowel {
   double f1, f2, f3;
@@ -274,7 +316,7 @@ Effect Scream3() {
 
 std::vector<Effect> AllEffects() {
   return {Coin(),      Click(),    Splash(),   Stun(),          Eaten(),    FinishFanfare(),
-          Countdown(), Whoosh(),   GradeWow(), GradeWellDone(), GradeSlow()};
+          Countdown(), Whoosh(),   GradeWow(), GradeWellDone(), GradeSlow(),     EggPrepare(), EggHatch()};
 }
 
 std::vector<Effect> AllScreams() { return {Scream1(), Scream2(), Scream3()}; }

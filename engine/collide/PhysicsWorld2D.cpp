@@ -1,6 +1,7 @@
 #include "engine/collide/PhysicsWorld2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -44,6 +45,10 @@ struct PhysicsWorld2D::QueryIndex {
   Tree byLayer[kLayerCount];
   Tree sourced;
   Bounds2 all;
+  // Kept between queries for their memory (coins cast three rays per recorded point).
+  std::vector<Value> found;
+  std::vector<ColliderId> ids;
+  bool busy = false;  // a layer source querying the world from inside a query gets its own
 };
 
 namespace {
@@ -575,14 +580,27 @@ void PhysicsWorld2D::RebuildQueryIndex() const {
 template <class Fn>
 void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const {
   RebuildQueryIndex();
-  std::vector<QueryIndex::Value> found;
+  QueryIndex& q = *query_;
+  std::vector<QueryIndex::Value> ownFound;
+  std::vector<ColliderId> ownIds;
+  const bool nested = q.busy;
+  std::vector<QueryIndex::Value>& found = nested ? ownFound : q.found;
+  std::vector<ColliderId>& ids = nested ? ownIds : q.ids;
+  found.clear();
+  ids.clear();
+  struct Busy {
+    bool& flag;
+    bool was;
+    ~Busy() { flag = was; }
+  } busy{q.busy, q.busy};
+  q.busy = true;
   const QueryIndex::Box qb({box.min.x, box.min.y}, {box.max.x, box.max.y});
-  for (int l = 0; l < kLayerCount; ++l)
-    if ((mask & LayerBit(l)) && !query_->byLayer[l].empty())
-      query_->byLayer[l].query(bgi::intersects(qb), std::back_inserter(found));
-  query_->sourced.query(bgi::intersects(qb), std::back_inserter(found));
-  std::vector<ColliderId> ids;
-  ids.reserve(found.size());
+  // Only the mask's layers, lowest first (a coin ray asks for one of 32).
+  for (LayerBits m = mask; m != 0; m &= m - 1) {
+    const int l = std::countr_zero(m);
+    if (!q.byLayer[l].empty()) q.byLayer[l].query(bgi::intersects(qb), std::back_inserter(found));
+  }
+  q.sourced.query(bgi::intersects(qb), std::back_inserter(found));
   for (const auto& v : found) ids.push_back(v.second);
   std::sort(ids.begin(), ids.end());
   for (ColliderId id : ids) {
@@ -591,25 +609,32 @@ void PhysicsWorld2D::ForEachQueryCandidate(const Bounds2& box, LayerBits mask, F
   }
 }
 
-std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direction,
-                                                   float maxDistance, LayerBits mask) const {
-  std::vector<RaycastHit> hits;
+bool PhysicsWorld2D::RayBox(Vector2 origin, Vector2 direction, float maxDistance, Vector2& dir, Bounds2& box) const {
   const float len = direction.magnitude();
   if (!(len > 1e-5f) || !(maxDistance >= 0.0f) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
-    return hits;
-  const Vector2 dir = direction / len;
+    return false;
+  dir = direction / len;
   RebuildQueryIndex();
   // An endless ray only needs to reach past every collider.
   float reach = maxDistance;
   if (!std::isfinite(reach)) {
-    if (query_->all.empty()) return hits;
+    if (query_->all.empty()) return false;
     const Vector2 lo = query_->all.min, hi = query_->all.max;
     reach = std::max((lo - origin).magnitude(), (hi - origin).magnitude()) +
             std::max((hi - lo).magnitude(), 1.0f);
   }
-  Bounds2 box;
+  box = Bounds2{};
   box.Encapsulate(origin);
   box.Encapsulate(origin + dir * reach);
+  return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direction,
+                                                   float maxDistance, LayerBits mask) const {
+  std::vector<RaycastHit> hits;
+  Vector2 dir;
+  Bounds2 box;
+  if (!RayBox(origin, direction, maxDistance, dir, box)) return hits;
   ForEachQueryCandidate(box, mask, [&](const Record& r) {
     if (std::optional<float> t = r.world.Raycast(origin, dir, maxDistance))
       hits.push_back({r.id, *t, origin + dir * *t});
@@ -621,9 +646,16 @@ std::vector<RaycastHit> PhysicsWorld2D::RaycastAll(Vector2 origin, Vector2 direc
 
 std::optional<RaycastHit> PhysicsWorld2D::Raycast(Vector2 origin, Vector2 direction,
                                                   float maxDistance, LayerBits mask) const {
-  std::vector<RaycastHit> hits = RaycastAll(origin, direction, maxDistance, mask);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  Vector2 dir;
+  Bounds2 box;
+  if (!RayBox(origin, direction, maxDistance, dir, box)) return std::nullopt;
+  // Candidates come by id, so keeping the first of the nearest gives the lower id on a tie.
+  std::optional<RaycastHit> best;
+  ForEachQueryCandidate(box, mask, [&](const Record& r) {
+    if (std::optional<float> t = r.world.Raycast(origin, dir, maxDistance))
+      if (!best || *t < best->distance) best = RaycastHit{r.id, *t, origin + dir * *t};
+  });
+  return best;
 }
 
 std::vector<ColliderId> PhysicsWorld2D::OverlapPoint(Vector2 p, LayerBits mask) const {

@@ -182,6 +182,8 @@ class PhysicsWorld2D {
   bool Meets(const Record& a, const Record& b) const;
   void Dispatch(const Pair& p, bool began);
   void SortForDispatch(std::vector<Pair>& pairs) const;
+  // The normalised direction and the box a ray sweeps; false when it can hit nothing.
+  bool RayBox(Vector2 origin, Vector2 direction, float maxDistance, Vector2& dir, Bounds2& box) const;
   template <class Fn>
   void ForEachQueryCandidate(const Bounds2& box, LayerBits mask, Fn&& fn) const;
 

@@ -5,23 +5,6 @@
 
 namespace engine {
 
-void Bounds2::Encapsulate(Vector2 p) {
-  if (empty()) {
-    min = max = p;
-    return;
-  }
-  min.x = std::min(min.x, p.x);
-  min.y = std::min(min.y, p.y);
-  max.x = std::max(max.x, p.x);
-  max.y = std::max(max.y, p.y);
-}
-
-void Bounds2::Encapsulate(const Bounds2& b) {
-  if (b.empty()) return;
-  Encapsulate(b.min);
-  Encapsulate(b.max);
-}
-
 Bounds2 Bounds(const Path& path) {
   Bounds2 b;
   for (Vector2 p : path) b.Encapsulate(p);

@@ -2,6 +2,7 @@
 // Plain polygon helpers on single-precision points: paths, regions of several paths,
 // areas, bounds, point containment under a chosen fill rule, and the orientation
 // convention of our level files (outer paths counter-clockwise, holes clockwise, y up).
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +30,22 @@ struct Bounds2 {
   Vector2 max{-1.0f, -1.0f};
 
   bool empty() const { return min.x > max.x || min.y > max.y; }
-  void Encapsulate(Vector2 p);
-  void Encapsulate(const Bounds2& b);
+  // Inline: the contact pass grows tens of thousands of run boxes a race.
+  void Encapsulate(Vector2 p) {
+    if (empty()) {
+      min = max = p;
+      return;
+    }
+    min.x = std::min(min.x, p.x);
+    min.y = std::min(min.y, p.y);
+    max.x = std::max(max.x, p.x);
+    max.y = std::max(max.y, p.y);
+  }
+  void Encapsulate(const Bounds2& b) {
+    if (b.empty()) return;
+    Encapsulate(b.min);
+    Encapsulate(b.max);
+  }
   // Closed intervals: bounds that only touch overlap.
   bool Overlaps(const Bounds2& o) const {
     return !empty() && !o.empty() && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y &&

@@ -10,23 +10,7 @@
 namespace slugrace {
 
 LootVerticalScrollSnap::LootVerticalScrollSnap(std::string name) : engine::Widget(std::move(name)) {
-  rect.Stretch();
-  scrollRect = Add<engine::ScrollView>("Scroll");
-  scrollRect->rect.Stretch();
-  scrollRect->horizontal = false;
-  scrollRect->vertical = true;
-  // The snap brings the list back; a hard stop at the ends would fight it.
-  scrollRect->movementType = engine::ScrollView::MovementType::Unrestricted;
-  ScrollRectContentTransform = scrollRect->content->Add<engine::GridLayoutGroup>("Grid");
-  ScrollRectContentTransform->rect.anchorMin = {0, 1};
-  ScrollRectContentTransform->rect.anchorMax = {1, 1};
-  ScrollRectContentTransform->rect.pivot = {0.5f, 1};
-  ScrollRectContentTransform->rect.sizeDelta = {0, 0};
-  ScrollRectContentTransform->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
-  ScrollRectContentTransform->childAlignment = engine::TextAlignment::UpperCenter;
-  ScrollRectContentTransform->fitContent = true;
-  scrollRect->onDrag.Add([this](const engine::PointerEvent&) { OnDrag(); });
-  scrollRect->onEndDrag.Add([this](const engine::PointerEvent&) { OnEndDrag(); });
+  ScrollRectContentTransform = snaplist::AddSnappingScroll(*this, scrollRect, [this] { OnDrag(); }, [this] { OnEndDrag(); });
 }
 
 void LootVerticalScrollSnap::Init(std::vector<SlugDataRef> copy, std::optional<int> startingIndex,

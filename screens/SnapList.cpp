@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollView.h"
+
 namespace slugrace::snaplist {
 
 std::vector<engine::Vector2> RowPositions(int children, int columns, float cellHeight, float spacing, float offset) {
@@ -35,6 +38,28 @@ engine::Vector2 FindClosest(engine::Vector2 start, const std::vector<engine::Vec
 bool StepTowards(float& y, float targetY, float dt) {
   y += (targetY - y) * std::clamp(dt * 10.0f, 0.0f, 1.0f);
   return std::fabs(targetY - y) < 0.001f;
+}
+
+engine::GridLayoutGroup* AddSnappingScroll(engine::Widget& owner, engine::ScrollView*& scroll,
+                                           std::function<void()> onDrag, std::function<void()> onEndDrag) {
+  owner.rect.Stretch();
+  scroll = owner.Add<engine::ScrollView>("Scroll");
+  scroll->rect.Stretch();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  // The snap brings the list back; a hard stop at the ends would fight it.
+  scroll->movementType = engine::ScrollView::MovementType::Unrestricted;
+  auto* grid = scroll->content->Add<engine::GridLayoutGroup>("Grid");
+  grid->rect.anchorMin = {0, 1};
+  grid->rect.anchorMax = {1, 1};
+  grid->rect.pivot = {0.5f, 1};
+  grid->rect.sizeDelta = {0, 0};
+  grid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->childAlignment = engine::TextAlignment::UpperCenter;
+  grid->fitContent = true;
+  scroll->onDrag.Add([onDrag](const engine::PointerEvent&) { onDrag(); });
+  scroll->onEndDrag.Add([onEndDrag](const engine::PointerEvent&) { onEndDrag(); });
+  return grid;
 }
 
 }  // namespace slugrace::snaplist

@@ -1,10 +1,18 @@
 #pragma once
 // The arithmetic of the snapping lists (the egg shop's and the pre-race picker's): one snap point
 // per row of cards, the nearest point to where a drag left the content, and the eased step
-// towards it. The lists themselves hold the widgets.
+// towards it; and the vertical scroll with its one-column grid that both lists are built on.
+// The lists themselves hold their cards.
+#include <functional>
 #include <vector>
 
 #include "engine/math/Vector.h"
+
+namespace engine {
+class GridLayoutGroup;
+class ScrollView;
+class Widget;
+}  // namespace engine
 
 namespace slugrace::snaplist {
 
@@ -16,5 +24,10 @@ float CentreOffset(float cellHeight, float viewHeight);
 engine::Vector2 FindClosest(engine::Vector2 start, const std::vector<engine::Vector2>& positions, int& index);
 // One frame of the snap: y moves by min(1, 10 dt) of the way; true once within 0.001 of the target.
 bool StepTowards(float& y, float targetY, float dt);
+
+// A vertical scroll filling `owner` with a grid of cards hung from its top; `onDrag` and
+// `onEndDrag` get the scroll's drags.
+engine::GridLayoutGroup* AddSnappingScroll(engine::Widget& owner, engine::ScrollView*& scroll,
+                                           std::function<void()> onDrag, std::function<void()> onEndDrag);
 
 }  // namespace slugrace::snaplist

@@ -11,24 +11,8 @@
 namespace slugrace {
 
 LootVerticalScrollSnapEggs::LootVerticalScrollSnapEggs(std::string name) : engine::Widget(std::move(name)) {
-  rect.Stretch();
-  scrollRect = Add<engine::ScrollView>("Scroll");
-  scrollRect->rect.Stretch();
-  scrollRect->horizontal = false;
-  scrollRect->vertical = true;
-  // The snap brings the list back; a hard stop at the ends would fight it.
-  scrollRect->movementType = engine::ScrollView::MovementType::Unrestricted;
-  contentGrid = scrollRect->content->Add<engine::GridLayoutGroup>("Grid");
-  contentGrid->rect.anchorMin = {0, 1};
-  contentGrid->rect.anchorMax = {1, 1};
-  contentGrid->rect.pivot = {0.5f, 1};
-  contentGrid->rect.sizeDelta = {0, 0};
+  contentGrid = snaplist::AddSnappingScroll(*this, scrollRect, [this] { OnDrag(); }, [this] { OnEndDrag(); });
   contentGrid->cellSize = {EggShopUI::kWidth, EggShopUI::kHeight};
-  contentGrid->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
-  contentGrid->childAlignment = engine::TextAlignment::UpperCenter;
-  contentGrid->fitContent = true;
-  scrollRect->onDrag.Add([this](const engine::PointerEvent&) { OnDrag(); });
-  scrollRect->onEndDrag.Add([this](const engine::PointerEvent&) { OnEndDrag(); });
 }
 
 void LootVerticalScrollSnapEggs::Init(CardTemplate eggShopUITemplate) {

@@ -14,6 +14,7 @@
 #include "screens/SlugFigureUI.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/StatsPanelUI.h"
+#include "screens/roster/RosterPlayer.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
 
@@ -25,15 +26,8 @@ namespace {
 
 constexpr float kBarWidth = 400.0f;
 
-PlayerManager* Player() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->CurrentPlayer() : nullptr;
-}
-
-bool Offline() {
-  GameManager* gm = GameManager::Instance();
-  return !gm || gm->IsPlayingOffline();
-}
+using roster::Offline;
+using roster::Player;
 
 // Idle, a looping shake whose speed follows "EvolvingSpeed" (negative plays it backwards), and
 // one burst that settles back to idle.

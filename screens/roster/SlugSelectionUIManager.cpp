@@ -14,6 +14,7 @@
 #include "race/widgets/ScrollRectCenterOnTargetUtil.h"
 #include "screens/SlugSelectorButtonUI.h"
 #include "screens/roster/SlugSelectionDetailPanel.h"
+#include "screens/roster/RosterPlayer.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
 
@@ -23,15 +24,8 @@ using State = SlugSelectionUIManager::SlugSelectionUIState;
 
 namespace {
 
-PlayerManager* Player() {
-  GameManager* gm = GameManager::Instance();
-  return gm ? gm->CurrentPlayer() : nullptr;
-}
-
-bool Offline() {
-  GameManager* gm = GameManager::Instance();
-  return !gm || gm->IsPlayingOffline();
-}
+using roster::Offline;
+using roster::Player;
 
 void Kill(std::shared_ptr<engine::Tween>& t) {
   if (t) t->Kill();

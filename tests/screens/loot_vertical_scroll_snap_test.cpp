@@ -24,6 +24,7 @@
 #include "race/scream/ScreamRecorder.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
+#include "tests/screens/ArtWindow.h"
 
 namespace slugrace {
 namespace {
@@ -128,12 +129,8 @@ TEST_F(SnapListFixture, OneSlugDoesNotScrollAndNoneNeverPicks) {
 // snapped onto the third, which it then races with.
 TEST(PickerList, SnapsOnAPhoneAndAWideWindow) {
   for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
-    engine::Screen::SetSize(w, h);
-    auto renderer = engine::Renderer::CreateHeadless(w, h);
-    ASSERT_TRUE(renderer);
-    auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
-    ASSERT_TRUE(atlas);
-    ScreenArt::Use(&*atlas, renderer.get());
+    testing::ArtWindow window(w, h);
+    ASSERT_TRUE(window.Ready());
     {
       engine::Runtime runtime;
       auto* flow = engine::GameObject::Create("Flow");
@@ -153,15 +150,9 @@ TEST(PickerList, SnapsOnAPhoneAndAWideWindow) {
       LootVerticalScrollSnap* list = picker->lootVerticalScrollSnap;
       ASSERT_EQ(list->Buttons().size(), 3u);
       EXPECT_EQ(picker->CurrentSlug()->serverID, 41) << "the player's selected slug first";
-      const std::string tag = std::to_string(w) + "x" + std::to_string(h);
       auto shot = [&](const std::string& name) {
         runtime.Frame(1.0f / 60.0f);
-        engine::DrawFrame(*renderer);
-        const auto file = std::filesystem::temp_directory_path() / ("picker_list_" + name + "_" + tag + ".png");
-        EXPECT_TRUE(renderer->SavePNG(file));
-        const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
-                                                  {0, 0, static_cast<float>(w), static_cast<float>(h)});
-        EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
+        window.Shot("picker_list_" + name);
       };
       shot("settled");
       EXPECT_EQ(SlugSelectorButtonUI::Static_GetSelectedSlugData()->serverID, 41);
@@ -195,9 +186,7 @@ TEST(PickerList, SnapsOnAPhoneAndAWideWindow) {
       EXPECT_EQ(raced->serverID, 42);
       EXPECT_NE(raced, player->SlugsRoaster()[2]) << "the race gets the copy";
     }
-    ScreenArt::Use(nullptr);
   }
-  engine::Screen::SetSize(720, 1280);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "screens/SlugSelector.h"
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
+#include "tests/screens/ArtWindow.h"
 
 namespace slugrace {
 namespace {
@@ -154,27 +155,16 @@ TEST_F(PickerPanel, AnEmptyRosterStillGivesASlug) {
 // The panel with the game's pictures, readable on a phone and on a wide window.
 TEST(PickerScreen, KeyFramesAreReadable) {
   for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
-    engine::Screen::SetSize(w, h);
-    auto renderer = engine::Renderer::CreateHeadless(w, h);
-    ASSERT_TRUE(renderer);
-    auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
-    ASSERT_TRUE(atlas);
-    ScreenArt::Use(&*atlas, renderer.get());
+    testing::ArtWindow window(w, h);
+    ASSERT_TRUE(window.Ready());
     {
       engine::Runtime runtime;
       auto* picker = engine::GameObject::Create("Picker")->AddComponent<SlugSelector>();
       picker->InitSelector(nullptr, 1, "SIR SLUGALOT", true, true, true, true, true);
       runtime.Frame(1.0f / 60.0f);
-      engine::DrawFrame(*renderer);
-      const auto file = std::filesystem::temp_directory_path() / ("picker_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-      EXPECT_TRUE(renderer->SavePNG(file));
-      const auto problems =
-          engine::CheckLayout(*renderer, engine::UIEventSystem::Main(), {0, 0, static_cast<float>(w), static_cast<float>(h)});
-      EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
+      window.Shot("picker");
     }
-    ScreenArt::Use(nullptr);
   }
-  engine::Screen::SetSize(720, 1280);
 }
 
 }  // namespace

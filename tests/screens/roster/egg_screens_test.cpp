@@ -22,6 +22,7 @@
 #include "shell/GameManager.h"
 #include "shell/PlayerManager.h"
 #include "tests/service/StandInService.h"
+#include "tests/screens/ArtWindow.h"
 
 namespace slugrace {
 namespace {
@@ -31,12 +32,8 @@ TEST(EggScreens, KeyFramesAreReadable) {
   setenv("SLUGRACE_DATA_DIR", data.path().c_str(), 1);
   GameData::SetData(nullptr);  // the shipped content
   for (auto [w, h] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
-    engine::Screen::SetSize(w, h);
-    auto renderer = engine::Renderer::CreateHeadless(w, h);
-    ASSERT_TRUE(renderer);
-    auto atlas = engine::SpriteAtlas::LoadContent(*renderer);
-    ASSERT_TRUE(atlas);
-    ScreenArt::Use(&*atlas, renderer.get());
+    testing::ArtWindow window(w, h);
+    ASSERT_TRUE(window.Ready());
     {
       engine::Runtime runtime;
       auto* flow = engine::GameObject::Create("Flow");
@@ -64,15 +61,9 @@ TEST(EggScreens, KeyFramesAreReadable) {
       opening->SetActive(false);
       opening->hideWhileShown = panel;
 
-      const std::string tag = std::to_string(w) + "x" + std::to_string(h);
       auto shot = [&](const std::string& name) {
         runtime.Frame(1.0f / 60.0f);
-        engine::DrawFrame(*renderer);
-        const auto file = std::filesystem::temp_directory_path() / ("eggs_" + name + "_" + tag + ".png");
-        EXPECT_TRUE(renderer->SavePNG(file));
-        const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
-                                                  {0, 0, static_cast<float>(w), static_cast<float>(h)});
-        EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
+        window.Shot("eggs_" + name);
       };
       ASSERT_EQ(list->eggsShopUI.size(), 3u);
       shot("list");
@@ -95,9 +86,7 @@ TEST(EggScreens, KeyFramesAreReadable) {
       ASSERT_TRUE(opening->tapToCloseObejct->activeSelf());
       shot("open");
     }
-    ScreenArt::Use(nullptr);
   }
-  engine::Screen::SetSize(720, 1280);
   GameData::SetData(nullptr);
   unsetenv("SLUGRACE_DATA_DIR");
 }

@@ -54,6 +54,10 @@ void SlugSelector::RemoveFriendlyDuplicates(std::vector<SlugDataRef>& copy, int 
   for (std::size_t later = copy.size(); later-- > 1;) {
     if (later >= copy.size()) continue;
     for (std::size_t earlier = later; earlier-- > 0;) {
+      if (!copy[earlier] || !copy[later]) {
+        engine::Log::Error("ERROR IN FRIENDLY MATCH INIT: ERROR REMOVING SLUGS COPY FROM ROASTER");
+        return;
+      }
       if (copy[earlier]->HeadId() != copy[later]->HeadId() || copy[earlier]->BodyId() != copy[later]->BodyId())
         continue;
       // The player's own pick stays; else the earlier slug does.

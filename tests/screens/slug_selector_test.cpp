@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -55,6 +56,14 @@ TEST(SlugSelectorRoster, FriendlyMatchesKeepOneSlugOfEachLook) {
     for (const auto& s : copy) ids.push_back(s->serverID);
     EXPECT_EQ(ids, c.kept) << "selected " << c.selected;
   }
+  // A hole in the list stops the removal where it is, and says so.
+  engine::LogCapture log;
+  std::vector<SlugDataRef> holed = {Slug(1, 1, 10), nullptr, Slug(1, 1, 12), Slug(1, 1, 13)};
+  SlugSelector::RemoveFriendlyDuplicates(holed, -1);
+  ASSERT_EQ(holed.size(), 3u);
+  EXPECT_EQ(holed[2]->serverID, 12);
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].text, "ERROR IN FRIENDLY MATCH INIT: ERROR REMOVING SLUGS COPY FROM ROASTER");
 }
 
 TEST(SlugSelectorRoster, PlayersOnOneDeviceGetTheirOwnColours) {

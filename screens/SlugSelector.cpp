@@ -277,6 +277,7 @@ SlugDataRef SlugSelector::GetSlugData() {
       clip->channels = take->channels();
       clip->frequency = take->frequency();
       slugData->AssignScream(clip);
+      if (GameManager* gm = GameManager::Instance()) gm->PreserveRecordedAudio(clip);
     }
   }
   return slugData;

@@ -18,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/events/Event.h"
 #include "engine/tween/Ease.h"
+#include "model/ModelTypes.h"
 #include "model/RaceMatch.h"
 #include "model/ServiceRecords.h"
 #include "shell/TextBox.h"
@@ -131,6 +132,17 @@ class GameManager : public engine::Component {
   void SetLocalMatchAndPlay(std::shared_ptr<RaceMatch> match);
   void SetSinglePlayerMatchAndPlay(std::shared_ptr<RaceMatch> match);
   void SetTestMatchAndPlay(std::shared_ptr<RaceMatch> match) { SetSinglePlayerMatchAndPlay(std::move(match)); }
+
+  // Screams recorded on the slug picker outlive the scenes of the match they were made for; the
+  // results step lets them go when the match ends.
+  void PreserveRecordedAudio(SoundClipRef clip) {
+    if (!recordedAudioPreserver) recordedAudioPreserver.emplace();
+    recordedAudioPreserver->push_back(std::move(clip));
+  }
+  void UnloadPreservedRecordedAudio() {
+    if (recordedAudioPreserver) recordedAudioPreserver->clear();
+  }
+  std::optional<std::vector<SoundClipRef>> recordedAudioPreserver;
   void Event_StartMatch(const std::vector<PlayerDataRef>* playersList);
   void Event_StartRound() { ChangeSceneNoTransition("Race"); }
   void StartSinglePlayerMode();

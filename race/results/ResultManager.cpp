@@ -582,11 +582,13 @@ void ResultManager::NextOrExit() {
       UnsuscribeMatch(false);
     } else if (ActiveSceneIs("Result")) {
       // A race from a building of the single-player map goes back to that map.
-      if (GameManager* gm = GameManager::Instance())
+      if (GameManager* gm = GameManager::Instance()) {
+        gm->UnloadPreservedRecordedAudio();
         gm->ChangeSceneWhitTransition(gm->GetGameState() == GameState::SinglePlayerGame &&
                                               engine::SceneManager::IsRegistered("Map")
                                           ? "Map"
                                           : "WorldMap");
+      }
     }
     return;
   }

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "race/scream/ScreamRecorder.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/log/Log.h"
@@ -150,6 +153,27 @@ TEST_F(PickerPanel, AProMatchBrowsesTheRosterWithItsUpgrades) {
   EXPECT_EQ(picker->CurrentSlug()->serverID, 43);
   picker->UI_Event_NextSlug(1);
   EXPECT_EQ(picker->CurrentSlug()->serverID, 42);
+}
+
+// A recorded take is the slug's scream for the match; the game keeps it until the match ends.
+TEST_F(PickerPanel, ARecordedTakeIsTheMatchScreamAndIsKeptUntilTheMatchEnds) {
+  GiveUpgradedSlug();
+  picker->InitSelector(nullptr, 0, "PLAYER1", true, false, true, true, true);
+  ASSERT_TRUE(picker->screamRecorder && ScreamRecorder::audioSource);
+  auto take = engine::AudioClip::Create("Audio", 20000, 1, 44100);
+  ScreamRecorder::audioSource->SetClip(take);
+  SlugDataRef raced;
+  picker->OnSlugConfirmed = [&](SlugDataRef s, const std::string&) { raced = std::move(s); };
+  picker->UIEvent_SlugSelected();
+  ASSERT_TRUE(raced && raced->AssignedScream());
+  EXPECT_EQ(raced->AssignedScream()->samples.size(), take->data().size());
+  EXPECT_NE(player->SlugsRoaster()[0]->AssignedScream(), raced->AssignedScream()) << "the saved slug keeps its own";
+  GameManager* gm = GameManager::Instance();
+  ASSERT_TRUE(gm->recordedAudioPreserver);
+  ASSERT_EQ(gm->recordedAudioPreserver->size(), 1u);
+  EXPECT_EQ(gm->recordedAudioPreserver->front(), raced->AssignedScream());
+  gm->UnloadPreservedRecordedAudio();
+  EXPECT_TRUE(gm->recordedAudioPreserver->empty());
 }
 
 TEST_F(PickerPanel, AnEmptyRosterStillGivesASlug) {

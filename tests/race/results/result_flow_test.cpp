@@ -164,7 +164,10 @@ TEST_F(ResultFlow, LocalMatchRoundsThenWinnerThenExit) {
   EXPECT_EQ(r->WinnerText(), "P1");
   EXPECT_TRUE(r->nextIsExit);
   EXPECT_FALSE(r->nextIsMatchRecap);
+  // A scream recorded for this match goes with it.
+  GameManager::Instance()->PreserveRecordedAudio(std::make_shared<SoundClip>());
   r->NextOrExit();
+  EXPECT_TRUE(GameManager::Instance()->recordedAudioPreserver->empty());
   ASSERT_TRUE(RunUntil([&] { return Scene() == "WorldMap"; }, 600));
   EXPECT_TRUE(granted.empty());  // local matches grant nothing
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 
 #include "HubFixture.h"
@@ -266,8 +267,14 @@ TEST(WorldMapHub, TournamentRefreshIsDroppedWhileBusyAndAlwaysClearsItsFlag) {
 TEST(WorldMapHub, AfterAFailedRefreshTheHubWaitsBeforeAskingAgain) {
   using namespace std::chrono;
   testing::HubFixture f(LoginState::ConnectedAnonymously);
-  // The fixture has no service, so its own refresh failed already: start past that wait.
-  auto clock = system_clock::now() + WorldMapUIManager::kEventsRetryAfterFailure + seconds(1);
+  // The fixture has no service, so its own refresh failed already: start past that wait, ten
+  // minutes into a local hour, so the steps below never cross into the next hour whenever it runs.
+  std::time_t later = system_clock::to_time_t(system_clock::now() + hours(1));
+  std::tm local{};
+  localtime_r(&later, &local);
+  local.tm_min = 10;
+  local.tm_sec = 0;
+  auto clock = system_clock::from_time_t(std::mktime(&local));
   f.hub->clock = [&] { return clock; };
   std::vector<std::function<void(const BEventsContainer&)>> answers;
   std::vector<std::function<void(const std::string&)>> failures;

@@ -90,20 +90,33 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     const Vector2 first = m.Apply(local[0]);
     Vector2 l = probes_.empty() ? first : lo, h = probes_.empty() ? first : hi;
     probes_.push_back(first);
-    Vector2 prev = first;
     // Written in place: a trail's outline is placed again every few frames.
-    const std::size_t base = edges_.size();
-    edges_.resize(base + local.size());
+    const std::size_t base = edges_.size(), n = local.size();
+    edges_.resize(base + n);
     Edge* out = edges_.data() + base;
-    for (std::size_t i = 1; i <= local.size(); ++i) {
-      const Vector2 p = i < local.size() ? m.Apply(local[i]) : first;
-      out[i - 1] = {prev, p};
-      l.x = p.x < l.x ? p.x : l.x;
-      l.y = p.y < l.y ? p.y : l.y;
-      h.x = p.x > h.x ? p.x : h.x;
-      h.y = p.y > h.y ? p.y : h.y;
-      prev = p;
-    }
+    auto walk = [&](auto apply) {
+      Vector2 prev = first;
+      auto add = [&](std::size_t i, Vector2 p) {
+        out[i - 1] = {prev, p};
+        l.x = p.x < l.x ? p.x : l.x;
+        l.y = p.y < l.y ? p.y : l.y;
+        h.x = p.x > h.x ? p.x : h.x;
+        h.y = p.y > h.y ? p.y : h.y;
+        prev = p;
+      };
+      for (std::size_t i = 1; i < n; ++i) add(i, apply(local[i]));
+      add(n, first);
+    };
+    // A trail sits at the origin: the identity map's 1 x + 0 y + 0 without its multiplications
+    // by one, the same numbers (0 y still turns a point that is not finite into NaN, and + 0
+    // still turns -0 into 0).
+    const bool identity = m.a == 1.0f && m.d == 1.0f && m.b == 0.0f && m.c == 0.0f && m.tx == 0.0f &&
+                          m.ty == 0.0f && !std::signbit(m.b) && !std::signbit(m.c) && !std::signbit(m.tx) &&
+                          !std::signbit(m.ty);
+    if (identity)
+      walk([](Vector2 q) { return Vector2{(q.x + 0.0f * q.y) + 0.0f, (0.0f * q.x + q.y) + 0.0f}; });
+    else
+      walk([&m](Vector2 q) { return m.Apply(q); });
     lo = l;
     hi = h;
   };

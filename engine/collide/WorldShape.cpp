@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -89,20 +90,33 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     const Vector2 first = m.Apply(local[0]);
     Vector2 l = probes_.empty() ? first : lo, h = probes_.empty() ? first : hi;
     probes_.push_back(first);
-    Vector2 prev = first;
     // Written in place: a trail's outline is placed again every few frames.
-    const std::size_t base = edges_.size();
-    edges_.resize(base + local.size());
+    const std::size_t base = edges_.size(), n = local.size();
+    edges_.resize(base + n);
     Edge* out = edges_.data() + base;
-    for (std::size_t i = 1; i <= local.size(); ++i) {
-      const Vector2 p = i < local.size() ? m.Apply(local[i]) : first;
-      out[i - 1] = {prev, p};
-      l.x = p.x < l.x ? p.x : l.x;
-      l.y = p.y < l.y ? p.y : l.y;
-      h.x = p.x > h.x ? p.x : h.x;
-      h.y = p.y > h.y ? p.y : h.y;
-      prev = p;
-    }
+    auto walk = [&](auto apply) {
+      Vector2 prev = first;
+      auto add = [&](std::size_t i, Vector2 p) {
+        out[i - 1] = {prev, p};
+        l.x = p.x < l.x ? p.x : l.x;
+        l.y = p.y < l.y ? p.y : l.y;
+        h.x = p.x > h.x ? p.x : h.x;
+        h.y = p.y > h.y ? p.y : h.y;
+        prev = p;
+      };
+      for (std::size_t i = 1; i < n; ++i) add(i, apply(local[i]));
+      add(n, first);
+    };
+    // A trail sits at the origin: the identity map's 1 x + 0 y + 0 without its multiplications
+    // by one, the same numbers (0 y still turns a point that is not finite into NaN, and + 0
+    // still turns -0 into 0).
+    const bool identity = m.a == 1.0f && m.d == 1.0f && m.b == 0.0f && m.c == 0.0f && m.tx == 0.0f &&
+                          m.ty == 0.0f && !std::signbit(m.b) && !std::signbit(m.c) && !std::signbit(m.tx) &&
+                          !std::signbit(m.ty);
+    if (identity)
+      walk([](Vector2 q) { return Vector2{(q.x + 0.0f * q.y) + 0.0f, (0.0f * q.x + q.y) + 0.0f}; });
+    else
+      walk([&m](Vector2 q) { return m.Apply(q); });
     lo = l;
     hi = h;
   };
@@ -171,15 +185,43 @@ void WorldShape::EnsureRuns() const {
   // A hair wider, so the rounding of a winding next to a box's side cannot matter.
   const float hair = 1e-4f;
   pairBoxes_.assign(pairRuns, Bounds2{});
+  // Run r holds points [kEdgeRun r, kEdgeRun (r + 1)] (point n is point 0 again).
+  auto runsHolding = [&](std::size_t a, std::size_t b) {
+    const std::size_t r0 = a / kEdgeRun;
+    const std::size_t r1 = b == 0 ? r0 : std::max(r0, (b + kEdgeRun - 1) / kEdgeRun - 1);
+    return std::pair<std::size_t, std::size_t>{r0, r1};
+  };
+  auto finite = [](const Bounds2& b) { return b.min.x == b.min.x && b.min.y == b.min.y && b.max.x == b.max.x && b.max.y == b.max.y; };
   for (std::size_t k = 0; k < pairRuns; ++k) {
-    const std::size_t j1 = std::min(pairs - 1, (k + 1) * kRun);
-    Vector2 lo = edges_[k * kRun].a, hi = lo;
-    for (std::size_t j = k * kRun; j <= j1; ++j) {
-      for (const Vector2 q : {edges_[j].a, edges_[n - 1 - j].a}) {
-        lo.x = q.x < lo.x ? q.x : lo.x;
-        lo.y = q.y < lo.y ? q.y : lo.y;
-        hi.x = q.x > hi.x ? q.x : hi.x;
-        hi.y = q.y > hi.y ? q.y : hi.y;
+    const std::size_t j0 = k * kRun, j1 = std::min(pairs - 1, (k + 1) * kRun);
+    // The runs holding the box's points hold them too (and a few neighbours): their union
+    // is a wider box, which turns away whatever the box of the points alone would, at a few
+    // run boxes instead of a walk over the points. A run box a point that is not a number
+    // has reached is left alone, and that box is walked point by point.
+    const auto [l0, l1] = runsHolding(j0, j1);
+    const auto [r0, r1] = runsHolding(n - 1 - j1, n - 1 - j0);
+    bool clean = true;
+    Vector2 lo = runBoxes_[l0].min, hi = runBoxes_[l0].max;
+    for (const auto& [a, b] : {std::pair{l0, l1}, std::pair{r0, r1}}) {
+      for (std::size_t r = a; r <= b; ++r) {
+        const Bounds2& box = runBoxes_[r];
+        clean = clean && finite(box);
+        lo.x = std::min(lo.x, box.min.x);
+        lo.y = std::min(lo.y, box.min.y);
+        hi.x = std::max(hi.x, box.max.x);
+        hi.y = std::max(hi.y, box.max.y);
+      }
+    }
+    if (!clean) {
+      lo = edges_[j0].a;
+      hi = lo;
+      for (std::size_t j = j0; j <= j1; ++j) {
+        for (const Vector2 q : {edges_[j].a, edges_[n - 1 - j].a}) {
+          lo.x = q.x < lo.x ? q.x : lo.x;
+          lo.y = q.y < lo.y ? q.y : lo.y;
+          hi.x = q.x > hi.x ? q.x : hi.x;
+          hi.y = q.y > hi.y ? q.y : hi.y;
+        }
       }
     }
     pairBoxes_[k].min = lo - Vector2{hair, hair};

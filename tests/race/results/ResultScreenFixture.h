@@ -26,17 +26,9 @@
 #include "model/SlugData.h"
 #include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
+#include "tests/race/results/ResultMatch.h"
 
 namespace slugrace::testing {
-
-inline BRoundMetaData ScreenRecord(int id, int score, int total, int coins = 0) {
-  BRoundMetaData r;
-  r.player_id = id;
-  r.score = score;
-  r.score_total = total;
-  r.round_coins = coins;
-  return r;
-}
 
 struct ResultScreen {
   static constexpr float kDt = 1.0f / 60.0f;
@@ -72,20 +64,7 @@ struct ResultScreen {
   // Players "PLAYER 1".. with ids 11.., each on a slug with head ((i - 1) mod 4) + 1 in palette
   // colour ((i - 1) mod 4) + 1, as a local match gives them.
   void MakeMatch(MatchType type, int players, int rounds) {
-    match = std::make_shared<RaceMatch>();
-    match->ID = 41;
-    match->matchType = type;
-    match->roundsCount = rounds;
-    match->roundsData.resize(static_cast<std::size_t>(rounds));
-    for (int i = 1; i <= players; ++i) {
-      auto p = std::make_shared<PlayerData>(i, 0, "PLAYER " + std::to_string(i), 0, 0, false);
-      p->SetRaceID(10 + i);
-      p->InitMatch();
-      auto slug = std::make_shared<SlugData>((i - 1) % 4 + 1, 1, 1, "", nullptr);
-      slug->slugColor = GameData::GetColor((i - 1) % 4 + 1);
-      p->AssignSlugData(slug);
-      match->players.push_back(p);
-    }
+    match = ResultTestMatch(type, players, rounds, "PLAYER ", true);
     gm->SetLocalMatchAndPlay(match);
     runtime.Frame(kDt);
   }
@@ -98,7 +77,7 @@ struct ResultScreen {
     const int n = static_cast<int>(match->players.size());
     for (int i = 0; i < n; ++i) {
       SetTotal(i, n - i);
-      table.push_back(ScreenRecord(11 + i, n - i, n - i));
+      table.push_back(ResultRecord(11 + i, n - i, n - i));
     }
     return table;
   }

@@ -16,20 +16,14 @@
 #include "race/results/ResultManager.h"
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
+#include "tests/race/results/ResultMatch.h"
 
 namespace slugrace {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-BRoundMetaData Record(int id, int score, int total, int coins = 0) {
-  BRoundMetaData r;
-  r.player_id = id;
-  r.score = score;
-  r.score_total = total;
-  r.round_coins = coins;
-  return r;
-}
+using testing::ResultRecord;
 
 struct ResultFlow : ::testing::Test {
   engine::LogCapture quiet;
@@ -84,17 +78,7 @@ struct ResultFlow : ::testing::Test {
   }
 
   void MakeMatch(MatchType type, int players, int rounds) {
-    match = std::make_shared<RaceMatch>();
-    match->ID = 41;
-    match->matchType = type;
-    match->roundsCount = rounds;
-    match->roundsData.resize(static_cast<std::size_t>(rounds));
-    for (int i = 1; i <= players; ++i) {
-      auto p = std::make_shared<PlayerData>(i, 0, "P" + std::to_string(i), 0, 0, false);
-      p->SetRaceID(10 + i);
-      p->InitMatch();
-      match->players.push_back(p);
-    }
+    match = testing::ResultTestMatch(type, players, rounds, "P", false);
     gm->SetLocalMatchAndPlay(match);
     runtime.Frame(kDt);
   }
@@ -117,7 +101,7 @@ TEST_F(ResultFlow, LocalMatchRoundsThenWinnerThenExit) {
   SetTotal(0, 3);
   SetTotal(1, 8);
   SetTotal(2, 5);
-  ShowRound({Record(12, 8, 0), Record(13, 5, 0), Record(11, 3, 0)});
+  ShowRound({ResultRecord(12, 8, 0), ResultRecord(13, 5, 0), ResultRecord(11, 3, 0)});
   ResultManager* r = Result();
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->NextShown());
@@ -145,7 +129,7 @@ TEST_F(ResultFlow, LocalMatchRoundsThenWinnerThenExit) {
   SetTotal(0, 13);
   SetTotal(1, 9);
   SetTotal(2, 5);
-  ShowRound({Record(11, 10, 0), Record(12, 1, 0)});
+  ShowRound({ResultRecord(11, 10, 0), ResultRecord(12, 1, 0)});
   r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   ASSERT_EQ(r->standingsRows().size(), 3u);
@@ -177,7 +161,7 @@ TEST_F(ResultFlow, SwappedRowsTakeTheSortedPlaces) {
   match->currentRoundIndex = 1;
   SetTotal(0, 2);
   SetTotal(1, 9);
-  ShowRound({Record(12, 7, 0), Record(11, 1, 0)});
+  ShowRound({ResultRecord(12, 7, 0), ResultRecord(11, 1, 0)});
   ResultManager* r = Result();
   // Just before the swap both rows still stand in list order.
   ASSERT_TRUE(RunUntil([&] { return r->standingsRows().size() == 2u; }));
@@ -200,7 +184,7 @@ TEST_F(ResultFlow, TestMatchRecapGrantsTheReward) {
   SetTotal(1, 4);
   match->players[0]->xp = 30;
   match->players[0]->GainCoins(6);  // picked up on the track during the race
-  ShowRound({Record(11, 9, 9, 6), Record(12, 4, 4, 2)});
+  ShowRound({ResultRecord(11, 9, 9, 6), ResultRecord(12, 4, 4, 2)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   r->NextOrExit();
@@ -231,7 +215,7 @@ TEST_F(ResultFlow, TournamentUploadsTracesAndTheRecapShowsTheServiceTotals) {
   SetTotal(0, 30);
   SetTotal(1, 12);
   recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}, {2, "t2", "s", "m"}, {3, "t3", "s", "m"}};
-  ShowRound({Record(11, 9, 30, 2), Record(12, 4, 12)});
+  ShowRound({ResultRecord(11, 9, 30, 2), ResultRecord(12, 4, 12)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
 
@@ -267,7 +251,7 @@ TEST_F(ResultFlow, TournamentWithFewRecordedRoundsSendsNoTraces) {
   match->currentRoundIndex = 3;
   SetTotal(0, 3);
   recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}, {2, "t2", "s", "m"}};
-  ShowRound({Record(11, 3, 3)});
+  ShowRound({ResultRecord(11, 3, 3)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   r->NextOrExit();
@@ -280,7 +264,7 @@ TEST_F(ResultFlow, OnlineGuestWaitsForTheRoundToStart) {
   MakeMatch(MatchType::Online, 2, 3);
   match->isPlayerHost = false;
   for (int id : {11, 12}) gm->OnRoundViewed(BCurrentStateInfo{id, false, false, ""});
-  ShowRound({Record(11, 5, 5, 2), Record(12, 3, 3, 1)});
+  ShowRound({ResultRecord(11, 5, 5, 2), ResultRecord(12, 3, 3, 1)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_EQ(viewedCalls, std::vector<int>{41});
@@ -302,7 +286,7 @@ TEST_F(ResultFlow, OnlineGuestWaitsForTheRoundToStart) {
 TEST_F(ResultFlow, OnlineHostProceedsWithoutMissingViewers) {
   MakeMatch(MatchType::Online, 3, 3);
   gm->OnRoundViewed(BCurrentStateInfo{11, false, false, ""});
-  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ShowRound({ResultRecord(11, 5, 5), ResultRecord(12, 3, 3), ResultRecord(13, 1, 1)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_TRUE(r->waitingForPlayers);
@@ -346,7 +330,7 @@ TEST_F(ResultFlow, OnlineHostProceedsWithoutMissingViewers) {
 
 TEST_F(ResultFlow, LeavesAbortTheMatchBelowTwoPlayers) {
   MakeMatch(MatchType::Online, 3, 3);
-  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ShowRound({ResultRecord(11, 5, 5), ResultRecord(12, 3, 3), ResultRecord(13, 1, 1)});
   ResultManager* r = Result();
   SocketServer::OnPlayerLeaveMatch.Invoke(BUser{});
   BUser user;
@@ -365,7 +349,7 @@ TEST_F(ResultFlow, LeavesAbortTheMatchBelowTwoPlayers) {
 TEST_F(ResultFlow, LeaveAfterTheLastRoundChangesNothing) {
   MakeMatch(MatchType::Online, 2, 2);
   match->currentRoundIndex = 1;
-  ShowRound({Record(11, 5, 5), Record(12, 3, 3)});
+  ShowRound({ResultRecord(11, 5, 5), ResultRecord(12, 3, 3)});
   BUser user;
   user.id = 12;
   SocketServer::OnPlayerLeaveMatch.Invoke(user);
@@ -380,7 +364,7 @@ TEST_F(ResultFlow, StandingsScoreCountsUpToTheNewTotal) {
   match->currentRoundIndex = 1;
   SetTotal(0, 20);
   SetTotal(1, 4);
-  ShowRound({Record(11, 8, 0), Record(12, 0, 0)});
+  ShowRound({ResultRecord(11, 8, 0), ResultRecord(12, 0, 0)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->standingsRows().size() == 2u; }));
   ResultUI* row = r->standingsRows()[0];
@@ -403,7 +387,7 @@ TEST_F(ResultFlow, LongTablesScrollDownAndBack) {
   std::vector<BRoundMetaData> table;
   for (int i = 1; i <= 9; ++i) {
     SetTotal(i - 1, 10 - i);
-    table.push_back(Record(10 + i, 10 - i, 0));
+    table.push_back(ResultRecord(10 + i, 10 - i, 0));
   }
   ShowRound(table);
   ResultManager* r = Result();
@@ -425,7 +409,7 @@ TEST_F(ResultFlow, LongTablesScrollDownAndBack) {
 TEST_F(ResultFlow, ARepeatedViewerDoesNotStandForTheMissingOnes) {
   MakeMatch(MatchType::Online, 3, 3);
   for (int i = 0; i < 3; ++i) gm->OnRoundViewed(BCurrentStateInfo{11, false, false, ""});
-  ShowRound({Record(11, 5, 5), Record(12, 3, 3), Record(13, 1, 1)});
+  ShowRound({ResultRecord(11, 5, 5), ResultRecord(12, 3, 3), ResultRecord(13, 1, 1)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_TRUE(r->waitingForPlayers);
@@ -446,7 +430,7 @@ TEST_F(ResultFlow, TheNextRoundIsTheOneTheServiceNames) {
   MakeMatch(MatchType::Online, 2, 4);
   match->isPlayerHost = false;
   match->currentRoundIndex = 1;
-  ShowRound({Record(11, 5, 5), Record(12, 3, 3)});
+  ShowRound({ResultRecord(11, 5, 5), ResultRecord(12, 3, 3)});
   // The round starts while this device is still showing the arrivals of round 1.
   runtime.RunFrames(5, kDt);
   EXPECT_EQ(match->currentRoundIndex, 1);
@@ -464,7 +448,7 @@ TEST_F(ResultFlow, PlayersTiedAfterASingleRoundShareTheirPlaceAndReward) {
   SetTotal(0, 9);
   SetTotal(1, 9);
   SetTotal(2, 5);
-  ShowRound({Record(11, 9, 9), Record(12, 9, 9), Record(13, 5, 5)});
+  ShowRound({ResultRecord(11, 9, 9), ResultRecord(12, 9, 9), ResultRecord(13, 5, 5)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   EXPECT_EQ(r->standingsRows()[1]->rankText->text, "2");  // the table lists them one after the other
@@ -487,7 +471,7 @@ TEST_F(ResultFlow, ATournamentRecapWithoutARankingSendsNothing) {
   localPlayer = std::make_shared<PlayerData>(9, 0, "OUTSIDER", 0, 40, false);
   SetTotal(0, 3);
   recorded = std::vector<BEventDataToSerialize>{{1, "t1", "s", "m"}};
-  ShowRound({Record(11, 3, 3)});
+  ShowRound({ResultRecord(11, 3, 3)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   engine::LogCapture log;
@@ -503,7 +487,7 @@ TEST_F(ResultFlow, ATournamentRecapWithoutARankingSendsNothing) {
 
 TEST_F(ResultFlow, NoWinnerIsReportedAndTheCardStaysEmpty) {
   MakeMatch(MatchType::Local, 2, 1);
-  ShowRound({Record(11, 0, 0), Record(12, 0, 0)});
+  ShowRound({ResultRecord(11, 0, 0), ResultRecord(12, 0, 0)});
   ResultManager* r = Result();
   ASSERT_TRUE(RunUntil([&] { return r->SequenceDone(); }));
   engine::LogCapture log;

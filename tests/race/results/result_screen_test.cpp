@@ -179,7 +179,7 @@ TEST(LaterRoundFrame, AddedPointsStandBetweenNameAndScore) {
   std::vector<BRoundMetaData> table;
   for (int i = 0; i < 4; ++i) {
     screen.SetTotal(i, 20 + 3 * i);
-    table.push_back(testing::ScreenRecord(11 + i, 4 + 3 * i, 20 + 3 * i));
+    table.push_back(testing::ResultRecord(11 + i, 4 + 3 * i, 20 + 3 * i));
   }
   screen.ShowRound(table);
   ResultManager* r = screen.Result();

@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "online/Server.h"
 #include "online/SocketServer.h"
+#include "tests/online/LiveService.h"
 #include "tests/online/OnlineTestKit.h"
 #include "tests/service/StandInService.h"
 
@@ -17,33 +18,17 @@ using slugrace::testing::RecordingShell;
 using slugrace::testing::StandInService;
 using Json = nlohmann::ordered_json;
 
-class OnlineRoundTest : public ::testing::Test {
+class OnlineRoundTest : public ::testing::Test, protected slugrace::testing::LiveService {
  protected:
   void SetUp() override {
-    const std::string why = service.Start();
-    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
+    const std::string why = StartService();
     ASSERT_TRUE(why.empty()) << why;
-    setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
-    runtime = std::make_unique<engine::Runtime>();
-    auto* object = engine::GameObject::Create("Online");
-    server = object->AddComponent<Server>();
-    server->SetShell(&shell);
-    socket = object->AddComponent<SocketServer>();
+    socket = online->AddComponent<SocketServer>();
     socket->SetShell(&shell);
-  }
-  void TearDown() override {
-    runtime.reset();
-    unsetenv(Server::kBasePathEnvironment);
   }
 
   bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-      runtime->Frame(0.02f);
-      guest.Poll();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return LiveService::RunUntil(done, [this] { guest.Poll(); });
   }
 
   // The second player's own session: a login, then a call, answered in order.
@@ -65,11 +50,7 @@ class OnlineRoundTest : public ::testing::Test {
     return reply;
   }
 
-  StandInService service;
-  RecordingShell shell;
   engine::HttpClient guest;
-  std::unique_ptr<engine::Runtime> runtime;
-  Server* server = nullptr;
   SocketServer* socket = nullptr;
   engine::LogCapture log;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "online/Server.h"
+#include "tests/online/LiveService.h"
 #include "tests/online/OnlineTestKit.h"
 #include "tests/service/StandInService.h"
 
@@ -17,36 +18,13 @@ using slugrace::testing::StandInService;
 using Json = nlohmann::ordered_json;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-class ServerOperationsTest : public ::testing::Test {
+class ServerOperationsTest : public ::testing::Test, protected slugrace::testing::LiveService {
  protected:
   void SetUp() override {
-    const std::string why = service.Start();
-    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it): the stand-in service cannot run";
+    const std::string why = StartService();
     ASSERT_TRUE(why.empty()) << why;
-    setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
-    runtime = std::make_unique<engine::Runtime>();
-    server = engine::GameObject::Create("Server")->AddComponent<Server>();
-    server->SetShell(&shell);
-  }
-  void TearDown() override {
-    runtime.reset();
-    unsetenv(Server::kBasePathEnvironment);
   }
 
-  // Frames of 20 ms of real time until `done`, at most 10 s.
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-      runtime->Frame(0.02f);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
-  StandInService service;
-  RecordingShell shell;
-  std::unique_ptr<engine::Runtime> runtime;
-  Server* server = nullptr;
   engine::LogCapture quiet;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/render/RichText.h"
 #include "screens/NewsPanelUI.h"
 #include "screens/PublicRoomsUI.h"
+#include "tests/online/LiveService.h"
 #include "tests/online/OnlineTestKit.h"
 #include "tests/service/StandInService.h"
 
@@ -27,17 +28,11 @@ namespace {
 using slugrace::testing::RecordingShell;
 using slugrace::testing::StandInService;
 
-class PublicRoomsService : public ::testing::Test {
+class PublicRoomsService : public ::testing::Test, protected slugrace::testing::LiveService {
  protected:
   void SetUp() override {
-    const std::string why = service.Start();
-    if (why == "node is not installed") FAIL() << "node is not installed (scripts/setup installs it)";
+    const std::string why = StartService();
     ASSERT_TRUE(why.empty()) << why;
-    setenv(Server::kBasePathEnvironment, service.api().c_str(), 1);
-    runtime = std::make_unique<engine::Runtime>();
-    auto* object = engine::GameObject::Create("Online");
-    server = object->AddComponent<Server>();
-    server->SetShell(&shell);
     auto* ui = engine::GameObject::Create("Hub");
     auto* canvas = ui->AddComponent<engine::CanvasComponent>();
     hubObject = ui;
@@ -46,18 +41,6 @@ class PublicRoomsService : public ::testing::Test {
     list->services.clientVersion = [] { return 7; };
     list->services.subscribeMatch = [this](const BMatch& m) { subscribed.push_back(m); };
   }
-  void TearDown() override {
-    runtime.reset();
-    unsetenv(Server::kBasePathEnvironment);
-  }
-  bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500; ++i) {
-      runtime->Frame(0.02f);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
   void Create(const std::string& name, int version) {
     bool done = false;
     server->POST_CreateRoom(name, version, 4, 1, 2, {MRound(101, 3), MRound(102, 4)}, true, version == 7,
@@ -65,10 +48,6 @@ class PublicRoomsService : public ::testing::Test {
     ASSERT_TRUE(RunUntil([&] { return done; })) << name;
   }
 
-  StandInService service;
-  RecordingShell shell;
-  std::unique_ptr<engine::Runtime> runtime;
-  Server* server = nullptr;
   PublicRoomsUI* list = nullptr;
   engine::GameObject* hubObject = nullptr;
   engine::Widget* newsCanvas = nullptr;

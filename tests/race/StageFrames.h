@@ -191,9 +191,9 @@ struct StageFrames {
     runtime.Frame(kDt);
   }
 
-  // Every player draws the track's route, each a little to the side and at their own pace, and
-  // the race is computed; true once the playback runs.
-  bool DrawAllAndPlay(int players, const std::string& track) {
+  // Every player draws the track's route, each a little to the side and at their own pace; the
+  // race is then being computed.
+  bool DrawAll(int players, const std::string& track) {
     const auto route = ShippedRoute(track);
     const float sides[4] = {0.0f, 0.18f, -0.18f, 0.09f};
     const float seconds[4] = {2.2f, 2.5f, 2.35f, 2.8f};
@@ -201,7 +201,11 @@ struct StageFrames {
       if (!WaitForDrawing(i)) return false;  // command-line players are numbered from 0, as the hub numbers them
       Draw(route, sides[i], seconds[i]);
     }
-    return runtime.RunUntil([&] { return Stage() && Stage()->raceStarted; }, kDt, 4000);
+    return true;
+  }
+  // The same, then true once the playback runs.
+  bool DrawAllAndPlay(int players, const std::string& track) {
+    return DrawAll(players, track) && runtime.RunUntil([&] { return Stage() && Stage()->raceStarted; }, kDt, 4000);
   }
 
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 20000) {

@@ -240,11 +240,7 @@ TEST(StageSimUI, TheDebugGaugesShowWhileTheRaceIsComputed) {
     settings.DEBUG_showSimulation = debug;
     testing::StageFrames f(720, 1280);
     ASSERT_TRUE(f.Start(2, 1, 2));
-    const auto route = testing::ShippedRoute("garden_2");
-    ASSERT_TRUE(f.WaitForDrawing(0));
-    f.Draw(route, 0.0f, 2.2f);
-    ASSERT_TRUE(f.WaitForDrawing(1));
-    f.Draw(route, 0.15f, 2.5f);
+    ASSERT_TRUE(f.DrawAll(2, "garden_2"));
     SimUI* simUI = engine::FindObjectOfType<SimUI>();
     ASSERT_NE(simUI, nullptr);
     bool shown = false;
@@ -277,11 +273,7 @@ namespace {
 TEST(StageRaceScreen, WaitingPanelAndForfeitBanner) {
   testing::StageFrames f(720, 1280);
   ASSERT_TRUE(f.Start(2, 1, 2));
-  const auto route = testing::ShippedRoute("garden_2");
-  ASSERT_TRUE(f.WaitForDrawing(0));
-  f.Draw(route, 0.0f, 2.2f);
-  ASSERT_TRUE(f.WaitForDrawing(1));
-  f.Draw(route, 0.15f, 2.5f);
+  ASSERT_TRUE(f.DrawAll(2, "garden_2"));
   auto* screen = engine::FindObjectOfType<RaceScreenOverlay>();
   ASSERT_NE(screen, nullptr);
   bool waited = false;

@@ -38,6 +38,7 @@
 #include "race/round/RaceManager.h"
 #include "model/GameData.h"
 #include "shell/GameManager.h"
+#include "tests/FrameShot.h"
 
 namespace slugrace::testing {
 
@@ -214,15 +215,7 @@ struct StageFrames {
 
   // Draws the frame as the window does, writes it and checks its layout: every visible text
   // inside the screen and its own box, none covering another.
-  void Snap(const std::string& name) {
-    engine::DrawFrame(*renderer);
-    std::string error;
-    const std::string file = name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-    EXPECT_TRUE(renderer->SavePNG(folder / file, &error)) << error;
-    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
-                                              {0, 0, static_cast<float>(width), static_cast<float>(height)});
-    EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
-  }
+  void Snap(const std::string& name) { ShotAndCheck(*renderer, folder, name); }
 };
 
 }  // namespace slugrace::testing

@@ -13,10 +13,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteAtlas.h"
-#include "engine/ui/FrameDraw.h"
-#include "engine/ui/LayoutCheck.h"
-#include "engine/ui/Canvas.h"
 #include "screens/ScreenArt.h"
+#include "tests/FrameShot.h"
 
 namespace slugrace::testing {
 
@@ -42,15 +40,7 @@ class ArtWindow {
 
   // Draws the frame as it stands and saves it as <name>_<WxH>.png; every text must be readable
   // and inside the window.
-  void Shot(const std::string& name) {
-    engine::DrawFrame(*renderer_);
-    std::filesystem::create_directories(Folder());
-    const auto file = Folder() / (name + "_" + Tag() + ".png");
-    EXPECT_TRUE(renderer_->SavePNG(file)) << file;
-    const auto problems = engine::CheckLayout(*renderer_, engine::UIEventSystem::Main(),
-                                              {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
-    EXPECT_TRUE(problems.empty()) << file << ":\n" << engine::Describe(problems);
-  }
+  void Shot(const std::string& name) { ShotAndCheck(*renderer_, Folder(), name); }
   static std::filesystem::path Folder() {
     return std::filesystem::temp_directory_path() / ("slugrace_screens_" + std::to_string(::getpid()));
   }

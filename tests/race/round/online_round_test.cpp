@@ -39,6 +39,7 @@
 #include "shell/TextBox.h"
 #include "online/OnlineTestKit.h"
 #include "tests/race/round/Strokes.h"
+#include "tests/FrameShot.h"
 
 namespace slugrace {
 namespace {
@@ -445,15 +446,7 @@ class WaitingPanel : public OnlineRoundTest, public ::testing::WithParamInterfac
   }
   TracingWaitUI* Panel() const { return engine::FindObjectOfType<TracingWaitUI>(); }
   void KeyFrame(const std::string& name) {
-    engine::DrawFrame(*renderer);
-    const WaitingScreenSize s = GetParam();
-    const std::string file = (std::filesystem::temp_directory_path() / "slugrace_online_frames").string() + "/" + "waiting_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
-    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "slugrace_online_frames");
-    std::string error;
-    EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
-    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
-                                              {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
-    EXPECT_TRUE(problems.empty()) << name << " (" << file << "):\n" << engine::Describe(problems);
+    testing::ShotAndCheck(*renderer, std::filesystem::temp_directory_path() / "slugrace_online_frames", "waiting_" + name);
   }
   std::unique_ptr<engine::Renderer> renderer;
   std::optional<engine::SpriteAtlas> loaded;

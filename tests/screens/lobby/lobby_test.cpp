@@ -25,6 +25,7 @@
 #include "screens/lobby/LobbyScene.h"
 #include "shell/GameManager.h"
 #include "shell/TextBox.h"
+#include "tests/FrameShot.h"
 
 namespace slugrace {
 namespace {
@@ -382,15 +383,7 @@ class LobbyScreen : public LobbyTest, public ::testing::WithParamInterface<Lobby
     engine::Screen::SetSize(720, 1280);
   }
   void KeyFrame(const std::string& name) {
-    engine::DrawFrame(*renderer);
-    const LobbyScreenSize s = GetParam();
-    const std::string file = (std::filesystem::temp_directory_path() / "slugrace_online_frames").string() + "/" + "lobby_" + name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + ".png";
-    std::filesystem::create_directories(std::filesystem::temp_directory_path() / "slugrace_online_frames");
-    std::string error;
-    EXPECT_TRUE(renderer->SavePNG(file, &error)) << error;
-    const auto problems = engine::CheckLayout(*renderer, engine::UIEventSystem::Main(),
-                                              {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)});
-    EXPECT_TRUE(problems.empty()) << name << " (" << file << "):\n" << engine::Describe(problems);
+    testing::ShotAndCheck(*renderer, std::filesystem::temp_directory_path() / "slugrace_online_frames", "lobby_" + name);
   }
 };
 

@@ -190,8 +190,13 @@ void SlugControllerBase::SyncTrailColliders() {
     if (object.revision == trailRevisions_[i]) continue;
     trailRevisions_[i] = object.revision;
     // A single point is no area: the collider waits for the first pair of edge points.
-    const bool hasArea = object.colliderPath.size() >= 3;
-    if (hasArea) world_.SetOutline(trailColliders_[i], object.colliderPath);
+    const bool hasArea =
+        object.laid ? object.outlineHead - object.outlineTail >= 2 : object.colliderPath.size() >= 3;
+    if (hasArea && object.laid)
+      world_.SetRibbon(trailColliders_[i], object.outlineTail, object.outlineHead, object.outlineAt, object.widths,
+                       [&object](std::uint64_t seq) -> const engine::RibbonPair& { return object.LaidPair(seq); });
+    else if (hasArea)
+      world_.SetOutline(trailColliders_[i], object.colliderPath);
     world_.SetEnabled(trailColliders_[i], object.colliderEnabled && hasArea);
   }
 }

@@ -60,6 +60,8 @@ std::shared_ptr<TrailObject> TrailRendererWith2DCollider::CreateTrail(bool needU
   leftVertices_.clear();
   rightVertices_.clear();
   lifeTime = lifetime;
+  laidMode_ = !buildMesh;
+  narrowedOnce_ = false;
 
   if (needUpdate) batches_.Add(this);
   return trail_;
@@ -70,6 +72,10 @@ void TrailRendererWith2DCollider::ProcessUpdate() {
   bool added = TryAddVertices();
   bool removed = TryRemoveVertices();
   if (added || removed) {
+    if (laidMode_) {
+      LayOutline();
+      return;
+    }
     if (!buildMesh && widthStart != widthEnd) {
       SetWidthsAndOutline();
       return;
@@ -87,7 +93,10 @@ void TrailRendererWith2DCollider::SetWidthsAndOutline() {
   const std::size_t m = leftVertices_.size();
   const bool outline = colliderEnabled && m >= 1;
   std::vector<Vector2>& path = trail_->colliderPath;
-  if (outline) path.resize(2 * m);
+  if (outline) {
+    path.resize(2 * m);
+    trail_->laid = false;
+  }
   auto leftIt = leftVertices_.begin();
   auto rightIt = rightVertices_.begin();
   for (std::size_t i = 0; i < m; ++i, ++leftIt, ++rightIt) {
@@ -108,6 +117,54 @@ void TrailRendererWith2DCollider::SetWidthsAndOutline() {
   if (outline) ++trail_->revision;
 }
 
+engine::RibbonWidths TrailRendererWith2DCollider::Widths() const {
+  return {widthStart != widthEnd, widthStart, widthEnd, changeTime, lifeTime};
+}
+
+void TrailRendererWith2DCollider::LayOutline() {
+  // What SetWidthsAndOutline (or SetMesh, for a trail that does not narrow) would write, said
+  // in a few numbers: the collider works out the points it needs.
+  const float now = clock_();
+  if (widthStart != widthEnd) {
+    lastNarrowAt_ = now;
+    narrowedOnce_ = true;
+  }
+  const std::size_t m = leftVertices_.size();
+  if (!colliderEnabled || m < 1) return;
+  TrailObject& t = *trail_;
+  t.laid = true;
+  t.outlineTail = t.laidTail;
+  t.outlineHead = t.laidTail + m;
+  t.outlineAt = now;
+  t.widths = Widths();
+  ++t.revision;
+}
+
+void TrailRendererWith2DCollider::LeaveLaidMode() {
+  if (!laidMode_) return;
+  laidMode_ = false;
+  if (!narrowedOnce_ || !trail_) return;
+  const engine::RibbonWidths w = Widths();
+  const std::size_t m = leftVertices_.size();
+  for (std::size_t i = 0; i < m; ++i) {
+    const engine::RibbonPair& pair = trail_->laidPairs[trail_->laidPairs.size() - 1 - i];
+    engine::Vector2 l, r;
+    engine::RibbonPoints(pair, w, lastNarrowAt_, l, r);
+    Vertex& left = *leftVertices_[i];
+    Vertex& right = *rightVertices_[i];
+    left.Position = {l.x, l.y, left.Position.z};
+    right.Position = {r.x, r.y, right.Position.z};
+  }
+}
+
+std::vector<Vector2> TrailObject::LaidOutline() const {
+  const std::size_t m = outlineHead - outlineTail;
+  std::vector<Vector2> path(2 * m);
+  for (std::size_t i = 0; i < m; ++i)
+    engine::RibbonPoints(LaidPair(outlineHead - 1 - i), widths, outlineAt, path[i], path[2 * m - 1 - i]);
+  return path;
+}
+
 bool TrailRendererWith2DCollider::TryAddVertices() {
   const Vector3 p = followedPosition_();
   const Vector3 c = centerPositions_.front();
@@ -126,9 +183,11 @@ bool TrailRendererWith2DCollider::TryAddVertices() {
   const float now = clock_();
   const Vector3 left = p + s * wl;
   const Vector3 right = p + s * wr;
-  leftVertices_.push_front(std::make_shared<Vertex>(Vertex{p, (left - p).normalized(), now, left}));
-  rightVertices_.push_front(std::make_shared<Vertex>(Vertex{p, (right - p).normalized(), now, right}));
+  const Vector3 leftDir = (left - p).normalized(), rightDir = (right - p).normalized();
+  leftVertices_.push_front(std::make_shared<Vertex>(Vertex{p, leftDir, now, left}));
+  rightVertices_.push_front(std::make_shared<Vertex>(Vertex{p, rightDir, now, right}));
   centerPositions_.push_front(p);
+  if (laidMode_) trail_->laidPairs.push_back({p.xy(), leftDir.xy(), rightDir.xy(), left.xy(), right.xy(), now});
   return true;
 }
 
@@ -139,6 +198,10 @@ bool TrailRendererWith2DCollider::TryRemoveVertices() {
     leftVertices_.pop_back();
     rightVertices_.pop_back();
     centerPositions_.pop_back();
+    if (laidMode_) {
+      trail_->laidPairs.pop_front();
+      ++trail_->laidTail;
+    }
     removed = true;
   }
   return removed;
@@ -192,6 +255,7 @@ void TrailRendererWith2DCollider::SetMesh() {
     outline.resize(2 * m);
     for (std::size_t i = 0; i < m; ++i) outline[i] = leftVertices_[i]->Position.xy();
     for (std::size_t i = 0; i < m; ++i) outline[2 * m - 1 - i] = rightVertices_[i]->Position.xy();
+    trail_->laid = false;
     ++trail_->revision;
   }
 }
@@ -199,6 +263,7 @@ void TrailRendererWith2DCollider::SetMesh() {
 void TrailRendererWith2DCollider::StopUpdatingTrail() { batches_.Remove(this); }
 
 void TrailRendererWith2DCollider::SaveSnapshot() {
+  LeaveLaidMode();
   centerPositionsReplay_ = centerPositions_;
   leftVerticesReplay_ = leftVertices_;
   rightVerticesReplay_ = rightVertices_;

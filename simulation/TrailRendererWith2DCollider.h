@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/collide/Ribbon.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 
@@ -61,8 +62,22 @@ struct TrailObject {
   std::vector<engine::Vector2> colliderPath{engine::Vector2{0.0f, 0.0f}};
   bool colliderEnabled = true;
   bool colliderIsTrigger = true;
-  // Bumped whenever colliderPath or colliderEnabled changes, so a collider can follow.
+  // Bumped whenever the outline or colliderEnabled changes, so a collider can follow.
   unsigned revision = 0;
+
+  // A trail with no mesh leaves its narrowing to the collider (engine/collide/Ribbon.h) and
+  // writes no colliderPath: it keeps its pairs as laid, numbered from laidTail, and says which
+  // of them the outline holds and when it was last narrowed.
+  bool laid = false;
+  std::deque<engine::RibbonPair> laidPairs;
+  std::uint64_t laidTail = 0;
+  std::uint64_t outlineTail = 0, outlineHead = 0;
+  float outlineAt = 0.0f;
+  engine::RibbonWidths widths;
+  const engine::RibbonPair& LaidPair(std::uint64_t seq) const { return laidPairs[seq - laidTail]; }
+  // The outline a laid trail's collider holds, as colliderPath would have it (while the trail
+  // still holds those pairs).
+  std::vector<engine::Vector2> LaidOutline() const;
 };
 
 class TrailRendererWith2DCollider {
@@ -95,7 +110,8 @@ class TrailRendererWith2DCollider {
   bool colliderEnabled = true;
   bool pausing = false;
   bool useSineWidthTrail = false;
-  // The simulation only needs the collider outline; the stage needs the mesh to draw.
+  // The simulation only needs the collider outline; the stage needs the mesh to draw. Read when
+  // a trail is created: without a mesh the trail is laid (see TrailObject).
   bool buildMesh = true;
   float sineAmplitede = 1.0f;
   float sineFrequency = 1.0f;
@@ -123,6 +139,12 @@ class TrailRendererWith2DCollider {
   bool TryRemoveVertices();
   void SetVertexWidths();
   void SetWidthsAndOutline();
+  // A laid trail's update: which pairs the outline holds and when they were narrowed.
+  void LayOutline();
+  engine::RibbonWidths Widths() const;
+  // Before a snapshot: the pairs get the points they were last narrowed to, and the trail
+  // narrows them itself from then on, as a snapshot shares them.
+  void LeaveLaidMode();
 
   TrailBatches& batches_;
   std::function<engine::Vector3()> followedPosition_;
@@ -130,6 +152,9 @@ class TrailRendererWith2DCollider {
   std::shared_ptr<TrailObject> trail_;
   std::deque<engine::Vector3> centerPositions_;
   std::deque<VertexRef> leftVertices_, rightVertices_;
+  bool laidMode_ = false;
+  float lastNarrowAt_ = 0.0f;
+  bool narrowedOnce_ = false;
   std::deque<engine::Vector3> centerPositionsReplay_;
   std::deque<VertexRef> leftVerticesReplay_, rightVerticesReplay_;
 };

@@ -30,6 +30,8 @@ struct PhysicsWorld2D::Record {
   std::uint64_t lastChange = 0;  // step_ of the last touch
   std::uint32_t visit = 0;  // visit_ of the last candidate search that saw it
   int pairLayer = 0;  // the layer its pairs were computed with
+  std::unique_ptr<RibbonStore> laid;  // a trail kept as laid pairs, narrowed at laidAt
+  float laidAt = 0.0f;
   WorldShape world;
 };
 
@@ -173,6 +175,7 @@ bool PhysicsWorld2D::IsTrigger(ColliderId id) const {
 void PhysicsWorld2D::SetShape(ColliderId id, ColliderShape shape) {
   Record* r = Find(id);
   if (!r) return;
+  r->laid.reset();
   r->desc.shape = std::move(shape);
   MarkDirty(*r);
   Touch(*r);
@@ -181,6 +184,7 @@ void PhysicsWorld2D::SetShape(ColliderId id, ColliderShape shape) {
 void PhysicsWorld2D::SetPaths(ColliderId id, Paths paths) {
   Record* r = Find(id);
   if (!r) return;
+  r->laid.reset();
   r->desc.shape.kind = ColliderShape::Kind::Region;
   r->desc.shape.paths = std::move(paths);
   MarkDirty(*r);
@@ -190,9 +194,25 @@ void PhysicsWorld2D::SetPaths(ColliderId id, Paths paths) {
 void PhysicsWorld2D::SetOutline(ColliderId id, const Path& outline) {
   Record* r = Find(id);
   if (!r) return;
+  r->laid.reset();
   r->desc.shape.kind = ColliderShape::Kind::Region;
   r->desc.shape.paths.resize(1);
   r->desc.shape.paths[0].assign(outline.begin(), outline.end());
+  MarkDirty(*r);
+  Touch(*r);
+}
+
+void PhysicsWorld2D::SetRibbon(ColliderId id, std::uint64_t tail, std::uint64_t head, float at,
+                               const RibbonWidths& widths,
+                               const std::function<const RibbonPair&(std::uint64_t)>& pairAt) {
+  Record* r = Find(id);
+  if (!r) return;
+  if (!r->laid) {
+    r->laid = std::make_unique<RibbonStore>();
+    r->desc.shape = ColliderShape::Ribbon({});
+  }
+  r->laid->Update(tail, head, widths, pairAt);
+  r->laidAt = at;
   MarkDirty(*r);
   Touch(*r);
 }
@@ -304,7 +324,10 @@ void PhysicsWorld2D::RefreshShapes() const {
   for (Record* r : dirty_) {
     r->queued = false;
     if (r->removed || !r->dirty) continue;
-    r->world.Build(r->desc.shape, r->desc.transform);
+    if (r->laid)
+      r->world.BuildRibbon(*r->laid, r->laidAt, r->desc.transform);
+    else
+      r->world.Build(r->desc.shape, r->desc.transform);
     r->dirty = false;
   }
   dirty_.clear();

@@ -118,6 +118,12 @@ class PhysicsWorld2D {
   // The same with one path, copied into the memory the region already has (a trail rebuilt
   // every few frames).
   void SetOutline(ColliderId id, const Path& outline);
+  // A trail kept as laid pairs (Ribbon.h) that narrow with age: the collider now holds pairs
+  // [tail, head), narrowed at clock time `at`; the pairs it does not hold yet are read from
+  // pairAt. Costs what was added and dropped, however long the trail is.
+  void SetRibbon(ColliderId id, std::uint64_t tail, std::uint64_t head, float at, const RibbonWidths& widths,
+                 const std::function<const RibbonPair&(std::uint64_t)>& pairAt);
+  // A laid ribbon's shape has no paths: its outline is in World(id).
   const ColliderShape* Shape(ColliderId id) const;
   void SetTransform(ColliderId id, const Affine2& transform);
   void SetTransformSource(ColliderId id, std::function<Affine2()> source);

@@ -56,7 +56,22 @@ float SegmentDistanceSquared(Vector2 p, Vector2 a, Vector2 b) {
   return (p - q).sqrMagnitude();
 }
 
+namespace {
+
+bool IsIdentity(const Affine2& m) {
+  return m.a == 1.0f && m.d == 1.0f && m.b == 0.0f && m.c == 0.0f && m.tx == 0.0f && m.ty == 0.0f &&
+         !std::signbit(m.b) && !std::signbit(m.c) && !std::signbit(m.tx) && !std::signbit(m.ty);
+}
+
+}  // namespace
+
 void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
+  laid_ = nullptr;
+  laidPlaced_ = false;
+  BuildPlain(shape, map);
+}
+
+void WorldShape::BuildPlain(const ColliderShape& shape, const Affine2& map) {
   edges_.clear();
   probes_.clear();
   bounds_ = Bounds2{};
@@ -110,10 +125,7 @@ void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
     // A trail sits at the origin: the identity map's 1 x + 0 y + 0 without its multiplications
     // by one, the same numbers (0 y still turns a point that is not finite into NaN, and + 0
     // still turns -0 into 0).
-    const bool identity = m.a == 1.0f && m.d == 1.0f && m.b == 0.0f && m.c == 0.0f && m.tx == 0.0f &&
-                          m.ty == 0.0f && !std::signbit(m.b) && !std::signbit(m.c) && !std::signbit(m.tx) &&
-                          !std::signbit(m.ty);
-    if (identity)
+    if (IsIdentity(m))
       walk([](Vector2 q) { return Vector2{(q.x + 0.0f * q.y) + 0.0f, (0.0f * q.x + q.y) + 0.0f}; });
     else
       walk([&m](Vector2 q) { return m.Apply(q); });
@@ -393,6 +405,7 @@ int WorldShape::RasterAnswer(Vector2 lo, Vector2 hi) const {
 
 bool WorldShape::ContainsPoint(Vector2 p) const {
   if (bounds_.empty()) return false;
+  if (laid_ && !laidPlaced_) return LaidContains(p);
   if (circle_) return (p - center_).sqrMagnitude() <= radius_ * radius_;
   return RegionContains(p);
 }
@@ -403,6 +416,7 @@ bool WorldShape::OverlapsCircle(Vector2 c, float r) const {
     const float s = radius_ + r;
     return (c - center_).sqrMagnitude() <= s * s;
   }
+  if (laid_ && !laidPlaced_) return LaidOverlapsCircle(c, r);
   if (edges_.empty()) return false;
   if (c.x + r < bounds_.min.x || c.x - r > bounds_.max.x || c.y + r < bounds_.min.y ||
       c.y - r > bounds_.max.y)
@@ -431,6 +445,8 @@ bool WorldShape::Overlaps(const WorldShape& other) const {
   if (bounds_.empty() || other.bounds_.empty()) return false;
   if (circle_) return other.OverlapsCircle(center_, radius_);
   if (other.circle_) return OverlapsCircle(other.center_, other.radius_);
+  if (laid_) PlaceLaidOutline();
+  if (other.laid_) other.PlaceLaidOutline();
   if (edges_.empty() || other.edges_.empty() || !bounds_.Overlaps(other.bounds_)) return false;
   const WorldShape& few = edges_.size() <= other.edges_.size() ? *this : other;
   const WorldShape& many = &few == this ? other : *this;
@@ -458,6 +474,7 @@ std::optional<float> WorldShape::Raycast(Vector2 origin, Vector2 dir, float maxD
     if (t > maxDistance) return std::nullopt;
     return t < 0.0f ? 0.0f : t;
   }
+  if (laid_) PlaceLaidOutline();
   if (edges_.empty()) return std::nullopt;
   if (RegionContains(origin)) return 0.0f;
   std::optional<double> best;
@@ -467,6 +484,139 @@ std::optional<float> WorldShape::Raycast(Vector2 origin, Vector2 dir, float maxD
   }
   if (!best) return std::nullopt;
   return static_cast<float>(*best);
+}
+
+// ---- Laid ribbons ----
+
+void WorldShape::BuildRibbon(const RibbonStore& store, float at, const Affine2& map) {
+  Build(ColliderShape::Ribbon({}), map);
+  if (store.head() - store.tail() < 2) return;  // fewer than 3 points enclose nothing
+  laid_ = &store;
+  laidAt_ = at;
+  laidMap_ = map;
+  // Anything but the plain case is placed as its outline, which knows non-finite points and
+  // other maps; so is a ribbon holding a pair past its life, which its boxes do not cover (a
+  // trail drops such pairs before it narrows).
+  const RibbonWidths& w = store.widths();
+  const bool withinLife = !w.narrows || at - store.Pair(store.tail()).born <= w.lifeTime;
+  if (!IsIdentity(map) || !store.allFinite() || !withinLife) {
+    PlaceLaidOutline();
+    return;
+  }
+  const std::size_t m = store.head() - store.tail();
+  laidLeft_.resize(m);
+  laidRight_.resize(m);
+  laidRunStamp_.resize(store.endRun() - store.firstRun());
+  if (++laidStamp_ == 0) {
+    std::fill(laidRunStamp_.begin(), laidRunStamp_.end(), 0u);
+    laidStamp_ = 1;
+  }
+  for (std::uint64_t g = store.firstGroup(); g < store.endGroup(); ++g) bounds_.Encapsulate(store.Group(g));
+  ribbon_ = true;
+}
+
+std::size_t WorldShape::laidEdges() const { return 2 * (laid_->head() - laid_->tail()); }
+
+void WorldShape::PlaceLaidOutline() const {
+  if (laidPlaced_) return;
+  laidPlaced_ = true;
+  const RibbonStore& s = *laid_;
+  const std::size_t m = s.head() - s.tail();
+  Path outline(2 * m);
+  for (std::size_t i = 0; i < m; ++i) {
+    RibbonPoints(s.Pair(s.head() - 1 - i), s.widths(), laidAt_, outline[i], outline[2 * m - 1 - i]);
+  }
+  // A cache of what the laid pairs already say: the shape stays the same shape.
+  const_cast<WorldShape*>(this)->BuildPlain(ColliderShape::Ribbon(std::move(outline)), laidMap_);
+}
+
+void WorldShape::FillLaidRun(std::uint64_t run) const {
+  const RibbonStore& s = *laid_;
+  std::uint32_t& stamp = laidRunStamp_[run - s.firstRun()];
+  if (stamp == laidStamp_) return;
+  stamp = laidStamp_;
+  const std::uint64_t lo = std::max(run * RibbonStore::kRunPairs, s.tail());
+  const std::uint64_t hi = std::min(run * RibbonStore::kRunPairs + RibbonStore::kRunPairs, s.head() - 1);
+  for (std::uint64_t seq = lo; seq <= hi; ++seq) {
+    Vector2 l, r;
+    RibbonPoints(s.Pair(seq), s.widths(), laidAt_, l, r);
+    // As placed by the identity map: + 0 turns -0 into 0.
+    laidLeft_[seq - s.tail()] = {l.x + 0.0f, l.y + 0.0f};
+    laidRight_[seq - s.tail()] = {r.x + 0.0f, r.y + 0.0f};
+  }
+}
+
+// The outline runs down the left side from the newest pair, across the oldest, up the right
+// side and back across the newest; each edge keeps that direction.
+template <class Keep, class Fn>
+bool WorldShape::AnyLaidEdge(Keep&& keep, Fn&& fn) const {
+  const RibbonStore& s = *laid_;
+  constexpr std::uint64_t kPairs = RibbonStore::kRunPairs, kRuns = RibbonStore::kGroupRuns;
+  const std::uint64_t tail = s.tail(), last = s.head() - 1;
+  const Vector2* left = laidLeft_.data();
+  const Vector2* right = laidRight_.data();
+  const std::size_t m = laidLeft_.size();
+  for (std::uint64_t g = s.firstGroup(); g < s.endGroup(); ++g) {
+    if (!keep(s.Group(g))) continue;
+    const std::uint64_t r0 = std::max(g * kRuns, s.firstRun()), r1 = std::min((g + 1) * kRuns, s.endRun());
+    for (std::uint64_t r = r0; r < r1; ++r) {
+      if (!keep(s.Run(r))) continue;
+      FillLaidRun(r);
+      const std::uint64_t lo = std::max(r * kPairs, tail), hi = std::min(r * kPairs + kPairs, last);
+      for (std::uint64_t seq = lo; seq < hi; ++seq) {
+        const std::size_t i = seq - tail;
+        if (fn(left[i + 1], left[i]) || fn(right[i], right[i + 1])) return true;
+      }
+      if (tail / kPairs == r && fn(left[0], right[0])) return true;
+      if (last / kPairs == r && fn(right[m - 1], left[m - 1])) return true;
+    }
+  }
+  return false;
+}
+
+bool WorldShape::LaidContains(Vector2 p) const {
+  if (!bounds_.Contains(p)) return false;
+  // Inside the ribbon is inside a quad between two pairs, which lies in one run's box.
+  const RibbonStore& s = *laid_;
+  bool near = false;
+  for (std::uint64_t g = s.firstGroup(); g < s.endGroup() && !near; ++g) {
+    if (!s.Group(g).Contains(p)) continue;
+    const std::uint64_t r1 = std::min((g + 1) * RibbonStore::kGroupRuns, s.endRun());
+    for (std::uint64_t r = std::max(g * RibbonStore::kGroupRuns, s.firstRun()); r < r1 && !near; ++r)
+      near = s.Run(r).Contains(p);
+  }
+  if (!near) return false;
+  bool onEdge = false;
+  int w = 0;
+  AnyLaidEdge([&](const Bounds2& b) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; },
+              [&](Vector2 a, Vector2 b) {
+                w += EdgeWinding(a, b, p, onEdge);
+                return false;
+              });
+  return onEdge || WindingInside(w * windingSign_, fill_);
+}
+
+bool WorldShape::LaidOverlapsCircle(Vector2 c, float r) const {
+  if (c.x + r < bounds_.min.x || c.x - r > bounds_.max.x || c.y + r < bounds_.min.y || c.y - r > bounds_.max.y)
+    return false;
+  if (laidEdges() > kIndexThreshold && testsSinceReshape_ + 1 >= kTestsBeforeRaster) {
+    // Tested often without a change (a finished slug's trail): placed once, it gets a raster.
+    PlaceLaidOutline();
+    testsSinceReshape_ = kTestsBeforeRaster - 1;
+    return OverlapsCircle(c, r);
+  }
+  if (laidEdges() > kIndexThreshold) ++testsSinceReshape_;
+  const float r2 = r * r;
+  const float reach = r * 1.001f + 1e-5f;
+  const bool edgeNear = AnyLaidEdge(
+      [&](const Bounds2& b) {
+        return b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
+      },
+      [&](Vector2 a, Vector2 b) {
+        if (std::min(a.x, b.x) > c.x + r || std::max(a.x, b.x) < c.x - r) return false;
+        return SegmentDistanceSquared(c, a, b) <= r2;
+      });
+  return edgeNear || LaidContains(c);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/collide/ColliderShape.h"
+#include "engine/collide/Ribbon.h"
 #include "engine/geometry/Polygon.h"
 #include "engine/math/Affine2.h"
 
@@ -27,13 +28,20 @@ class WorldShape {
  public:
   // Places shape by map. A circle's radius scales by the map's largest axis scale.
   void Build(const ColliderShape& shape, const Affine2& map);
+  // A trail kept as laid pairs (Ribbon.h), narrowed at clock time `at`. The store must not
+  // change until the next build. Under any map but the identity it is placed as its outline.
+  void BuildRibbon(const RibbonStore& store, float at, const Affine2& map);
 
   bool isCircle() const { return circle_; }
   Vector2 center() const { return center_; }
   float radius() const { return radius_; }
   FillRule fill() const { return fill_; }
   const Bounds2& bounds() const { return bounds_; }
-  const std::vector<Edge>& edges() const { return edges_; }
+  // For a laid ribbon these are made on first asking (as for a ray cast).
+  const std::vector<Edge>& edges() const {
+    if (laid_) PlaceLaidOutline();
+    return edges_;
+  }
 
   bool ContainsPoint(Vector2 p) const;
   // Whether the closed disc (c, r) meets the shape.
@@ -51,6 +59,7 @@ class WorldShape {
   // Pairs of points per pair box (and pair boxes per group) of a ribbon.
   static constexpr std::size_t kRun = 16;
 
+  void BuildPlain(const ColliderShape& shape, const Affine2& map);
   bool RegionContains(Vector2 p) const;
   bool AnyEdgeWithin(Vector2 c, float r) const;
   bool AnyEdgeIntersects(Vector2 a, Vector2 b) const;
@@ -94,6 +103,25 @@ class WorldShape {
   mutable std::vector<Bounds2> pairBoxes_;
   mutable std::vector<Bounds2> pairGroupBoxes_;
   bool NearAnyPair(Vector2 p) const;
+
+  // A laid ribbon: its points at laidAt_ are worked out run by run where a test opens a run's
+  // box. Ray casts, rasters and tests against other regions place the whole outline first
+  // (laidPlaced_), after which it is tested as any outline until the next build.
+  const RibbonStore* laid_ = nullptr;
+  float laidAt_ = 0.0f;
+  Affine2 laidMap_;
+  mutable bool laidPlaced_ = false;
+  mutable std::vector<Vector2> laidLeft_, laidRight_;  // pair tail + i
+  mutable std::vector<std::uint32_t> laidRunStamp_;    // run firstRun + k is filled when == laidStamp_
+  mutable std::uint32_t laidStamp_ = 0;
+  std::size_t laidEdges() const;
+  void PlaceLaidOutline() const;
+  void FillLaidRun(std::uint64_t run) const;
+  // Calls fn(a, b) for the edges of the laid runs whose box passes keep(box).
+  template <class Keep, class Fn>
+  bool AnyLaidEdge(Keep&& keep, Fn&& fn) const;
+  bool LaidContains(Vector2 p) const;
+  bool LaidOverlapsCircle(Vector2 c, float r) const;
 };
 
 // Exact closed segment–segment test.

@@ -291,7 +291,9 @@ TEST(Race, SimulatedTrailsKeepAnOutlineAndBuildNoMesh) {
     for (const auto& slug : race.manager.Slugs()) {
       const auto& trail = slug->Trail().trail();
       if (!trail) continue;
-      longestOutline = std::max(longestOutline, trail->colliderPath.size());
+      // Laid: the outline is the collider's to work out; the trail says which pairs it holds.
+      EXPECT_TRUE(trail->laid || trail->outlineHead == 0);
+      longestOutline = std::max<std::size_t>(longestOutline, 2 * (trail->outlineHead - trail->outlineTail));
       meshVertices += trail->mesh.vertices.size() + trail->mesh.triangles.size();
     }
   });

@@ -154,9 +154,11 @@ TEST(Trail, WidthsNarrowAfterTheChangeTimeAndAGuardedSpanGivesNoNaN) {
   }
 }
 
-// The simulation's trails narrow their pairs and write the outline in one walk, with no mesh;
-// the stage's trails do it in steps and draw a mesh. Both must give the same outline, bit for
-// bit, as the trail curls, narrows, ages out and has its collider switched off and on.
+// The simulation's trails leave the narrowing to their collider and write no outline, with no
+// mesh; the stage's trails narrow every pair and draw a mesh. The outline the simulation's
+// collider works out must be the drawn trail's, bit for bit, as the trail curls, narrows, ages
+// out, has its collider switched off and on, and is saved and brought back (after a snapshot
+// the trail narrows its pairs itself, as the snapshot shares them).
 TEST(Trail, OutlineWithoutAMeshEqualsTheDrawnTrailsOutline) {
   Rig rig;
   auto drawn = rig.Make();
@@ -180,14 +182,29 @@ TEST(Trail, OutlineWithoutAMeshEqualsTheDrawnTrailsOutline) {
       drawn->ChangeColliderEnabled(frame == 320);
       simulated->ChangeColliderEnabled(frame == 320);
     }
+    if (frame == 330) {
+      drawn->SaveSnapshot();
+      simulated->SaveSnapshot();
+    }
+    if (frame == 370) {
+      drawn->RestartFromSnapshot();
+      simulated->RestartFromSnapshot();
+    }
     drawn->ProcessUpdate();
     simulated->ProcessUpdate();
     SCOPED_TRACE(frame);
     ASSERT_EQ(drawn->leftVertices().size(), simulated->leftVertices().size());
-    ASSERT_EQ(drawnObject->colliderPath.size(), simulatedObject->colliderPath.size());
-    for (std::size_t i = 0; i < drawnObject->colliderPath.size(); ++i) {
-      ASSERT_EQ(drawnObject->colliderPath[i].x, simulatedObject->colliderPath[i].x) << i;
-      ASSERT_EQ(drawnObject->colliderPath[i].y, simulatedObject->colliderPath[i].y) << i;
+    const std::vector<engine::Vector2> laidOutline =
+        simulatedObject->laid ? simulatedObject->LaidOutline() : simulatedObject->colliderPath;
+    if (drawnObject->colliderPath.size() >= 2) {
+      if (frame < 330) {
+        ASSERT_TRUE(simulatedObject->laid);
+      }
+      ASSERT_EQ(drawnObject->colliderPath.size(), laidOutline.size());
+      for (std::size_t i = 0; i < laidOutline.size(); ++i) {
+        ASSERT_EQ(drawnObject->colliderPath[i].x, laidOutline[i].x) << i;
+        ASSERT_EQ(drawnObject->colliderPath[i].y, laidOutline[i].y) << i;
+      }
     }
     EXPECT_EQ(drawnObject->revision, simulatedObject->revision);
     if (!drawn->leftVertices().empty()) {

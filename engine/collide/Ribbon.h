@@ -57,7 +57,7 @@ inline void RibbonPoints(const RibbonPair& p, const RibbonWidths& w, float at, V
 // its box covers the pair after it too.
 class RibbonStore {
  public:
-  static constexpr std::uint64_t kRunPairs = 8, kGroupRuns = 16;
+  static constexpr std::uint64_t kRunPairs = 4, kGroupRuns = 8;
 
   // The collider now holds pairs [tail, head); pairs not held yet are read from pairAt.
   // A change of the widths makes every box again.

@@ -556,10 +556,11 @@ bool WorldShape::AnyLaidEdge(Keep&& keep, Fn&& fn) const {
   const Vector2* left = laidLeft_.data();
   const Vector2* right = laidRight_.data();
   const std::size_t m = laidLeft_.size();
-  for (std::uint64_t g = s.firstGroup(); g < s.endGroup(); ++g) {
+  // Newest first: a slug meets its own trail at the new end.
+  for (std::uint64_t g = s.endGroup(); g-- > s.firstGroup();) {
     if (!keep(s.Group(g))) continue;
     const std::uint64_t r0 = std::max(g * kRuns, s.firstRun()), r1 = std::min((g + 1) * kRuns, s.endRun());
-    for (std::uint64_t r = r0; r < r1; ++r) {
+    for (std::uint64_t r = r1; r-- > r0;) {
       if (!keep(s.Run(r))) continue;
       FillLaidRun(r);
       const std::uint64_t lo = std::max(r * kPairs, tail), hi = std::min(r * kPairs + kPairs, last);
@@ -608,15 +609,20 @@ bool WorldShape::LaidOverlapsCircle(Vector2 c, float r) const {
   if (laidEdges() > kIndexThreshold) ++testsSinceReshape_;
   const float r2 = r * r;
   const float reach = r * 1.001f + 1e-5f;
+  // A centre in none of the opened runs' boxes is in no run's box: not inside.
+  bool centreInARun = false;
   const bool edgeNear = AnyLaidEdge(
       [&](const Bounds2& b) {
-        return b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
+        const bool open =
+            b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
+        centreInARun = centreInARun || (open && b.Contains(c));
+        return open;
       },
       [&](Vector2 a, Vector2 b) {
         if (std::min(a.x, b.x) > c.x + r || std::max(a.x, b.x) < c.x - r) return false;
         return SegmentDistanceSquared(c, a, b) <= r2;
       });
-  return edgeNear || LaidContains(c);
+  return edgeNear || (centreInARun && LaidContains(c));
 }
 
 }  // namespace engine

@@ -558,10 +558,10 @@ bool WorldShape::AnyLaidEdge(Keep&& keep, Fn&& fn) const {
   const std::size_t m = laidLeft_.size();
   // Newest first: a slug meets its own trail at the new end.
   for (std::uint64_t g = s.endGroup(); g-- > s.firstGroup();) {
-    if (!keep(s.Group(g))) continue;
+    if (!keep(s.Group(g), false)) continue;
     const std::uint64_t r0 = std::max(g * kRuns, s.firstRun()), r1 = std::min((g + 1) * kRuns, s.endRun());
     for (std::uint64_t r = r1; r-- > r0;) {
-      if (!keep(s.Run(r))) continue;
+      if (!keep(s.Run(r), true)) continue;
       FillLaidRun(r);
       const std::uint64_t lo = std::max(r * kPairs, tail), hi = std::min(r * kPairs + kPairs, last);
       for (std::uint64_t seq = lo; seq < hi; ++seq) {
@@ -589,7 +589,7 @@ bool WorldShape::LaidContains(Vector2 p) const {
   if (!near) return false;
   bool onEdge = false;
   int w = 0;
-  AnyLaidEdge([&](const Bounds2& b) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; },
+  AnyLaidEdge([&](const Bounds2& b, bool) { return b.min.y <= p.y && p.y <= b.max.y && b.max.x >= p.x; },
               [&](Vector2 a, Vector2 b) {
                 w += EdgeWinding(a, b, p, onEdge);
                 return false;
@@ -612,10 +612,10 @@ bool WorldShape::LaidOverlapsCircle(Vector2 c, float r) const {
   // A centre in none of the opened runs' boxes is in no run's box: not inside.
   bool centreInARun = false;
   const bool edgeNear = AnyLaidEdge(
-      [&](const Bounds2& b) {
+      [&](const Bounds2& b, bool run) {
         const bool open =
             b.min.x <= c.x + reach && b.max.x >= c.x - reach && b.min.y <= c.y + reach && b.max.y >= c.y - reach;
-        centreInARun = centreInARun || (open && b.Contains(c));
+        centreInARun = centreInARun || (run && open && b.Contains(c));
         return open;
       },
       [&](Vector2 a, Vector2 b) {

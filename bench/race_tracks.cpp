@@ -22,7 +22,7 @@ using testing::ShippedContent;
 using testing::ShippedRace;
 
 // The slowest of the shipped tracks with the shipped settings (by instruction count, 8 slugs).
-constexpr const char* kBusiest = "night_2";
+constexpr const char* kBusiest = "night_3";
 
 void RaceOn(benchmark::State& state, const std::string& track, int slugs) {
   engine::Log::SetDefaultSinkEnabled(false);  // a line per coin would swamp the report

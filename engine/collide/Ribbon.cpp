@@ -60,7 +60,8 @@ void RibbonStore::Update(std::uint64_t tail, std::uint64_t head, const RibbonWid
   head = std::max(head, tail);
   if (!(widths == widths_)) {
     // Every box depends on the widths: lay the held pairs again.
-    const std::deque<RibbonPair> held = std::move(pairs_);
+    std::vector<RibbonPair> held;
+    for (std::size_t i = 0; i < pairs_.size(); ++i) held.push_back(pairs_[i]);
     pairs_.clear();
     runs_.clear();
     groups_.clear();

@@ -11,8 +11,8 @@
 // the half width at its age (the same expression, in the same order, as the trail's eager
 // narrowing).
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <vector>
 
 #include "engine/geometry/Polygon.h"
 #include "engine/math/Vector.h"
@@ -51,6 +51,34 @@ inline void RibbonPoints(const RibbonPair& p, const RibbonWidths& w, float at, V
   right = p.right;
 }
 
+// A list that grows at the back and shrinks at the front, read by index in the tests' inner
+// loops: a vector with a moving start (a deque's index costs a division and two loads).
+template <class T>
+class FrontDropList {
+ public:
+  std::size_t size() const { return items_.size() - front_; }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return items_[front_ + i]; }
+  T& operator[](std::size_t i) { return items_[front_ + i]; }
+  const T& front() const { return items_[front_]; }
+  void push_back(const T& v) { items_.push_back(v); }
+  void emplace_back() { items_.emplace_back(); }
+  void pop_front() {
+    if (++front_ * 2 > items_.size() && front_ >= 64) {
+      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(front_));
+      front_ = 0;
+    }
+  }
+  void clear() {
+    items_.clear();
+    front_ = 0;
+  }
+
+ private:
+  std::vector<T> items_;
+  std::size_t front_ = 0;
+};
+
 // The pairs a trail collider holds, numbered by when they were laid (a trail adds at its new
 // end and drops at its old end), with boxes around runs of kRunPairs pairs and groups of
 // kGroupRuns runs. Run r holds the edges between pairs kRunPairs r .. kRunPairs (r + 1), so
@@ -84,11 +112,11 @@ class RibbonStore {
   void Lay(std::uint64_t seq, const RibbonPair& p);
   static bool Finite(const RibbonPair& p);
 
-  std::deque<RibbonPair> pairs_;  // pair tail_ + i
+  FrontDropList<RibbonPair> pairs_;  // pair tail_ + i
   std::uint64_t tail_ = 0, head_ = 0;
   RibbonWidths widths_;
   std::size_t nonFinite_ = 0;
-  std::deque<Bounds2> runs_, groups_;
+  FrontDropList<Bounds2> runs_, groups_;
   std::uint64_t runBase_ = 0, groupBase_ = 0;
 };
 

@@ -13,6 +13,9 @@ void StaticGrid::Clear() {
   cellLayers_.clear();
   big_.clear();
   count_ = 0;
+  placed_.clear();
+  for (std::uint32_t& n : perLayer_) n = 0;
+  layers_ = 0;
 }
 
 void StaticGrid::Build(const std::vector<Item>& items) {
@@ -45,6 +48,11 @@ void StaticGrid::Build(const std::vector<Item>& items) {
       s.x1 = 0;
     }
     spans[i] = s;
+    if (s.x0 <= s.x1) {
+      placed_.push_back({items[i].id, items[i].layerBit, b});
+      layers_ |= items[i].layerBit;
+      if (items[i].layerBit != 0) ++perLayer_[std::countr_zero(items[i].layerBit)];
+    }
     for (int y = s.y0; s.x0 <= s.x1 && y <= s.y1; ++y)
       for (int x = s.x0; x <= s.x1; ++x) ++start_[static_cast<std::size_t>(y) * static_cast<std::size_t>(nx_) + x + 1];
   }

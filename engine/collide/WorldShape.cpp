@@ -600,8 +600,8 @@ bool WorldShape::LaidContains(Vector2 p) const {
 bool WorldShape::LaidOverlapsCircle(Vector2 c, float r) const {
   if (c.x + r < bounds_.min.x || c.x - r > bounds_.max.x || c.y + r < bounds_.min.y || c.y - r > bounds_.max.y)
     return false;
-  if (laidEdges() > kIndexThreshold && testsSinceReshape_ + 1 >= kTestsBeforeRaster) {
-    // Tested often without a change (a finished slug's trail): placed once, it gets a raster.
+  if (laidEdges() > kIndexThreshold && testsSinceReshape_ + 1 >= kLaidTestsBeforeRaster) {
+    // Tested very often without a change (a finished slug's trail): placed once, it gets a raster.
     PlaceLaidOutline();
     testsSinceReshape_ = kTestsBeforeRaster - 1;
     return OverlapsCircle(c, r);

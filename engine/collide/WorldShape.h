@@ -82,6 +82,9 @@ class WorldShape {
   // gets a raster of cells no edge comes near, each inside or out, so a circle wholly in such
   // cells is answered without an edge; reshaped outlines (trails) never pay for it.
   static constexpr int kTestsBeforeRaster = 256;
+  // A laid ribbon's test costs little more than the raster's; placing it and building the
+  // raster pays only for a trail that stays unchanged through many more tests.
+  static constexpr int kLaidTestsBeforeRaster = 4096;
   static constexpr int kRasterSide = 96;
   // The answer for the disc's box from the raster: 0 outside, 1 inside, -1 not known.
   int RasterAnswer(Vector2 lo, Vector2 hi) const;

@@ -1,7 +1,9 @@
 #pragma once
 // A slug's slime trail: pairs of edge points laid behind the followed point, aged out by the
 // scaled game clock, rebuilt into a triangle-strip mesh and a polygon outline that the trail's
-// trigger collider uses. Rebuilds are spread over frames in batches (TrailBatches).
+// trigger collider uses. A trail with no mesh (the simulation's) is laid instead: it keeps its
+// pairs as laid and leaves the narrowing to its collider (engine/collide/Ribbon.h), so an
+// update costs what it adds and drops. Rebuilds are spread over frames in batches (TrailBatches).
 #include <deque>
 #include <functional>
 #include <memory>

@@ -86,11 +86,13 @@ void WorldShape::BuildPlain(const ColliderShape& shape, const Affine2& map) {
   if (shape.kind == ColliderShape::Kind::Circle) {
     circle_ = true;
     center_ = map.Apply(shape.offset);
-    radius_ = std::fabs(shape.radius) * map.MaxAxisScale();
+    // A slug's circle is moved every step: a map that only moves scales by exactly 1.
+    const bool moveOnly = map.a == 1.0f && map.b == 0.0f && map.c == 0.0f && map.d == 1.0f;
+    radius_ = std::fabs(shape.radius) * (moveOnly ? 1.0f : map.MaxAxisScale());
     // A shape placed at a non-finite point touches nothing (and keeps the sweep sorted).
     if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
-    bounds_.Encapsulate(center_ - Vector2{radius_, radius_});
-    bounds_.Encapsulate(center_ + Vector2{radius_, radius_});
+    bounds_.min = center_ - Vector2{radius_, radius_};
+    bounds_.max = center_ + Vector2{radius_, radius_};
     return;
   }
   circle_ = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwarePixels.h"
 
 namespace engine {
 
@@ -70,10 +71,7 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
   // Whatever SDL still holds back must be in the frame before we write into it.
   SDL_RenderFlush(renderer_);
 
-  const SDL_Color t = {static_cast<Uint8>(std::lround(std::clamp(tint.r, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.g, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.b, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.a, 0.0f, 1.0f) * 255.0f))};
+  const SDL_Color t = software::TintBytes(tint);
   const int w = source.width, h = source.height;
   const auto* srcBase = static_cast<const std::uint8_t*>(pic->pixels);
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
@@ -111,23 +109,7 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
       if (flipY) iv = h - 1 - iv;
       const std::uint32_t s =
           reinterpret_cast<const std::uint32_t*>(srcBase + (source.y + iv) * pic->pitch)[source.x + iu];
-      std::uint32_t sa = s >> 24;
-      if (t.a != 255) sa = sa * t.a / 255;
-      if (sa == 0) continue;
-      std::uint32_t sr = (s >> 16) & 255, sg = (s >> 8) & 255, sb = s & 255;
-      if (t.r != 255) sr = sr * t.r / 255;
-      if (t.g != 255) sg = sg * t.g / 255;
-      if (t.b != 255) sb = sb * t.b / 255;
-      if (sa == 255) {
-        *out = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t dpx = *out;
-      const std::uint32_t dr = (dpx >> 16) & 255, dg = (dpx >> 8) & 255, db = dpx & 255, da = dpx >> 24;
-      const std::uint32_t inv = 255 - sa;
-      const std::uint32_t r = (sr * sa + dr * inv) / 255, g = (sg * sa + dg * inv) / 255,
-                          bl = (sb * sa + db * inv) / 255, al = sa + da * inv / 255;
-      *out = (al << 24) | (r << 16) | (g << 8) | bl;
+      software::Put(s, out, t);
     }
   }
   return true;

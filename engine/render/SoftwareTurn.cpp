@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftwarePixels.h"
@@ -77,6 +78,11 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
   // Picture coordinates step linearly along a row of the frame.
   const double dux = ia * su, dvx = -ic * sv;
+  constexpr double kOne = 4294967296.0;
+  const std::int64_t stepU = std::llround(dux * kOne), stepV = std::llround(dvx * kOne);
+  const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  const auto* base = reinterpret_cast<const std::uint32_t*>(srcBase + source.y * pic->pitch) + source.x;
+  const int pitch = pic->pitch / 4;
   // The pixels of a row whose picture point lies inside [0, lim): a span, from the start
   // value and the step along the row.
   auto span = [](double start, double step, double lim, double& lo, double& hi) {
@@ -101,15 +107,21 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
     const int k0 = std::max(0, static_cast<int>(std::ceil(lo))), k1 = std::min(px1 - px0, static_cast<int>(std::ceil(hi)));
     if (k0 >= k1) continue;
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + py * target_->pitch) + px0 + k0;
-    double u = u0 + dux * k0, v = v0 + dvx * k0;
-    for (int k = k0; k < k1; ++k, ++out, u += dux, v += dvx) {
+    // Fixed point along the row (32 bits of fraction): a few shifts and adds a pixel.
+    std::int64_t fu = std::llround((u0 + dux * k0) * kOne), fv = std::llround((v0 + dvx * k0) * kOne);
+    auto sample = [&]() {
       // The span's ends are worked out in floating point: clamp rather than trust them.
-      int iu = std::clamp(static_cast<int>(u), 0, w - 1), iv = std::clamp(static_cast<int>(v), 0, h - 1);
+      int iu = std::clamp(static_cast<int>(fu >> 32), 0, w - 1), iv = std::clamp(static_cast<int>(fv >> 32), 0, h - 1);
       if (flipX) iu = w - 1 - iu;
       if (flipY) iv = h - 1 - iv;
-      const std::uint32_t s =
-          reinterpret_cast<const std::uint32_t*>(srcBase + (source.y + iv) * pic->pitch)[source.x + iu];
-      software::Put(s, out, t);
+      fu += stepU;
+      fv += stepV;
+      return base[iv * pitch + iu];
+    };
+    if (plain) {
+      for (int k = k0; k < k1; ++k, ++out) software::PutPlain(sample(), out);
+    } else {
+      for (int k = k0; k < k1; ++k, ++out) software::Put(sample(), out, t);
     }
   }
   return true;

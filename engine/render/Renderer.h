@@ -153,6 +153,10 @@ class Renderer {
   std::vector<std::uint8_t> scratchColor_;
   std::vector<float> scratchUV_;
   std::vector<int> copyColumns_, copyRows_;  // picture pixel under each screen column and row
+  struct CopyRun {
+    int column, length;  // neighbouring screen columns showing one picture column
+  };
+  std::vector<CopyRun> copyRuns_;
   std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for copies we draw
 };
 

@@ -61,7 +61,13 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
   const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
   // Nothing of what is under an opaque picture at full colour shows through.
   const bool replace = plain && texture->opaque();
-  const int* columns = copyColumns_.data();
+  // Scaled up, neighbouring screen columns show the same picture column: each run of them
+  // reads its pixel once.
+  copyRuns_.clear();
+  for (const int c : copyColumns_) {
+    if (!copyRuns_.empty() && copyRuns_.back().column == c) ++copyRuns_.back().length;
+    else copyRuns_.push_back({c, 1});
+  }
   const std::size_t n = copyColumns_.size();
   const auto* srcBase = static_cast<const std::uint8_t*>(pic->pixels);
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
@@ -71,19 +77,27 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
     const int row = copyRows_[r];
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + (y0 + static_cast<int>(r)) * target_->pitch) + x0;
     const auto* in = reinterpret_cast<const std::uint32_t*>(srcBase + row * pic->pitch);
-    if (replace) {
-      if (row == lastRow) {
-        std::memcpy(out, last, n * sizeof(std::uint32_t));
-      } else {
-        for (std::size_t k = 0; k < n; ++k) out[k] = in[columns[k]] | 0xFF000000u;
-      }
-      lastRow = row;
-      last = out;
-    } else if (plain) {
-      for (std::size_t k = 0; k < n; ++k) software::PutPlain(in[columns[k]], out + k);
-    } else {
-      for (std::size_t k = 0; k < n; ++k) software::Put(in[columns[k]], out + k, t);
+    if (replace && row == lastRow) {
+      std::memcpy(out, last, n * sizeof(std::uint32_t));
+      continue;
     }
+    std::uint32_t* o = out;
+    for (const CopyRun& run : copyRuns_) {
+      const std::uint32_t px = in[run.column];
+      if (replace) {
+        std::fill_n(o, run.length, px | 0xFF000000u);
+      } else if (plain) {
+        const std::uint32_t a = px >> 24;
+        if (a == 255) std::fill_n(o, run.length, px);
+        else if (a != 0)
+          for (int k = 0; k < run.length; ++k) software::PutPlain(px, o + k);
+      } else {
+        for (int k = 0; k < run.length; ++k) software::Put(px, o + k, t);
+      }
+      o += run.length;
+    }
+    lastRow = row;
+    last = out;
   }
   return true;
 }

@@ -191,3 +191,65 @@ TEST(VisibleCopy, TurnedCopyKeepsTheDrawingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scaled, unturned copy tints and blends each pixel as a turned one does: by the picture's
+// own alpha times the tint's, over what was drawn before it, and under what comes after.
+TEST(VisibleCopy, ScaledCopyTintsAndBlendsInDrawingOrder) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_TRUE(renderer);
+  // Left half opaque red, right half blue at alpha 128 (rows from the top).
+  const auto path = PictureDir() / "halves.png";
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    auto* px = static_cast<std::uint8_t*>(s->pixels);
+    for (int v = 0; v < 16; ++v)
+      for (int u = 0; u < 32; ++u) {
+        std::uint8_t* p = px + v * s->pitch + u * 4;
+        const bool left = u < 16;
+        p[0] = left ? 255 : 0;
+        p[1] = 0;
+        p[2] = left ? 0 : 255;
+        p[3] = left ? 255 : 128;
+      }
+    ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  TexturePtr picture = renderer->LoadTexture(path);
+  ASSERT_TRUE(picture);
+  struct Case {
+    Color tint;
+    bool flipX;
+    Color left, right;  // expected over the grey ground
+  };
+  const float a = 128.0f / 255.0f, q = 0.5f * a;
+  const Case cases[] = {
+      {Color::white(), false, {1, 0, 0, 1}, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}},
+      {Color::white(), true, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}, {1, 0, 0, 1}},
+      {{1, 1, 1, 0.5f}, false, {0.75f, 0.25f, 0.25f, 1}, {0.5f * (1 - q), 0.5f * (1 - q), 0.5f + 0.5f * q, 1}},
+      {{0.5f, 1, 1, 1}, false, {0.5f, 0, 0, 1}, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tint " << c.tint.r << "," << c.tint.a << " flip " << c.flipX);
+    renderer->Clear({0, 0, 0, 1});
+    renderer->FillScreenRect({0, 0, 200, 100}, {0.5f, 0.5f, 0.5f, 1});
+    // 32 × 16 scaled 5 times, at a fraction of a pixel, part of it past the left edge.
+    const Affine2 map = Affine2::Translation({-20.3f, 10.6f}) * Affine2::Scale({5, 5});
+    renderer->DrawQuad(picture.get(), {0, 0, 32, 16}, Rect{0, 0, 32, 16}, map, c.tint, c.flipX);
+    renderer->FillScreenRect({150, 0, 50, 100}, {0, 1, 0, 1});  // over the copy's right end
+    EXPECT_TRUE(Near(renderer->ReadPixel(20, 50), c.left)) << "left half";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 50), c.right)) << "right half";
+    EXPECT_TRUE(Near(renderer->ReadPixel(100, 5), {0.5f, 0.5f, 0.5f, 1})) << "below the copy";
+    EXPECT_TRUE(Near(renderer->ReadPixel(160, 50), {0, 1, 0, 1})) << "drawn after the copy";
+    // The copy's edges land where the map puts them: x from -20.3 to 139.7, y from 10.6 to 90.6.
+    EXPECT_TRUE(Near(renderer->ReadPixel(139, 50), c.right)) << "last column inside";
+    EXPECT_TRUE(Near(renderer->ReadPixel(140, 50), {0.5f, 0.5f, 0.5f, 1})) << "first column outside";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 10), {0.5f, 0.5f, 0.5f, 1})) << "the row under the copy";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 11), c.right)) << "its bottom row";
+    renderer->Present();
+  }
+}
+
+}  // namespace

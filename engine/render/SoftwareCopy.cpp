@@ -23,8 +23,9 @@ namespace {
 int Cover(double start, double size, int count, int lo, int hi, bool flip, int offset, std::vector<int>& out) {
   out.clear();
   const double perPixel = count / size;
-  const int from = std::max(lo, static_cast<int>(std::floor(start)));
-  const int to = std::min(hi, static_cast<int>(std::ceil(start + size)));
+  // Clamped before the cast: a copy placed far off screen must not overflow an int.
+  const int from = static_cast<int>(std::clamp(std::floor(start), static_cast<double>(lo), static_cast<double>(hi)));
+  const int to = static_cast<int>(std::clamp(std::ceil(start + size), static_cast<double>(lo), static_cast<double>(hi)));
   int first = from;
   for (int p = from; p < to; ++p) {
     const double u = (p + 0.5 - start) * perPixel;
@@ -48,7 +49,9 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
   if (!pic || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > pic->w ||
       src.y + src.h > pic->h)
     return false;
-  if (!(dst.w > 0.0f) || !(dst.h > 0.0f)) return true;
+  if (!std::isfinite(dst.x) || !std::isfinite(dst.y) || !std::isfinite(dst.w) || !std::isfinite(dst.h) ||
+      !(dst.w > 0.0f) || !(dst.h > 0.0f))
+    return true;  // nothing sensible to draw
   SDL_Rect clip{0, 0, width_, height_};
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
   const int x0 = Cover(dst.x, dst.w, src.w, clip.x, clip.x + clip.w, flipX, src.x, copyColumns_);

@@ -253,3 +253,39 @@ TEST(VisibleCopy, ScaledCopyTintsAndBlendsInDrawingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies placed far past the screen, or scaled beyond any picture size, draw what the map
+// says and nothing else.
+TEST(VisibleCopy, FarOffAndHugeCopiesKeepToTheFrame) {
+  auto renderer = Renderer::CreateHeadless(64, 48);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(false));
+  ASSERT_TRUE(picture);
+  const Color ground{0.5f, 0.5f, 0.5f, 1};
+  struct Case {
+    const char* what;
+    Affine2 map;
+    bool shows;
+    Color at;  // the colour at the frame's centre when it shows
+  };
+  // Picture pixel (100, 400) (bottom-left quadrant, blue) scaled a million times under the centre.
+  const float big = 1e6f;
+  const Case cases[] = {
+      {"far right", Affine2::Translation({1e12f, 0}), false, ground},
+      {"far below", Affine2::Translation({0, -1e12f}) * Affine2::Scale({3, 3}), false, ground},
+      {"huge", Affine2::Translation({32.0f - 100.5f * big, 24.0f - (kSide - 400.5f) * big}) * Affine2::Scale({big, big}),
+       true, kQuadrant[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer->Clear(ground);
+    renderer->DrawQuad(picture.get(), {0, 0, kSide, kSide}, Rect{0, 0, kSide, kSide}, c.map, Color::white());
+    for (const auto& [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}})
+      EXPECT_TRUE(Near(renderer->ReadPixel(x, y), c.shows ? c.at : ground)) << x << "," << y;
+    renderer->Present();
+  }
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -284,6 +286,61 @@ TEST(VisibleCopy, FarOffAndHugeCopiesKeepToTheFrame) {
     renderer->DrawQuad(picture.get(), {0, 0, kSide, kSide}, Rect{0, 0, kSide, kSide}, c.map, Color::white());
     for (const auto& [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}})
       EXPECT_TRUE(Near(renderer->ReadPixel(x, y), c.shows ? c.at : ground)) << x << "," << y;
+    renderer->Present();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A camera's clear may be left out only where opaque pictures hide all of it: what was in the
+// frame before never shows, and a gap or a see-through picture still shows the background.
+TEST(VisibleCopy, CameraClearUnderOpaquePicturesNeverLetsTheLastFrameShow) {
+  auto renderer = Renderer::CreateHeadless(100, 100);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(false));
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(picture->opaque());
+  const Color lastFrame{1, 0, 1, 1}, background{1, 1, 0, 1};
+  Camera camera;  // 9 units across, world (0, 0) at the frame's centre
+  camera.orthographicSize = 4.5f;
+  camera.position = {0, 0, -10};
+  camera.backgroundColor = background;
+  struct Case {
+    const char* what;
+    float gap;    // world units between the picture's two halves
+    float alpha;  // of the right half
+    bool backgroundShows;
+  };
+  const Case cases[] = {
+      {"halves meet", 0.0f, 1.0f, false},
+      {"halves overlap", -0.3f, 1.0f, false},  // their outer edges still past the view's
+      {"a gap between them", 0.15f, 1.0f, true},
+      {"see-through right half", 0.0f, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sprite left = Sprite::FromTexture(picture, 51.2f), right = left;  // 10 × 10 units whole
+    left.rect = {0, 0, kSide / 2, kSide};
+    right.rect = {kSide / 2, 0, kSide / 2, kSide};
+    RenderList list;
+    list.AddSprite(left, Affine2::Translation({-2.5f - c.gap / 2, 0}), Color::white(), {});
+    list.AddSprite(right, Affine2::Translation({2.5f + c.gap / 2, 0}), {1, 1, 1, c.alpha}, {});
+    renderer->Clear(lastFrame);
+    list.Render(*renderer, camera);
+    int backgroundPixels = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const Color got = renderer->ReadPixel(x, y);
+        ASSERT_FALSE(got.r > 0.9f && got.g < 0.6f && got.b > 0.2f) << "the last frame shows at " << x << "," << y;
+        if (Near(got, background)) ++backgroundPixels;
+      }
+    EXPECT_EQ(backgroundPixels > 0, c.backgroundShows && c.alpha == 1.0f) << backgroundPixels;
+    if (c.alpha < 1.0f) {
+      // Inside the white bottom-right quadrant: half white over the background.
+      EXPECT_TRUE(Near(renderer->ReadPixel(75, 25), {1, 1, 0.5f, 1}));
+    }
     renderer->Present();
   }
 }

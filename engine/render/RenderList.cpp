@@ -5,6 +5,40 @@
 
 namespace engine {
 
+namespace {
+
+// Whether the rectangles leave no pixel centre of `view` uncovered. Cut along every edge, each
+// cell is in a rectangle or out of all; a sliver between two that nearly meet counts only
+// when a pixel centre could fall in it.
+bool CoversEveryPixel(const std::vector<Rect>& rects, const Rect& view) {
+  std::vector<float> xs{view.x, view.xMax()}, ys{view.y, view.yMax()};
+  for (const Rect& r : rects) {
+    for (const float x : {r.x, r.xMax()})
+      if (x > view.x && x < view.xMax()) xs.push_back(x);
+    for (const float y : {r.y, r.yMax()})
+      if (y > view.y && y < view.yMax()) ys.push_back(y);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  constexpr float kSlack = 0.01f;  // float error between how the check and the copy place an edge
+  auto holdsCentre = [&](float a, float b) {
+    return std::floor(b + kSlack - 0.5f) >= std::ceil(a - kSlack - 0.5f);
+  };
+  for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
+      const Vector2 c{(xs[i] + xs[i + 1]) * 0.5f, (ys[j] + ys[j + 1]) * 0.5f};
+      const bool in = std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        return c.x > r.x && c.x < r.xMax() && c.y > r.y && c.y < r.yMax();
+      });
+      if (!in && holdsCentre(xs[i], xs[i + 1]) && holdsCentre(ys[j], ys[j + 1])) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
 Rect TransformBounds(const Rect& local, const Affine2& map) {
   Vector2 c[4] = {map.Apply(local.min()), map.Apply({local.xMax(), local.y}), map.Apply(local.max()),
                   map.Apply({local.x, local.yMax()})};
@@ -44,13 +78,27 @@ void RenderList::Clear() {
   texts_.clear();
 }
 
+bool RenderList::OpaqueStartCovers(const Affine2& toScreen, const Rect& visible, const Rect& view,
+                                   const Camera& camera) const {
+  std::vector<Rect> rects;
+  for (const Item& item : items_) {
+    if (!camera.Shows(item.order.layer)) continue;  // not drawn
+    if (item.kind != Kind::Sprite) break;
+    const SpriteItem& s = sprites_[item.index];
+    if (!s.sprite.valid()) continue;
+    const Rect world = TransformBounds(s.sprite.bounds(), s.transform);
+    if (!visible.Overlaps(world)) continue;
+    const Affine2 m = toScreen * s.transform;
+    if (!s.sprite.texture->opaque() || s.color.a < 1.0f || m.b != 0.0f || m.c != 0.0f) break;
+    rects.push_back(TransformBounds(s.sprite.bounds(), m));
+  }
+  return !rects.empty() && CoversEveryPixel(rects, view);
+}
+
 void RenderList::Render(Renderer& renderer, Camera& camera) {
   camera.SetScreenSize(renderer.width(), renderer.height());
   Rect view = camera.pixelRect();
   renderer.SetClip(&view);
-  if (camera.clearBackground) {
-    renderer.FillScreenRect(view, camera.backgroundColor.withAlpha(1.0f));
-  }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.order.sortingLayer != b.order.sortingLayer) return a.order.sortingLayer < b.order.sortingLayer;
     if (a.order.orderInLayer != b.order.orderInLayer) return a.order.orderInLayer < b.order.orderInLayer;
@@ -58,6 +106,9 @@ void RenderList::Render(Renderer& renderer, Camera& camera) {
   });
   Affine2 toScreen = camera.WorldToScreenMatrix();
   Rect visible = camera.WorldBounds();
+  if (camera.clearBackground && !(renderer.headless() && OpaqueStartCovers(toScreen, visible, view, camera))) {
+    renderer.FillScreenRect(view, camera.backgroundColor.withAlpha(1.0f));
+  }
   float ppu = camera.PixelsPerUnit();
   for (const Item& item : items_) {
     if (!camera.Shows(item.order.layer)) continue;

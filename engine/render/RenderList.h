@@ -69,6 +69,10 @@ class RenderList {
     Affine2 transform;
   };
 
+  // Whether the opaque, unturned pictures the sorted list starts with cover the whole view, so
+  // a clear under them would never show (the track under a race camera).
+  bool OpaqueStartCovers(const Affine2& toScreen, const Rect& visible, const Rect& view, const Camera& camera) const;
+
   std::vector<Item> items_;
   std::vector<SpriteItem> sprites_;
   std::vector<MeshItem> meshes_;

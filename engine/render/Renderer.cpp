@@ -99,7 +99,6 @@ bool Renderer::Init(std::string* error) {
 
 Renderer::~Renderer() {
   // Textures held elsewhere must be gone first; ours go before the renderer.
-  DropZoomCache();
   DropPicturePixels();
   textCache_.clear();
   files_.clear();
@@ -210,7 +209,6 @@ void Renderer::SetClip(const Rect* screenRect) {
 
 void Renderer::Present() {
   ++frame_;
-  AgeZoomCache();
   if (window_) SDL_RenderPresent(renderer_);
   else SDL_RenderFlush(renderer_);
 }
@@ -273,10 +271,8 @@ bool Renderer::CopyQuad(const Texture* texture, const RectInt& source, const Rec
   // Turned copies on the software renderer go straight into the frame; elsewhere SDL turns them.
   if (angle != 0.0 && TurnedCopy(texture, source, local, m, tint, flipX, flipY != mirrored)) return true;
   if (angle == 0.0) {
-    const SDL_Rect whole = src;
-    const SDL_FRect placed = dst;
+    if (StraightCopy(texture, src, dst, tint, flipX, flipY)) return true;
     if (!CropToView(src, dst, flipX, flipY)) return true;  // nothing of it shows
-    if (flip == 0 && CopyFromZoomCache(texture, whole, placed, src, c)) return true;
   }
   SDL_SetTextureColorMod(texture->sdl(), c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(texture->sdl(), c.a);

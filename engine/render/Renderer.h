@@ -114,13 +114,10 @@ class Renderer {
   // Cuts an unturned copy down to the source pixels that reach the screen (inside the
   // clip); false when none do.
   bool CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const;
-  // Large pictures scaled on the software renderer (the track under a zoomed-in camera) are
-  // scaled once into a picture a little larger than the screen and copied from it pixel for
-  // pixel while the scale holds (ZoomCache.cpp). False when the copy is not for the cache.
-  bool CopyFromZoomCache(const Texture* texture, const SDL_Rect& whole, const SDL_FRect& placed,
-                         const SDL_Rect& visible, const SDL_Color& tint);
-  void AgeZoomCache();
-  void DropZoomCache();
+  // An unturned copy of a picture from a file drawn straight into the headless frame, scaled
+  // or not (SoftwareCopy.cpp); false when it is not for this path. `dst` is in SDL rows.
+  bool StraightCopy(const Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color tint, bool flipX,
+                    bool flipY);
   // A turned copy drawn straight into the headless frame (SoftwareTurn.cpp); false when it is
   // not for this path.
   bool TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
@@ -155,17 +152,12 @@ class Renderer {
   std::vector<float> scratchXY_;
   std::vector<std::uint8_t> scratchColor_;
   std::vector<float> scratchUV_;
-  struct ZoomEntry {
-    const Texture* texture = nullptr;
-    RectInt whole;           // the source rect of the copy
-    float width = 0.0f, height = 0.0f;  // its size on screen, which fixes the scale
-    RectInt cached;          // the part of `whole` held in `picture`
-    struct SDL_Texture* picture = nullptr;
-    int pictureWidth = 0, pictureHeight = 0;
-    std::uint64_t lastFrame = 0;
+  std::vector<int> copyColumns_, copyRows_;  // picture pixel under each screen column and row
+  struct CopyRun {
+    int column, length;  // neighbouring screen columns showing one picture column
   };
-  std::vector<ZoomEntry> zoom_;
-  std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for turned copies
+  std::vector<CopyRun> copyRuns_;
+  std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for copies we draw
 };
 
 }  // namespace engine

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwarePixels.h"
 
 namespace engine {
 
@@ -70,15 +72,17 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
   // Whatever SDL still holds back must be in the frame before we write into it.
   SDL_RenderFlush(renderer_);
 
-  const SDL_Color t = {static_cast<Uint8>(std::lround(std::clamp(tint.r, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.g, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.b, 0.0f, 1.0f) * 255.0f)),
-                       static_cast<Uint8>(std::lround(std::clamp(tint.a, 0.0f, 1.0f) * 255.0f))};
+  const SDL_Color t = software::TintBytes(tint);
   const int w = source.width, h = source.height;
   const auto* srcBase = static_cast<const std::uint8_t*>(pic->pixels);
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
   // Picture coordinates step linearly along a row of the frame.
   const double dux = ia * su, dvx = -ic * sv;
+  constexpr double kOne = 4294967296.0;
+  const std::int64_t stepU = std::llround(dux * kOne), stepV = std::llround(dvx * kOne);
+  const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  const auto* base = reinterpret_cast<const std::uint32_t*>(srcBase + source.y * pic->pitch) + source.x;
+  const int pitch = pic->pitch / 4;
   // The pixels of a row whose picture point lies inside [0, lim): a span, from the start
   // value and the step along the row.
   auto span = [](double start, double step, double lim, double& lo, double& hi) {
@@ -103,31 +107,21 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
     const int k0 = std::max(0, static_cast<int>(std::ceil(lo))), k1 = std::min(px1 - px0, static_cast<int>(std::ceil(hi)));
     if (k0 >= k1) continue;
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + py * target_->pitch) + px0 + k0;
-    double u = u0 + dux * k0, v = v0 + dvx * k0;
-    for (int k = k0; k < k1; ++k, ++out, u += dux, v += dvx) {
+    // Fixed point along the row (32 bits of fraction): a few shifts and adds a pixel.
+    std::int64_t fu = std::llround((u0 + dux * k0) * kOne), fv = std::llround((v0 + dvx * k0) * kOne);
+    auto sample = [&]() {
       // The span's ends are worked out in floating point: clamp rather than trust them.
-      int iu = std::clamp(static_cast<int>(u), 0, w - 1), iv = std::clamp(static_cast<int>(v), 0, h - 1);
+      int iu = std::clamp(static_cast<int>(fu >> 32), 0, w - 1), iv = std::clamp(static_cast<int>(fv >> 32), 0, h - 1);
       if (flipX) iu = w - 1 - iu;
       if (flipY) iv = h - 1 - iv;
-      const std::uint32_t s =
-          reinterpret_cast<const std::uint32_t*>(srcBase + (source.y + iv) * pic->pitch)[source.x + iu];
-      std::uint32_t sa = s >> 24;
-      if (t.a != 255) sa = sa * t.a / 255;
-      if (sa == 0) continue;
-      std::uint32_t sr = (s >> 16) & 255, sg = (s >> 8) & 255, sb = s & 255;
-      if (t.r != 255) sr = sr * t.r / 255;
-      if (t.g != 255) sg = sg * t.g / 255;
-      if (t.b != 255) sb = sb * t.b / 255;
-      if (sa == 255) {
-        *out = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t dpx = *out;
-      const std::uint32_t dr = (dpx >> 16) & 255, dg = (dpx >> 8) & 255, db = dpx & 255, da = dpx >> 24;
-      const std::uint32_t inv = 255 - sa;
-      const std::uint32_t r = (sr * sa + dr * inv) / 255, g = (sg * sa + dg * inv) / 255,
-                          bl = (sb * sa + db * inv) / 255, al = sa + da * inv / 255;
-      *out = (al << 24) | (r << 16) | (g << 8) | bl;
+      fu += stepU;
+      fv += stepV;
+      return base[iv * pitch + iu];
+    };
+    if (plain) {
+      for (int k = k0; k < k1; ++k, ++out) software::PutPlain(sample(), out);
+    } else {
+      for (int k = k0; k < k1; ++k, ++out) software::Put(sample(), out, t);
     }
   }
   return true;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/render/Camera.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -188,6 +190,159 @@ TEST(VisibleCopy, TurnedCopyKeepsTheDrawingOrder) {
   EXPECT_TRUE(Near(renderer->ReadPixel(90, 50), {0, 0, 1, 1})) << "drawn after the turned copy";
   EXPECT_TRUE(Near(renderer->ReadPixel(110, 50), {1, 1, 1, 1})) << "the turned copy over what was before";
   EXPECT_TRUE(Near(renderer->ReadPixel(190, 5), {1, 0, 0, 1})) << "what was before, beside it";
+}
+
+}  // namespace
+
+namespace {
+
+// A scaled, unturned copy tints and blends each pixel as a turned one does: by the picture's
+// own alpha times the tint's, over what was drawn before it, and under what comes after.
+TEST(VisibleCopy, ScaledCopyTintsAndBlendsInDrawingOrder) {
+  auto renderer = Renderer::CreateHeadless(200, 100);
+  ASSERT_TRUE(renderer);
+  // Left half opaque red, right half blue at alpha 128 (rows from the top).
+  const auto path = PictureDir() / "halves.png";
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    auto* px = static_cast<std::uint8_t*>(s->pixels);
+    for (int v = 0; v < 16; ++v)
+      for (int u = 0; u < 32; ++u) {
+        std::uint8_t* p = px + v * s->pitch + u * 4;
+        const bool left = u < 16;
+        p[0] = left ? 255 : 0;
+        p[1] = 0;
+        p[2] = left ? 0 : 255;
+        p[3] = left ? 255 : 128;
+      }
+    ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  TexturePtr picture = renderer->LoadTexture(path);
+  ASSERT_TRUE(picture);
+  struct Case {
+    Color tint;
+    bool flipX;
+    Color left, right;  // expected over the grey ground
+  };
+  const float a = 128.0f / 255.0f, q = 0.5f * a;
+  const Case cases[] = {
+      {Color::white(), false, {1, 0, 0, 1}, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}},
+      {Color::white(), true, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}, {1, 0, 0, 1}},
+      {{1, 1, 1, 0.5f}, false, {0.75f, 0.25f, 0.25f, 1}, {0.5f * (1 - q), 0.5f * (1 - q), 0.5f + 0.5f * q, 1}},
+      {{0.5f, 1, 1, 1}, false, {0.5f, 0, 0, 1}, {0.5f * (1 - a), 0.5f * (1 - a), 0.5f + 0.5f * a, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tint " << c.tint.r << "," << c.tint.a << " flip " << c.flipX);
+    renderer->Clear({0, 0, 0, 1});
+    renderer->FillScreenRect({0, 0, 200, 100}, {0.5f, 0.5f, 0.5f, 1});
+    // 32 × 16 scaled 5 times, at a fraction of a pixel, part of it past the left edge.
+    const Affine2 map = Affine2::Translation({-20.3f, 10.6f}) * Affine2::Scale({5, 5});
+    renderer->DrawQuad(picture.get(), {0, 0, 32, 16}, Rect{0, 0, 32, 16}, map, c.tint, c.flipX);
+    renderer->FillScreenRect({150, 0, 50, 100}, {0, 1, 0, 1});  // over the copy's right end
+    EXPECT_TRUE(Near(renderer->ReadPixel(20, 50), c.left)) << "left half";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 50), c.right)) << "right half";
+    EXPECT_TRUE(Near(renderer->ReadPixel(100, 5), {0.5f, 0.5f, 0.5f, 1})) << "below the copy";
+    EXPECT_TRUE(Near(renderer->ReadPixel(160, 50), {0, 1, 0, 1})) << "drawn after the copy";
+    // The copy's edges land where the map puts them: x from -20.3 to 139.7, y from 10.6 to 90.6.
+    EXPECT_TRUE(Near(renderer->ReadPixel(139, 50), c.right)) << "last column inside";
+    EXPECT_TRUE(Near(renderer->ReadPixel(140, 50), {0.5f, 0.5f, 0.5f, 1})) << "first column outside";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 10), {0.5f, 0.5f, 0.5f, 1})) << "the row under the copy";
+    EXPECT_TRUE(Near(renderer->ReadPixel(120, 11), c.right)) << "its bottom row";
+    renderer->Present();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Copies placed far past the screen, or scaled beyond any picture size, draw what the map
+// says and nothing else.
+TEST(VisibleCopy, FarOffAndHugeCopiesKeepToTheFrame) {
+  auto renderer = Renderer::CreateHeadless(64, 48);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(false));
+  ASSERT_TRUE(picture);
+  const Color ground{0.5f, 0.5f, 0.5f, 1};
+  struct Case {
+    const char* what;
+    Affine2 map;
+    bool shows;
+    Color at;  // the colour at the frame's centre when it shows
+  };
+  // Picture pixel (100, 400) (bottom-left quadrant, blue) scaled a million times under the centre.
+  const float big = 1e6f;
+  const Case cases[] = {
+      {"far right", Affine2::Translation({1e12f, 0}), false, ground},
+      {"far below", Affine2::Translation({0, -1e12f}) * Affine2::Scale({3, 3}), false, ground},
+      {"huge", Affine2::Translation({32.0f - 100.5f * big, 24.0f - (kSide - 400.5f) * big}) * Affine2::Scale({big, big}),
+       true, kQuadrant[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    renderer->Clear(ground);
+    renderer->DrawQuad(picture.get(), {0, 0, kSide, kSide}, Rect{0, 0, kSide, kSide}, c.map, Color::white());
+    for (const auto& [x, y] : {std::pair{0, 0}, {32, 24}, {63, 47}})
+      EXPECT_TRUE(Near(renderer->ReadPixel(x, y), c.shows ? c.at : ground)) << x << "," << y;
+    renderer->Present();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A camera's clear may be left out only where opaque pictures hide all of it: what was in the
+// frame before never shows, and a gap or a see-through picture still shows the background.
+TEST(VisibleCopy, CameraClearUnderOpaquePicturesNeverLetsTheLastFrameShow) {
+  auto renderer = Renderer::CreateHeadless(100, 100);
+  ASSERT_TRUE(renderer);
+  TexturePtr picture = renderer->LoadTexture(WritePicture(false));
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(picture->opaque());
+  const Color lastFrame{1, 0, 1, 1}, background{1, 1, 0, 1};
+  Camera camera;  // 9 units across, world (0, 0) at the frame's centre
+  camera.orthographicSize = 4.5f;
+  camera.position = {0, 0, -10};
+  camera.backgroundColor = background;
+  struct Case {
+    const char* what;
+    float gap;    // world units between the picture's two halves
+    float alpha;  // of the right half
+    bool backgroundShows;
+  };
+  const Case cases[] = {
+      {"halves meet", 0.0f, 1.0f, false},
+      {"halves overlap", -0.3f, 1.0f, false},  // their outer edges still past the view's
+      {"a gap between them", 0.15f, 1.0f, true},
+      {"see-through right half", 0.0f, 0.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sprite left = Sprite::FromTexture(picture, 51.2f), right = left;  // 10 × 10 units whole
+    left.rect = {0, 0, kSide / 2, kSide};
+    right.rect = {kSide / 2, 0, kSide / 2, kSide};
+    RenderList list;
+    list.AddSprite(left, Affine2::Translation({-2.5f - c.gap / 2, 0}), Color::white(), {});
+    list.AddSprite(right, Affine2::Translation({2.5f + c.gap / 2, 0}), {1, 1, 1, c.alpha}, {});
+    renderer->Clear(lastFrame);
+    list.Render(*renderer, camera);
+    int backgroundPixels = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const Color got = renderer->ReadPixel(x, y);
+        ASSERT_FALSE(got.r > 0.9f && got.g < 0.6f && got.b > 0.2f) << "the last frame shows at " << x << "," << y;
+        if (Near(got, background)) ++backgroundPixels;
+      }
+    EXPECT_EQ(backgroundPixels > 0, c.backgroundShows && c.alpha == 1.0f) << backgroundPixels;
+    if (c.alpha < 1.0f) {
+      // Inside the white bottom-right quadrant: half white over the background.
+      EXPECT_TRUE(Near(renderer->ReadPixel(75, 25), {1, 1, 0.5f, 1}));
+    }
+    renderer->Present();
+  }
 }
 
 }  // namespace

@@ -369,9 +369,11 @@ void PhysicsWorld2D::Step() {
   // Pairs of colliders that did not change stand as they were; the changed ones are tested
   // against every collider their bounds meet.
   std::vector<Pair>& current = scratchCurrent_;
-  current.clear();
+  current.resize(contacts_.size());
+  std::size_t standing = 0;
   for (const Pair& p : contacts_)
-    if (!records_[p.a - 1]->recompute && !records_[p.b - 1]->recompute) current.push_back(p);
+    if (!records_[p.a - 1]->recompute && !records_[p.b - 1]->recompute) current[standing++] = p;
+  current.resize(standing);
   std::vector<Pair>& found = scratchNew_;
   found.clear();
   movingBoxes_.clear();

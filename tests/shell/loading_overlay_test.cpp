@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Runtime.h"
@@ -21,18 +23,42 @@ namespace {
 
 using namespace slugrace;
 
-TEST(LoadingOverlay, ShowsThePanelSpinnerAndTextAndGoesAgain) {
+// The loading canvas over its overlay panel, with the game's art, on a headless screen of
+// the given size.
+struct LoadingRig {
   std::string error;
-  auto renderer = engine::Renderer::CreateHeadless(720, 1280, &error);
-  ASSERT_TRUE(renderer) << error;
-  auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
-  ASSERT_TRUE(atlas) << error;
+  std::unique_ptr<engine::Renderer> renderer;
+  std::optional<engine::SpriteAtlas> atlas;
   engine::Runtime runtime;
-  auto* flow = engine::GameObject::Create("Flow");
-  auto* panel = flow->AddComponent<OverlayPanel>(95);
-  panel->Build(&*atlas, 360.0f);
-  auto* loading = flow->AddComponent<LoadingCanvas>();
-  loading->SetOverlay(panel);
+  OverlayPanel* panel = nullptr;
+  LoadingCanvas* loading = nullptr;
+
+  LoadingRig(int width, int height) : renderer(MakeScreen(width, height, error)) {
+    if (renderer) atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
+    if (!atlas) return;
+    auto* flow = engine::GameObject::Create("Flow");
+    panel = flow->AddComponent<OverlayPanel>(95);
+    panel->Build(&*atlas, 360.0f);
+    loading = flow->AddComponent<LoadingCanvas>();
+    loading->SetOverlay(panel);
+  }
+  bool ready() const { return loading != nullptr; }
+
+ private:
+  // The screen's size is set before the runtime is made, as the game does.
+  static std::unique_ptr<engine::Renderer> MakeScreen(int width, int height, std::string& error) {
+    engine::Screen::SetSize(width, height);
+    return engine::Renderer::CreateHeadless(width, height, &error);
+  }
+};
+
+TEST(LoadingOverlay, ShowsThePanelSpinnerAndTextAndGoesAgain) {
+  LoadingRig rig(720, 1280);
+  ASSERT_TRUE(rig.ready()) << rig.error;
+  auto& renderer = rig.renderer;
+  auto& runtime = rig.runtime;
+  OverlayPanel* panel = rig.panel;
+  LoadingCanvas* loading = rig.loading;
 
   auto draw = [&] {
     runtime.Frame(0.1f);
@@ -78,20 +104,12 @@ TEST(LoadingOverlay, ThePanelStaysOnAPhoneAndAWideWindow) {
   std::filesystem::create_directories(folder);
   for (const auto& [width, height] : {std::pair{720, 1280}, std::pair{1280, 720}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    std::string error;
-    auto renderer = engine::Renderer::CreateHeadless(width, height, &error);
-    ASSERT_TRUE(renderer) << error;
-    auto atlas = engine::SpriteAtlas::LoadContent(*renderer, &error);
-    ASSERT_TRUE(atlas) << error;
-    engine::Screen::SetSize(width, height);
-    engine::Runtime runtime;
-    auto* flow = engine::GameObject::Create("Flow");
-    auto* panel = flow->AddComponent<OverlayPanel>(95);
-    panel->Build(&*atlas, 360.0f);
-    auto* loading = flow->AddComponent<LoadingCanvas>();
-    loading->SetOverlay(panel);
-    loading->ShowLoader("CONNECTING TO THE SERVER");
-    runtime.Frame(0.1f);
+    LoadingRig rig(width, height);
+    ASSERT_TRUE(rig.ready()) << rig.error;
+    auto& renderer = rig.renderer;
+    OverlayPanel* panel = rig.panel;
+    rig.loading->ShowLoader("CONNECTING TO THE SERVER");
+    rig.runtime.Frame(0.1f);
     panel->canvas().Layout();
     renderer->Clear({0.1f, 0.4f, 0.1f, 1});
     panel->canvas().Render(*renderer);

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "race/results/ResultRules.h"
+#include "tests/race/results/ResultMatch.h"
 
 namespace slugrace {
 namespace {
@@ -15,14 +16,7 @@ PlayerDataRef Player(int id, int total, bool connected = true) {
   return p;
 }
 
-BRoundMetaData Record(int id, int score, int total, int coins = 0) {
-  BRoundMetaData r;
-  r.player_id = id;
-  r.score = score;
-  r.score_total = total;
-  r.round_coins = coins;
-  return r;
-}
+using testing::ResultRecord;
 
 TEST(ResultRules, OrdinalStrings) {
   const std::pair<int, const char*> cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},
@@ -72,7 +66,7 @@ TEST(ResultRules, RoundTableScoresRowsAndTotals) {
   engine::LogCapture log;
   std::vector<PlayerDataRef> players = {Player(1, 4), Player(2, 7), Player(3, 2)};
   players[2]->MatchRankingHandler()->SetRaceScore(99);
-  std::vector<BRoundMetaData> table = {Record(2, 5, 12, 3), Record(9, 1, 1), Record(1, 2, 6, 1)};
+  std::vector<BRoundMetaData> table = {ResultRecord(2, 5, 12, 3), ResultRecord(9, 1, 1), ResultRecord(1, 2, 6, 1)};
 
   // A guest of an online match takes the service's totals; its coins come from the race record.
   std::vector<RoundRow> rows = ApplyRoundTable(players, table, true);
@@ -92,7 +86,7 @@ TEST(ResultRules, RoundTableScoresRowsAndTotals) {
 
   // A local match writes the participants' totals into the table; the host gains no coins here.
   std::vector<PlayerDataRef> local = {Player(1, 4), Player(2, 7)};
-  std::vector<BRoundMetaData> localTable = {Record(2, 5, 0, 3), Record(1, 2, 0, 1)};
+  std::vector<BRoundMetaData> localTable = {ResultRecord(2, 5, 0, 3), ResultRecord(1, 2, 0, 1)};
   ApplyRoundTable(local, localTable, false);
   EXPECT_EQ(localTable[0].score_total, 7);
   EXPECT_EQ(localTable[1].score_total, 4);
@@ -117,7 +111,7 @@ TEST(ResultRules, EmptyTableLeavesTotalsAndZeroesScores) {
 TEST(ResultRules, LaterRoundStandingsAnimateTowardsTheSortedPlaces) {
   // The totals already hold the round's points when the standings are built.
   std::vector<PlayerDataRef> players = {Player(1, 9), Player(2, 9), Player(3, 20)};
-  std::vector<BRoundMetaData> table = {Record(3, 8, 20), Record(1, 1, 9), Record(2, 3, 9)};
+  std::vector<BRoundMetaData> table = {ResultRecord(3, 8, 20), ResultRecord(1, 1, 9), ResultRecord(2, 3, 9)};
   std::vector<StandingsRow> rows = BuildStandings(players, table, 1);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2].player, players[2]);
@@ -209,8 +203,8 @@ TEST(ResultRules, TracesGoUpOnlyPastTheThreshold) {
 TEST(ResultRules, CollectedCoinsAndViewers) {
   RaceMatch match;
   match.roundsData.resize(3);
-  match.roundsData[0].roundResults.playerRoundResult = {Record(1, 0, 0, 4), Record(2, 0, 0, 9)};
-  match.roundsData[2].roundResults.playerRoundResult = {Record(1, 0, 0, 5)};
+  match.roundsData[0].roundResults.playerRoundResult = {ResultRecord(1, 0, 0, 4), ResultRecord(2, 0, 0, 9)};
+  match.roundsData[2].roundResults.playerRoundResult = {ResultRecord(1, 0, 0, 5)};
   EXPECT_EQ(CollectedMatchCoins(match, 1), 9);
   EXPECT_EQ(CollectedMatchCoins(match, 3), 0);
 

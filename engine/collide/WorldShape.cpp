@@ -491,7 +491,9 @@ std::optional<float> WorldShape::Raycast(Vector2 origin, Vector2 dir, float maxD
 // ---- Laid ribbons ----
 
 void WorldShape::BuildRibbon(const RibbonStore& store, float at, const Affine2& map) {
-  Build(ColliderShape::Ribbon({}), map);
+  // Every field as for an empty ribbon, without making its path list every few frames.
+  static const ColliderShape kEmptyRibbon = ColliderShape::Ribbon({});
+  Build(kEmptyRibbon, map);
   if (store.head() - store.tail() < 2) return;  // fewer than 3 points enclose nothing
   laid_ = &store;
   laidAt_ = at;

@@ -5,7 +5,8 @@
 // each other, so a circle test, a segment test or the containment ray opens only the few
 // runs near it, wherever the outline goes and however long it is (a slime trail that
 // crosses the whole track). Building the boxes is one pass over the edges, cheap enough for
-// trails that are rebuilt every few frames; it is done on first use after each reshape.
+// outlines that are rebuilt every few frames; it is done on first use after each reshape. A
+// laid trail (Ribbon.h) keeps its boxes in its store and works out only the points it tests.
 //
 // All shapes are closed: touching counts as overlapping, a point on an edge is inside,
 // and a ray that starts inside or on a shape hits it at distance 0.

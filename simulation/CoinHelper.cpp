@@ -21,6 +21,17 @@ Coin* CoinHelper::CheckCoinHit(const engine::PhysicsWorld2D& world, const TickPo
   const Vector2 o1 = prev.position + d * 0.3f;
   const Vector2 o2 = o1 + s * 0.2f;
   const Vector2 o3 = o1 - s * 0.2f;
+  // Most steps pass no coin: one look at the box of the three rays saves casting them.
+  engine::Bounds2 swept;
+  for (const Vector2 o : {o1, o2, o3}) {
+    swept.Encapsulate(o);
+    swept.Encapsulate(o + d * len);
+  }
+  const float pad = 1e-3f + 1e-5f * (std::fabs(swept.min.x) + std::fabs(swept.min.y) + std::fabs(swept.max.x) +
+                                     std::fabs(swept.max.y) + len);
+  swept.min = swept.min - Vector2{pad, pad};
+  swept.max = swept.max + Vector2{pad, pad};
+  if (!world.AnyBoundsMeet(swept, mask)) return nullptr;
   const auto h1 = world.Raycast(o1, d, len, mask);
   const auto h2 = world.Raycast(o2, d, len, mask);
   const auto h3 = world.Raycast(o3, d, len, mask);

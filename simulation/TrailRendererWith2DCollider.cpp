@@ -11,9 +11,14 @@ using engine::Vector3;
 void TrailBatches::UpdateTrails() {
   if (batches_.empty()) return;
   if (lastProcessedTrailListIndex_ >= static_cast<int>(batches_.size())) lastProcessedTrailListIndex_ = 0;
-  // A trail may stop itself while updating; walk a copy of the batch.
-  const std::vector<TrailRendererWith2DCollider*> batch = batches_[lastProcessedTrailListIndex_];
+  // A trail may stop itself while updating; walk a copy of the batch (in memory kept between
+  // ticks).
+  std::vector<TrailRendererWith2DCollider*> batch;
+  batch.swap(batchCopy_);
+  batch.assign(batches_[lastProcessedTrailListIndex_].begin(), batches_[lastProcessedTrailListIndex_].end());
   for (TrailRendererWith2DCollider* trail : batch) trail->ProcessUpdate();
+  batch.clear();
+  batchCopy_.swap(batch);
   ++lastProcessedTrailListIndex_;
 }
 

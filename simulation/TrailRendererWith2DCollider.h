@@ -42,6 +42,7 @@ class TrailBatches {
  private:
   int maxPerBatch_;
   std::vector<std::vector<TrailRendererWith2DCollider*>> batches_;
+  std::vector<TrailRendererWith2DCollider*> batchCopy_;  // the walked copy's memory
   int lastProcessedTrailListIndex_ = 0;
 };
 

@@ -693,6 +693,19 @@ std::vector<ColliderId> PhysicsWorld2D::OverlapPoint(Vector2 p, LayerBits mask) 
   return out;
 }
 
+bool PhysicsWorld2D::AnyBoundsMeet(const Bounds2& box, LayerBits mask) const {
+  if (box.empty()) return false;
+  RebuildQueryIndex();
+  const QueryIndex& q = *query_;
+  const QueryIndex::Box qb({box.min.x, box.min.y}, {box.max.x, box.max.y});
+  for (LayerBits m = mask; m != 0; m &= m - 1) {
+    const QueryIndex::Tree& tree = q.byLayer[std::countr_zero(m)];
+    if (!tree.empty() && tree.qbegin(bgi::intersects(qb)) != tree.qend()) return true;
+  }
+  // A collider with a layer source may be on any layer by now.
+  return !q.sourced.empty() && q.sourced.qbegin(bgi::intersects(qb)) != q.sourced.qend();
+}
+
 bool PhysicsWorld2D::ContainsPoint(ColliderId id, Vector2 p) const {
   const WorldShape* w = World(id);
   return w && w->ContainsPoint(p);

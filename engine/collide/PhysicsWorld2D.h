@@ -159,6 +159,10 @@ class PhysicsWorld2D {
   std::vector<ColliderId> OverlapPoint(Vector2 p, LayerBits mask = kAllLayers) const;
   // Whether this collider (enabled or not) contains p.
   bool ContainsPoint(ColliderId id, Vector2 p) const;
+  // Whether the bounds of any enabled collider that may be on a layer of mask meet the box:
+  // false means every ray and query inside the box finds nothing there, for the price of
+  // one look in the index.
+  bool AnyBoundsMeet(const Bounds2& box, LayerBits mask = kAllLayers) const;
 
  private:
   struct Record;

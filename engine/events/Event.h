@@ -95,10 +95,19 @@ class Event {
 
   void Invoke(Args... args) {
     // The snapshot keeps this dispatch's list fixed; the alive flag stops removed handlers.
-    std::vector<std::shared_ptr<Entry>> snapshot = state_->entries;
+    // Its memory stays with the state between dispatches (the race invokes some events every
+    // tick; a nested dispatch makes its own), and the state is held here so that a handler
+    // may destroy the event.
+    if (state_->entries.empty()) return;
+    const std::shared_ptr<State> state = state_;
+    std::vector<std::shared_ptr<Entry>> snapshot;
+    snapshot.swap(state->spare);
+    snapshot.assign(state->entries.begin(), state->entries.end());
     for (const auto& entry : snapshot) {
       if (entry->alive) entry->handler(args...);
     }
+    snapshot.clear();
+    if (state->spare.capacity() < snapshot.capacity()) state->spare.swap(snapshot);
   }
 
   void Clear() {
@@ -117,6 +126,7 @@ class Event {
   };
   struct State : detail::EventStateBase {
     std::vector<std::shared_ptr<Entry>> entries;
+    std::vector<std::shared_ptr<Entry>> spare;  // an empty snapshot's memory
     std::uint64_t lastId = 0;
     void Remove(Handle handle) override {
       if (!handle) return;

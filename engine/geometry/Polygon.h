@@ -46,8 +46,9 @@ struct Bounds2 {
     Encapsulate(b.min);
     Encapsulate(b.max);
   }
-  // Closed intervals: bounds that only touch overlap.
-  bool Overlaps(const Bounds2& o) const {
+  // Closed intervals: bounds that only touch overlap. Always inline: the contact pass asks
+  // it for every candidate pair, and a call costs more than the test.
+  [[gnu::always_inline]] bool Overlaps(const Bounds2& o) const {
     return !empty() && !o.empty() && min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y &&
            o.min.y <= max.y;
   }

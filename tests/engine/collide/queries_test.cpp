@@ -140,6 +140,50 @@ TEST(OverlapPoint, HoledRegionAndMasks) {
   EXPECT_FALSE(w.ContainsPoint(999, {5, 5}));
 }
 
+TEST(AnyBoundsMeet, BoxesMasksAndSwitchingLayers) {
+  PhysicsWorld2D w;
+  ColliderId coin = AddCircle(w, {8, 8}, 0.5f, kCollectables);
+  AddCircle(w, {2, 2}, 0.5f, kSlug);
+  int switching = kTrack;
+  ColliderDesc d;
+  d.shape = ColliderShape::Circle(0.5f);
+  d.transform = Affine2::Translation({2, 8});
+  d.layerSource = [&] { return switching; };
+  w.Add(std::move(d));
+  const auto box = [](float x0, float y0, float x1, float y1) { return Bounds2{{x0, y0}, {x1, y1}}; };
+  struct Case {
+    const char* name;
+    Bounds2 box;
+    LayerBits mask;
+    bool meets;
+  } cases[] = {
+      {"over the coin", box(7, 7, 9, 9), LayerBit(kCollectables), true},
+      {"touching the coin's box", box(8.5f, 8, 9, 9), LayerBit(kCollectables), true},
+      {"just past it", box(8.51f, 8, 9, 9), LayerBit(kCollectables), false},
+      {"over the slug, coins asked", box(1, 1, 3, 3), LayerBit(kCollectables), false},
+      {"over the slug, slugs asked", box(1, 1, 3, 3), LayerBit(kSlug), true},
+      {"empty box", Bounds2{}, kAllLayers, false},
+      // A collider with a layer source counts whatever it is on now.
+      {"over the switching one", box(1, 7, 3, 9), LayerBit(kCollectables), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w.AnyBoundsMeet(c.box, c.mask), c.meets) << c.name;
+  w.SetEnabled(coin, false);
+  EXPECT_FALSE(w.AnyBoundsMeet(box(7, 7, 9, 9), LayerBit(kCollectables)));
+  // Whatever a ray inside the box hits, the box meets; rows past both circles meet nothing.
+  w.SetEnabled(coin, true);
+  switching = kCollectables;
+  int hits = 0, empty = 0;
+  for (float y = 6.0f; y <= 10.0f; y += 0.25f) {
+    const bool meets = w.AnyBoundsMeet(box(0, y - 0.01f, 10, y + 0.01f), LayerBit(kCollectables));
+    const bool hit = w.Raycast({0, y}, {1, 0}, 10.0f, LayerBit(kCollectables)).has_value();
+    EXPECT_TRUE(meets || !hit) << y;
+    hits += hit;
+    empty += !meets;
+  }
+  EXPECT_GT(hits, 0);
+  EXPECT_GT(empty, 0);
+}
+
 TEST(WorldShape, PlacementScalesAndMirrors) {
   WorldShape circle;
   // Radius follows the largest axis scale; a mirrored map keeps the disc.

@@ -72,6 +72,11 @@ TEST(Event, NestedInvokeReachesEveryHandler) {
   ev.Add([&](int depth) { calls.push_back(10 + depth); });
   ev.Invoke(0);
   EXPECT_EQ(calls, (std::vector<int>{0, 1, 11, 10}));
+  // The dispatches after a nested one see the whole list again.
+  calls.clear();
+  ev.Invoke(2);
+  ev.Invoke(3);
+  EXPECT_EQ(calls, (std::vector<int>{2, 12, 3, 13}));
 }
 
 TEST(Event, SubscriptionRemovesOnDestructionAndOutlivesTheEvent) {

@@ -405,7 +405,8 @@ void PhysicsWorld2D::Step() {
   }
   for (Record* r : changed) r->recompute = false;
   if (!found.empty()) {
-    std::sort(found.begin(), found.end());
+    // A pair is found once, so the ids alone order them.
+    std::sort(found.begin(), found.end(), [](const Pair& x, const Pair& y) { return x.Key() < y.Key(); });
     merged_.clear();
     std::merge(current.begin(), current.end(), found.begin(), found.end(), std::back_inserter(merged_));
     current.swap(merged_);

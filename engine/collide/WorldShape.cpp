@@ -66,6 +66,19 @@ bool IsIdentity(const Affine2& m) {
 }  // namespace
 
 void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
+  // A slug's circle is moved every step: a circle built last, only moved, needs its centre
+  // and box; every other field already holds what the full build would write.
+  const bool moveOnly = map.a == 1.0f && map.b == 0.0f && map.c == 0.0f && map.d == 1.0f;
+  if (moveOnly && circle_ && shape.kind == ColliderShape::Kind::Circle && !laid_ && fill_ == shape.fill &&
+      windingSign_ == 1) {
+    center_ = map.Apply(shape.offset);
+    radius_ = std::fabs(shape.radius) * 1.0f;
+    bounds_ = Bounds2{};
+    if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
+    bounds_.min = center_ - Vector2{radius_, radius_};
+    bounds_.max = center_ + Vector2{radius_, radius_};
+    return;
+  }
   laid_ = nullptr;
   laidPlaced_ = false;
   BuildPlain(shape, map);

@@ -184,6 +184,51 @@ TEST(AnyBoundsMeet, BoxesMasksAndSwitchingLayers) {
   EXPECT_GT(empty, 0);
 }
 
+TEST(WorldShape, RebuildingAsAMovedCircleEqualsAFreshBuild) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ColliderShape circle = ColliderShape::Circle(-0.75f, {0.5f, 0});
+  const ColliderShape ring = ColliderShape::Region({Square(-1, -1, 1, 1)});
+  const Affine2 moved = Affine2::Translation({3, 1});
+  struct Case {
+    const char* name;
+    ColliderShape before;
+    Affine2 beforeMap;
+    ColliderShape after;
+  } cases[] = {
+      {"moved circle", circle, Affine2::Translation({-2, 4}), circle},
+      {"scaled before", circle, Affine2::Scale({2, 2}), circle},
+      {"mirrored before", circle, Affine2::Scale({-1, 1}), circle},
+      {"placed nowhere before", circle, Affine2::Translation({nan, 0}), circle},
+      {"a region before", ring, Affine2::Identity(), circle},
+      {"another radius", ColliderShape::Circle(2.0f), moved, circle},
+  };
+  for (const Case& c : cases) {
+    WorldShape again;
+    again.Build(c.before, c.beforeMap);
+    again.OverlapsCircle({0, 0}, 1.0f);
+    again.Build(c.after, moved);
+    WorldShape fresh;
+    fresh.Build(c.after, moved);
+    EXPECT_TRUE(again.isCircle()) << c.name;
+    EXPECT_EQ(again.center().x, fresh.center().x) << c.name;
+    EXPECT_EQ(again.center().y, fresh.center().y) << c.name;
+    EXPECT_EQ(again.radius(), fresh.radius()) << c.name;
+    EXPECT_EQ(again.bounds().min.x, fresh.bounds().min.x) << c.name;
+    EXPECT_EQ(again.bounds().max.y, fresh.bounds().max.y) << c.name;
+    for (const Vector2 p : {Vector2{3.5f, 1}, Vector2{4.3f, 1}, Vector2{4.2f, 1.6f}, Vector2{9, 9}}) {
+      EXPECT_EQ(again.ContainsPoint(p), fresh.ContainsPoint(p)) << c.name;
+      EXPECT_EQ(again.OverlapsCircle(p, 0.1f), fresh.OverlapsCircle(p, 0.1f)) << c.name;
+      EXPECT_EQ(again.Overlaps(fresh), true) << c.name;
+    }
+  }
+  // Moved to a point that is not a number, it touches nothing, as a fresh build there.
+  WorldShape lost;
+  lost.Build(circle, moved);
+  lost.Build(circle, Affine2::Translation({nan, 1}));
+  EXPECT_TRUE(lost.bounds().empty());
+  EXPECT_FALSE(lost.OverlapsCircle({3.5f, 1}, 5.0f));
+}
+
 TEST(WorldShape, PlacementScalesAndMirrors) {
   WorldShape circle;
   // Radius follows the largest axis scale; a mirrored map keeps the disc.

@@ -66,6 +66,8 @@ class BinaryWriter {
 
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+  // Room for n more bytes, for a writer that knows its size ahead (one allocation).
+  void Reserve(std::size_t n) { bytes_.reserve(bytes_.size() + n); }
 
  private:
   void WriteLittleEndian(std::uint32_t v, int width) {

@@ -21,6 +21,7 @@ std::vector<std::uint8_t> SimulationTickSerializablePack::ConvertToByteArray(boo
                      " facts; a group holds at most 255");
   }
   BinaryWriter w;
+  w.Reserve(5 + 7 * tickEvents.size());  // the tick, the count, and 7 bytes a fact
   if (use16BitForSimTick) {
     if (simTick < 0 || simTick > 0xFFFF) throw CodecError("Tick " + std::to_string(simTick) + " does not fit 16 bits");
     w.WriteUInt16(static_cast<std::uint16_t>(simTick));

@@ -11,6 +11,7 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 
 namespace engine {
 
@@ -699,12 +700,16 @@ bool PhysicsWorld2D::AnyBoundsMeet(const Bounds2& box, LayerBits mask) const {
   RebuildQueryIndex();
   const QueryIndex& q = *query_;
   const QueryIndex::Box qb({box.min.x, box.min.y}, {box.max.x, box.max.y});
-  for (LayerBits m = mask; m != 0; m &= m - 1) {
+  // Counted through an output that keeps nothing: a query iterator would be allocated.
+  bool any = false;
+  const auto note = boost::make_function_output_iterator([&](const QueryIndex::Value&) { any = true; });
+  for (LayerBits m = mask; m != 0 && !any; m &= m - 1) {
     const QueryIndex::Tree& tree = q.byLayer[std::countr_zero(m)];
-    if (!tree.empty() && tree.qbegin(bgi::intersects(qb)) != tree.qend()) return true;
+    if (!tree.empty()) tree.query(bgi::intersects(qb), note);
   }
   // A collider with a layer source may be on any layer by now.
-  return !q.sourced.empty() && q.sourced.qbegin(bgi::intersects(qb)) != q.sourced.qend();
+  if (!any && !q.sourced.empty()) q.sourced.query(bgi::intersects(qb), note);
+  return any;
 }
 
 bool PhysicsWorld2D::ContainsPoint(ColliderId id, Vector2 p) const {

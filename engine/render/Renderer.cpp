@@ -341,8 +341,11 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture
     Vector2 p = toScreen.Apply(v.position);
     scratchXY_[i * 2] = p.x;
     scratchXY_[i * 2 + 1] = RowY(p.y, height_);
-    scratchUV_[i * 2] = v.uv.x;
-    scratchUV_[i * 2 + 1] = v.uv.y;
+    // SDL refuses a whole textured mesh for one coordinate outside [0, 1] (a trail's oldest
+    // pair lands a hair past its end, a rounded pattern edge an ulp past 1): the picture's
+    // edge texel is what such a vertex shows anyway.
+    scratchUV_[i * 2] = std::clamp(v.uv.x, 0.0f, 1.0f);
+    scratchUV_[i * 2 + 1] = std::clamp(v.uv.y, 0.0f, 1.0f);
     SDL_Color c = ToSdl(plainTint ? v.color : Multiply(v.color, tint));
     scratchColor_[i * 4] = c.r;
     scratchColor_[i * 4 + 1] = c.g;

@@ -232,6 +232,32 @@ TEST_F(HeadlessFrame, TexturedMeshMultipliesTexelsByVertexColours) {
   EXPECT_TRUE(Near(At({0, 2}), kBackground));
 }
 
+TEST_F(HeadlessFrame, TexturedMeshWithCoordinatesJustPastTheEdgesStillDraws) {
+  // A white picture on a quad whose texture coordinates run a little past [0, 1] at one end
+  // or the other, as a trail's do: the whole quad shows, tinted by its vertices.
+  const auto px = Solid(4, 4, Color::white());
+  TexturePtr tex = renderer->CreateTexture(4, 4, px.data());
+  const struct {
+    const char* name;
+    float u0, u1, v0, v1;
+  } cases[] = {{"in range", 0, 1, 0, 1},        {"u past 1", 0.014f, 1.014f, 0, 1},
+               {"u below 0", -0.02f, 0.98f, 0, 1}, {"v past both", 0, 1, -1e-6f, 1.0f + 1e-6f},
+               {"far past", -3, 4, -2, 5}};
+  for (const auto& c : cases) {
+    renderer->Clear(kBackground);
+    Mesh quad;
+    quad.vertices = {{{-4, -1}, kGreen, {c.u0, c.v1}}, {{4, -1}, kGreen, {c.u1, c.v1}},
+                     {{4, 1}, kGreen, {c.u1, c.v0}}, {{-4, 1}, kGreen, {c.u0, c.v0}}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    list.Clear();
+    list.AddMesh(&quad, Affine2::Identity(), {}, tex);
+    Draw();
+    for (const Vector2 p : {Vector2{-3.5f, 0}, Vector2{0, 0.5f}, Vector2{3.5f, -0.5f}})
+      EXPECT_TRUE(Near(At(p), kGreen)) << c.name << " at " << p.x << ", " << p.y;
+    EXPECT_TRUE(Near(At({0, 2}), kBackground)) << c.name;
+  }
+}
+
 TEST_F(HeadlessFrame, MeshWithBadIndicesDrawsNothing) {
   Mesh m;
   m.vertices = {{{-3, -3}, kGreen, {}}, {{3, -3}, kGreen, {}}, {{-3, 3}, kGreen, {}}};

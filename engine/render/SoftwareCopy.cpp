@@ -65,13 +65,14 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
   // Nothing of what is under an opaque picture at full colour shows through.
   const bool replace = plain && texture->opaque();
   // Scaled up, neighbouring screen columns show the same picture column: each run of them
-  // reads its pixel once.
+  // reads its pixel once where it has to be blended.
   copyRuns_.clear();
   for (const int c : copyColumns_) {
     if (!copyRuns_.empty() && copyRuns_.back().column == c) ++copyRuns_.back().length;
     else copyRuns_.push_back({c, 1});
   }
   const std::size_t n = copyColumns_.size();
+  const int* columns = copyColumns_.data();
   const auto* srcBase = static_cast<const std::uint8_t*>(pic->pixels);
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
   int lastRow = -1;
@@ -80,24 +81,26 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
     const int row = copyRows_[r];
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + (y0 + static_cast<int>(r)) * target_->pitch) + x0;
     const auto* in = reinterpret_cast<const std::uint32_t*>(srcBase + row * pic->pitch);
-    if (replace && row == lastRow) {
-      std::memcpy(out, last, n * sizeof(std::uint32_t));
-      continue;
-    }
-    std::uint32_t* o = out;
-    for (const CopyRun& run : copyRuns_) {
-      const std::uint32_t px = in[run.column];
-      if (replace) {
-        std::fill_n(o, run.length, px | 0xFF000000u);
-      } else if (plain) {
+    if (replace) {
+      // A plain gather, one load and store a pixel; a repeated row is the row above again.
+      if (row == lastRow) std::memcpy(out, last, n * sizeof(std::uint32_t));
+      else
+        for (std::size_t k = 0; k < n; ++k) out[k] = in[columns[k]] | 0xFF000000u;
+    } else if (plain) {
+      // Mostly fully opaque or fully clear pixels: those cost a load and a test each.
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t px = in[columns[k]];
         const std::uint32_t a = px >> 24;
-        if (a == 255) std::fill_n(o, run.length, px);
-        else if (a != 0)
-          for (int k = 0; k < run.length; ++k) software::PutPlain(px, o + k);
-      } else {
-        for (int k = 0; k < run.length; ++k) software::Put(px, o + k, t);
+        if (a == 255) out[k] = px;
+        else if (a != 0) software::PutPlain(px, out + k);
       }
-      o += run.length;
+    } else {
+      std::uint32_t* o = out;
+      for (const CopyRun& run : copyRuns_) {
+        const std::uint32_t px = in[run.column];
+        for (int k = 0; k < run.length; ++k) software::Put(px, o + k, t);
+        o += run.length;
+      }
     }
     lastRow = row;
     last = out;

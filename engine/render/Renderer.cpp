@@ -415,7 +415,9 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
-  SDL_FreeSurface(surface);
+  // The headless frame copies texts itself from their pixels, as it does pictures from files.
+  const bool keep = tex && headless() && surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (!keep) SDL_FreeSurface(surface);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   // Texts that change every frame (timers, counters) must not grow the cache without end: when
@@ -425,6 +427,7 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
     if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
   }
   auto texture = std::make_shared<Texture>(tex, w, h, owned, alive_);
+  if (keep) texture->KeepPixels(surface);
   const Texture* raw = texture.get();
   textCache_.emplace(std::move(key), CachedText{std::move(texture), frame_});
   return raw;

@@ -44,7 +44,7 @@ int Cover(double start, double size, int count, int lo, int hi, bool flip, int o
 
 bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color tint, bool flipX,
                             bool flipY) {
-  if (!headless() || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   SDL_Surface* pic = PicturePixels(texture);
   if (!pic || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > pic->w ||
       src.y + src.h > pic->h)
@@ -54,14 +54,23 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
     return true;  // nothing sensible to draw
   SDL_Rect clip{0, 0, width_, height_};
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
-  const int x0 = Cover(dst.x, dst.w, src.w, clip.x, clip.x + clip.w, flipX, src.x, copyColumns_);
-  const int y0 = Cover(dst.y, dst.h, src.h, clip.y, clip.y + clip.h, flipY, src.y, copyRows_);
+  const SDL_Color t = software::TintBytes(tint);
+  const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  // A text (a picture we made, not read from a file) is drawn only as SDL would draw it:
+  // tinted, unscaled, on the whole pixels SDL's copy rounds its place to. Anything else of it
+  // still goes through SDL, whose untinted and scaled blends differ from ours in the last bit.
+  const bool text = texture->pixels() != nullptr;
+  SDL_FRect at = dst;
+  if (text) {
+    at = {std::trunc(dst.x), std::trunc(dst.y), std::max(std::trunc(dst.w), 1.0f), std::max(std::trunc(dst.h), 1.0f)};
+    if (plain || at.w != static_cast<float>(src.w) || at.h != static_cast<float>(src.h)) return false;
+  }
+  const int x0 = Cover(at.x, at.w, src.w, clip.x, clip.x + clip.w, flipX, src.x, copyColumns_);
+  const int y0 = Cover(at.y, at.h, src.h, clip.y, clip.y + clip.h, flipY, src.y, copyRows_);
   if (copyColumns_.empty() || copyRows_.empty()) return true;
   // Whatever SDL still holds back must be in the frame before we write into it.
   SDL_RenderFlush(renderer_);
 
-  const SDL_Color t = software::TintBytes(tint);
-  const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
   // Nothing of what is under an opaque picture at full colour shows through.
   const bool replace = plain && texture->opaque();
   // Scaled up, neighbouring screen columns show the same picture column: each run of them
@@ -93,6 +102,11 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
         const std::uint32_t a = px >> 24;
         if (a == 255) out[k] = px;
         else if (a != 0) software::PutPlain(px, out + k);
+      }
+    } else if (text) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t px = in[columns[k]];
+        if (px >> 24) software::PutTinted(px, out + k, t);
       }
     } else {
       std::uint32_t* o = out;

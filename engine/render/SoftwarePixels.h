@@ -18,7 +18,7 @@ inline SDL_Color TintBytes(Color tint) {
 }
 
 // `s` and `*out` are ARGB8888.
-inline void Put(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {
+[[gnu::always_inline]] inline void Put(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {
   std::uint32_t sa = s >> 24;
   if (t.a != 255) sa = sa * t.a / 255;
   if (sa == 0) return;
@@ -38,8 +38,25 @@ inline void Put(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {
   *out = (al << 24) | (r << 16) | (g << 8) | bl;
 }
 
+// As SDL's copy of a tinted picture blends, to the last bit (the colour taken down by the alpha
+// first, then what is under it): texts go through this, so they show exactly as SDL drew them.
+[[gnu::always_inline]] inline void PutTinted(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {
+  const std::uint32_t sa = (s >> 24) * t.a / 255;
+  std::uint32_t sr = ((s >> 16) & 255) * t.r / 255, sg = ((s >> 8) & 255) * t.g / 255, sb = (s & 255) * t.b / 255;
+  if (sa < 255) {
+    sr = sr * sa / 255;
+    sg = sg * sa / 255;
+    sb = sb * sa / 255;
+  }
+  const std::uint32_t dpx = *out;
+  const std::uint32_t inv = 255 - sa;
+  const std::uint32_t r = sr + inv * ((dpx >> 16) & 255) / 255, g = sg + inv * ((dpx >> 8) & 255) / 255,
+                      bl = sb + inv * (dpx & 255) / 255, al = sa + inv * (dpx >> 24) / 255;
+  *out = (al << 24) | (r << 16) | (g << 8) | bl;
+}
+
 // Untinted: most pictures are drawn at full colour, and a see-through pixel costs one test.
-inline void PutPlain(std::uint32_t s, std::uint32_t* out) {
+[[gnu::always_inline]] inline void PutPlain(std::uint32_t s, std::uint32_t* out) {
   const std::uint32_t sa = s >> 24;
   if (sa == 0) return;
   if (sa == 255) {

@@ -16,6 +16,7 @@
 namespace engine {
 
 SDL_Surface* Renderer::PicturePixels(const Texture* texture) {
+  if (texture->pixels()) return texture->pixels();
   auto it = pixels_.find(texture);
   if (it != pixels_.end()) return it->second;
   SDL_Surface* argb = nullptr;
@@ -27,7 +28,9 @@ SDL_Surface* Renderer::PicturePixels(const Texture* texture) {
       SDL_FreeSurface(loaded);
     }
   }
-  pixels_[texture] = argb;  // none: this picture goes through SDL
+  // None: this picture goes through SDL. Only a file's picture is remembered: a made one may
+  // go, and a later picture take its address.
+  if (file != files_.end() && file->second.get() == texture) pixels_[texture] = argb;
   return argb;
 }
 
@@ -39,7 +42,7 @@ void Renderer::DropPicturePixels() {
 
 bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& m,
                           Color tint, bool flipX, bool flipY) {
-  if (!headless() || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   SDL_Surface* pic = PicturePixels(texture);
   if (!pic || source.width <= 0 || source.height <= 0 || source.x < 0 || source.y < 0 ||
       source.x + source.width > pic->w || source.y + source.height > pic->h)

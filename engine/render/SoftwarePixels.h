@@ -17,6 +17,19 @@ inline SDL_Color TintBytes(Color tint) {
   return {byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};
 }
 
+// `s` over `d` at alpha `sa` (1 to 254): each colour (c_s sa + c_d (255 - sa)) / 255, alpha
+// sa + a_d (255 - sa) / 255, rounded down. Red and blue share one multiply, green and the alpha
+// another, each lane a 16-bit sum that cannot reach the next; x / 255 is (x + 1 + x / 256) / 256
+// for every such sum.
+[[gnu::always_inline]] inline std::uint32_t Mix(std::uint32_t s, std::uint32_t d, std::uint32_t sa) {
+  const std::uint32_t inv = 255 - sa;
+  std::uint32_t rb = (s & 0x00FF00FFu) * sa + (d & 0x00FF00FFu) * inv;
+  std::uint32_t ga = ((d >> 8) & 0x00FF00FFu) * inv + ((s >> 8) & 0xFFu) * sa;
+  rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  ga = ((ga + 0x00010001u + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  return ((sa + (ga >> 16)) << 24) | ((ga & 0xFFu) << 8) | rb;
+}
+
 // `s` and `*out` are ARGB8888.
 [[gnu::always_inline]] inline void Put(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {
   std::uint32_t sa = s >> 24;
@@ -30,12 +43,7 @@ inline SDL_Color TintBytes(Color tint) {
     *out = 0xFF000000u | (sr << 16) | (sg << 8) | sb;
     return;
   }
-  const std::uint32_t dpx = *out;
-  const std::uint32_t dr = (dpx >> 16) & 255, dg = (dpx >> 8) & 255, db = dpx & 255, da = dpx >> 24;
-  const std::uint32_t inv = 255 - sa;
-  const std::uint32_t r = (sr * sa + dr * inv) / 255, g = (sg * sa + dg * inv) / 255, bl = (sb * sa + db * inv) / 255,
-                      al = sa + da * inv / 255;
-  *out = (al << 24) | (r << 16) | (g << 8) | bl;
+  *out = Mix((sr << 16) | (sg << 8) | sb, *out, sa);
 }
 
 // As SDL's copy of a tinted picture blends, to the last bit (the colour taken down by the alpha
@@ -63,12 +71,7 @@ inline SDL_Color TintBytes(Color tint) {
     *out = s;
     return;
   }
-  const std::uint32_t dpx = *out;
-  const std::uint32_t inv = 255 - sa;
-  const std::uint32_t r = (((s >> 16) & 255) * sa + ((dpx >> 16) & 255) * inv) / 255,
-                      g = (((s >> 8) & 255) * sa + ((dpx >> 8) & 255) * inv) / 255,
-                      bl = ((s & 255) * sa + (dpx & 255) * inv) / 255, al = sa + (dpx >> 24) * inv / 255;
-  *out = (al << 24) | (r << 16) | (g << 8) | bl;
+  *out = Mix(s, *out, sa);
 }
 
 }  // namespace engine::software

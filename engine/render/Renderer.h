@@ -162,6 +162,12 @@ class Renderer {
   };
   std::vector<CopyRun> copyRuns_;
   std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for copies we draw
+  struct RowSpan {
+    int first, end;  // the columns of a picture row from its first to past its last not fully clear pixel
+  };
+  // Per row of a picture from a file, worked out the first time it is copied blended.
+  const std::vector<RowSpan>& RowSpans(const Texture* texture, const SDL_Surface* pic);
+  std::unordered_map<const Texture*, std::vector<RowSpan>> rowSpans_;
 };
 
 }  // namespace engine

@@ -42,6 +42,20 @@ int Cover(double start, double size, int count, int lo, int hi, bool flip, int o
 
 }  // namespace
 
+const std::vector<Renderer::RowSpan>& Renderer::RowSpans(const Texture* texture, const SDL_Surface* pic) {
+  auto [it, added] = rowSpans_.try_emplace(texture);
+  if (!added) return it->second;
+  it->second.resize(static_cast<std::size_t>(pic->h));
+  for (int y = 0; y < pic->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pic->pixels) + y * pic->pitch);
+    int first = 0, end = pic->w;
+    while (first < end && (row[first] >> 24) == 0) ++first;
+    while (end > first && (row[end - 1] >> 24) == 0) --end;
+    it->second[static_cast<std::size_t>(y)] = {first, end};
+  }
+  return it->second;
+}
+
 bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color tint, bool flipX,
                             bool flipY) {
   if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -86,6 +100,7 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
   auto* dstBase = static_cast<std::uint8_t*>(target_->pixels);
   int lastRow = -1;
   const std::uint32_t* last = nullptr;
+  const std::vector<RowSpan>* spans = plain && !replace && !text ? &RowSpans(texture, pic) : nullptr;
   for (std::size_t r = 0; r < copyRows_.size(); ++r) {
     const int row = copyRows_[r];
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + (y0 + static_cast<int>(r)) * target_->pitch) + x0;
@@ -96,8 +111,21 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
       else
         for (std::size_t k = 0; k < n; ++k) out[k] = in[columns[k]] | 0xFF000000u;
     } else if (plain) {
-      // Mostly fully opaque or fully clear pixels: those cost a load and a test each.
-      for (std::size_t k = 0; k < n; ++k) {
+      // Mostly fully opaque or fully clear pixels: those cost a load and a test each, and the
+      // clear ones at the row's ends (round trees and rocks in square pictures) nothing.
+      std::size_t kb = 0, ke = n;
+      if (spans) {
+        const RowSpan span = (*spans)[static_cast<std::size_t>(row)];
+        // The picture columns run one way along the screen row, up or (mirrored) down.
+        if (flipX) {
+          kb = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c >= span.end; }) - columns);
+          ke = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c >= span.first; }) - columns);
+        } else {
+          kb = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c < span.first; }) - columns);
+          ke = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c < span.end; }) - columns);
+        }
+      }
+      for (std::size_t k = kb; k < ke; ++k) {
         const std::uint32_t px = in[columns[k]];
         const std::uint32_t a = px >> 24;
         if (a == 255) out[k] = px;

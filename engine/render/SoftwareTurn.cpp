@@ -38,6 +38,7 @@ void Renderer::DropPicturePixels() {
   for (auto& [texture, surface] : pixels_)
     if (surface) SDL_FreeSurface(surface);
   pixels_.clear();
+  rowSpans_.clear();
 }
 
 bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& m,

@@ -3,7 +3,8 @@
 // scales every tree, rock and the track itself. Drawn straight into the frame instead, the
 // picture column under each screen column is worked out once per copy, a see-through pixel
 // costs one test, and a picture without an alpha channel is a row gather (a repeated row, one
-// memcpy). Every frame costs the same: nothing is kept between frames.
+// memcpy). Every frame costs the same: all that is kept is where each picture row's clear ends
+// begin, for the blended copies to skip them.
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,7 +48,8 @@ const std::vector<Renderer::RowSpan>& Renderer::RowSpans(const Texture* texture,
   if (!added) return it->second;
   it->second.resize(static_cast<std::size_t>(pic->h));
   for (int y = 0; y < pic->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pic->pixels) + y * pic->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pic->pixels) + y * pic->pitch);
     int first = 0, end = pic->w;
     while (first < end && (row[first] >> 24) == 0) ++first;
     while (end > first && (row[end - 1] >> 24) == 0) --end;
@@ -116,14 +118,15 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
       std::size_t kb = 0, ke = n;
       if (spans) {
         const RowSpan span = (*spans)[static_cast<std::size_t>(row)];
-        // The picture columns run one way along the screen row, up or (mirrored) down.
-        if (flipX) {
-          kb = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c >= span.end; }) - columns);
-          ke = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c >= span.first; }) - columns);
-        } else {
-          kb = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c < span.first; }) - columns);
-          ke = static_cast<std::size_t>(std::partition_point(columns, columns + n, [&](int c) { return c < span.end; }) - columns);
-        }
+        // The picture columns run one way along the screen row, up or (mirrored) down: the
+        // screen columns before the one showing picture column `c`.
+        auto before = [&](int c) {
+          const int* at = flipX ? std::partition_point(columns, columns + n, [c](int col) { return col >= c; })
+                                : std::partition_point(columns, columns + n, [c](int col) { return col < c; });
+          return static_cast<std::size_t>(at - columns);
+        };
+        kb = flipX ? before(span.end) : before(span.first);
+        ke = flipX ? before(span.first) : before(span.end);
       }
       for (std::size_t k = kb; k < ke; ++k) {
         const std::uint32_t px = in[columns[k]];

@@ -2,8 +2,9 @@
 // match of two on a shipped track (the track picture, level objects, slugs, trails, the race
 // overlay), both players draw through the same input as a finger, the race is computed, and
 // the playback runs with the race camera held at its closest zoom. One iteration is one
-// frame: the runtime's frame and the whole picture drawn. The counters give the median and
-// the worst frame in milliseconds.
+// frame: the runtime's frame and the whole picture drawn. The counters give the median, the
+// 99th percentile and the worst frame in milliseconds, and which frame was the worst: a worst
+// frame that moves from run to run is the machine, one that stays is work of ours.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,10 +160,15 @@ void BM_RaceSceneFrame(benchmark::State& state) {
     scene.Frame();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["worst_ms"] = ms.back();
+    const auto worst = std::max_element(ms.begin(), ms.end());
+    state.counters["worst_frame"] = static_cast<double>(worst - ms.begin());
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_ms"] = sorted[sorted.size() / 2];
+    // Every frame stays in: the 99th percentile sits beside the worst, it does not replace it.
+    state.counters["p99_ms"] = sorted[(sorted.size() * 99 + 99) / 100 - 1];
+    state.counters["worst_ms"] = sorted.back();
   }
   if (RaceCamera* cam = engine::FindObjectOfType<RaceCamera>())
     state.counters["camera_size"] = cam->size();

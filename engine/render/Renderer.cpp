@@ -341,8 +341,11 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture
     Vector2 p = toScreen.Apply(v.position);
     scratchXY_[i * 2] = p.x;
     scratchXY_[i * 2 + 1] = RowY(p.y, height_);
-    scratchUV_[i * 2] = v.uv.x;
-    scratchUV_[i * 2 + 1] = v.uv.y;
+    // SDL refuses a whole textured mesh for one coordinate outside [0, 1] (a trail's oldest
+    // pair lands a hair past its end, a rounded pattern edge an ulp past 1): the picture's
+    // edge texel is what such a vertex shows anyway.
+    scratchUV_[i * 2] = std::clamp(v.uv.x, 0.0f, 1.0f);
+    scratchUV_[i * 2 + 1] = std::clamp(v.uv.y, 0.0f, 1.0f);
     SDL_Color c = ToSdl(plainTint ? v.color : Multiply(v.color, tint));
     scratchColor_[i * 4] = c.r;
     scratchColor_[i * 4 + 1] = c.g;
@@ -412,7 +415,9 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
   if (!surface) return nullptr;
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
-  SDL_FreeSurface(surface);
+  // The headless frame copies texts itself from their pixels, as it does pictures from files.
+  const bool keep = tex && headless() && surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  if (!keep) SDL_FreeSurface(surface);
   if (!tex) return nullptr;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   // Texts that change every frame (timers, counters) must not grow the cache without end: when
@@ -422,6 +427,7 @@ const Texture* Renderer::TextTexture(std::string_view text, int pixelSize, bool 
     if (textCache_.size() >= kMaxCachedTexts) textCache_.clear();
   }
   auto texture = std::make_shared<Texture>(tex, w, h, owned, alive_);
+  if (keep) texture->KeepPixels(surface);
   const Texture* raw = texture.get();
   textCache_.emplace(std::move(key), CachedText{std::move(texture), frame_});
   return raw;

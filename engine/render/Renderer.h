@@ -46,6 +46,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   bool headless() const { return window_ == nullptr; }
+  // Off, the headless frame leaves every copy to SDL, as a window does: tests compare the
+  // copies we draw into the frame ourselves with SDL's.
+  void SetOwnCopies(bool on) { ownCopies_ = on; }
   SDL_Window* window() const { return window_; }
   SDL_Renderer* sdl() const { return renderer_; }
   int width() const { return width_; }
@@ -132,6 +135,7 @@ class Renderer {
   int height_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by the textures
   bool clipEmpty_ = false;  // the clip shows nothing
+  bool ownCopies_ = true;
   bool videoInit_ = false;
   bool ttfInit_ = false;
 
@@ -158,6 +162,12 @@ class Renderer {
   };
   std::vector<CopyRun> copyRuns_;
   std::unordered_map<const Texture*, SDL_Surface*> pixels_;  // pictures read back for copies we draw
+  struct RowSpan {
+    int first, end;  // the columns of a picture row from its first to past its last not fully clear pixel
+  };
+  // Per row of a picture from a file, worked out the first time it is copied blended.
+  const std::vector<RowSpan>& RowSpans(const Texture* texture, const SDL_Surface* pic);
+  std::unordered_map<const Texture*, std::vector<RowSpan>> rowSpans_;
 };
 
 }  // namespace engine

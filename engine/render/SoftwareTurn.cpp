@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftwarePixels.h"
@@ -15,6 +16,7 @@
 namespace engine {
 
 SDL_Surface* Renderer::PicturePixels(const Texture* texture) {
+  if (texture->pixels()) return texture->pixels();
   auto it = pixels_.find(texture);
   if (it != pixels_.end()) return it->second;
   SDL_Surface* argb = nullptr;
@@ -26,7 +28,9 @@ SDL_Surface* Renderer::PicturePixels(const Texture* texture) {
       SDL_FreeSurface(loaded);
     }
   }
-  pixels_[texture] = argb;  // none: this picture goes through SDL
+  // None: this picture goes through SDL. Only a file's picture is remembered: a made one may
+  // go, and a later picture take its address.
+  if (file != files_.end() && file->second.get() == texture) pixels_[texture] = argb;
   return argb;
 }
 
@@ -34,11 +38,12 @@ void Renderer::DropPicturePixels() {
   for (auto& [texture, surface] : pixels_)
     if (surface) SDL_FreeSurface(surface);
   pixels_.clear();
+  rowSpans_.clear();
 }
 
 bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& m,
                           Color tint, bool flipX, bool flipY) {
-  if (!headless() || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   SDL_Surface* pic = PicturePixels(texture);
   if (!pic || source.width <= 0 || source.height <= 0 || source.x < 0 || source.y < 0 ||
       source.x + source.width > pic->w || source.y + source.height > pic->h)
@@ -109,20 +114,44 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
     auto* out = reinterpret_cast<std::uint32_t*>(dstBase + py * target_->pitch) + px0 + k0;
     // Fixed point along the row (32 bits of fraction): a few shifts and adds a pixel.
     std::int64_t fu = std::llround((u0 + dux * k0) * kOne), fv = std::llround((v0 + dvx * k0) * kOne);
-    auto sample = [&]() {
-      // The span's ends are worked out in floating point: clamp rather than trust them.
-      int iu = std::clamp(static_cast<int>(fu >> 32), 0, w - 1), iv = std::clamp(static_cast<int>(fv >> 32), 0, h - 1);
-      if (flipX) iu = w - 1 - iu;
-      if (flipY) iv = h - 1 - iv;
-      fu += stepU;
-      fv += stepV;
-      return base[iv * pitch + iu];
+    // The span's ends are worked out in floating point: the picture point moves in a straight
+    // line, so when both ends land inside the picture every pixel between does, and only a
+    // row whose end strays needs each pixel clamped.
+    const std::int64_t lastU = fu + stepU * (k1 - 1 - k0), lastV = fv + stepV * (k1 - 1 - k0);
+    const bool inside = std::min(fu, lastU) >= 0 && (std::max(fu, lastU) >> 32) < w && std::min(fv, lastV) >= 0 &&
+                        (std::max(fv, lastV) >> 32) < h;
+    const int count = k1 - k0;
+    auto put = [&](auto sample) {
+      if (plain)
+        for (int k = 0; k < count; ++k) software::PutPlain(sample(), out + k);
+      else
+        for (int k = 0; k < count; ++k) software::Put(sample(), out + k, t);
     };
-    if (plain) {
-      for (int k = k0; k < k1; ++k, ++out) software::PutPlain(sample(), out);
-    } else {
-      for (int k = k0; k < k1; ++k, ++out) software::Put(sample(), out, t);
-    }
+    auto row = [&](auto flipU, auto flipV) {
+      if (inside) {
+        put([&]() {
+          int iu = static_cast<int>(fu >> 32), iv = static_cast<int>(fv >> 32);
+          if constexpr (decltype(flipU)::value) iu = w - 1 - iu;
+          if constexpr (decltype(flipV)::value) iv = h - 1 - iv;
+          fu += stepU;
+          fv += stepV;
+          return base[iv * pitch + iu];
+        });
+        return;
+      }
+      put([&]() {
+        int iu = std::clamp(static_cast<int>(fu >> 32), 0, w - 1), iv = std::clamp(static_cast<int>(fv >> 32), 0, h - 1);
+        if constexpr (decltype(flipU)::value) iu = w - 1 - iu;
+        if constexpr (decltype(flipV)::value) iv = h - 1 - iv;
+        fu += stepU;
+        fv += stepV;
+        return base[iv * pitch + iu];
+      });
+    };
+    using No = std::false_type;
+    using Yes = std::true_type;
+    if (flipX) flipY ? row(Yes{}, Yes{}) : row(Yes{}, No{});
+    else flipY ? row(No{}, Yes{}) : row(No{}, No{});
   }
   return true;
 }

@@ -13,6 +13,12 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::string name,
 
 Texture::~Texture() {
   if (texture_ && alive()) SDL_DestroyTexture(texture_);
+  if (pixels_) SDL_FreeSurface(pixels_);
+}
+
+void Texture::KeepPixels(SDL_Surface* pixels) {
+  if (pixels_) SDL_FreeSurface(pixels_);
+  pixels_ = pixels;
 }
 
 }  // namespace engine

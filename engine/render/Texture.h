@@ -3,6 +3,7 @@
 #include <string>
 
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -26,6 +27,10 @@ class Texture {
   // no blending.
   bool opaque() const { return opaque_; }
   void SetOpaque(bool opaque) { opaque_ = opaque; }
+  // The picture's own pixels (ARGB8888), kept by the headless renderer for pictures it makes
+  // itself (texts), so its copies into the frame can read them; none elsewhere. Owned.
+  SDL_Surface* pixels() const { return pixels_; }
+  void KeepPixels(SDL_Surface* pixels);
 
  private:
   bool alive() const { return !rendererAlive_ || *rendererAlive_; }
@@ -35,6 +40,7 @@ class Texture {
   int height_;
   std::string name_;
   bool opaque_ = false;
+  SDL_Surface* pixels_ = nullptr;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -232,6 +232,32 @@ TEST_F(HeadlessFrame, TexturedMeshMultipliesTexelsByVertexColours) {
   EXPECT_TRUE(Near(At({0, 2}), kBackground));
 }
 
+TEST_F(HeadlessFrame, TexturedMeshWithCoordinatesJustPastTheEdgesStillDraws) {
+  // A white picture on a quad whose texture coordinates run a little past [0, 1] at one end
+  // or the other, as a trail's do: the whole quad shows, tinted by its vertices.
+  const auto px = Solid(4, 4, Color::white());
+  TexturePtr tex = renderer->CreateTexture(4, 4, px.data());
+  const struct {
+    const char* name;
+    float u0, u1, v0, v1;
+  } cases[] = {{"in range", 0, 1, 0, 1},        {"u past 1", 0.014f, 1.014f, 0, 1},
+               {"u below 0", -0.02f, 0.98f, 0, 1}, {"v past both", 0, 1, -1e-6f, 1.0f + 1e-6f},
+               {"far past", -3, 4, -2, 5}};
+  for (const auto& c : cases) {
+    renderer->Clear(kBackground);
+    Mesh quad;
+    quad.vertices = {{{-4, -1}, kGreen, {c.u0, c.v1}}, {{4, -1}, kGreen, {c.u1, c.v1}},
+                     {{4, 1}, kGreen, {c.u1, c.v0}}, {{-4, 1}, kGreen, {c.u0, c.v0}}};
+    quad.indices = {0, 1, 2, 0, 2, 3};
+    list.Clear();
+    list.AddMesh(&quad, Affine2::Identity(), {}, tex);
+    Draw();
+    for (const Vector2 p : {Vector2{-3.5f, 0}, Vector2{0, 0.5f}, Vector2{3.5f, -0.5f}})
+      EXPECT_TRUE(Near(At(p), kGreen)) << c.name << " at " << p.x << ", " << p.y;
+    EXPECT_TRUE(Near(At({0, 2}), kBackground)) << c.name;
+  }
+}
+
 TEST_F(HeadlessFrame, MeshWithBadIndicesDrawsNothing) {
   Mesh m;
   m.vertices = {{{-3, -3}, kGreen, {}}, {{3, -3}, kGreen, {}}, {{-3, 3}, kGreen, {}}};
@@ -297,6 +323,59 @@ TEST_F(HeadlessFrame, TextDrawsInsideItsRectByAlignment) {
   EXPECT_TRUE(inkTopLeft);
   for (float x = 2; x < 4; x += 0.1f)
     for (float y = 0; y < 1.5f; y += 0.1f) EXPECT_LT(At({x, y}).r, 0.25f);
+}
+
+// Texts are copied into the headless frame by our own code where that is exact; whatever the
+// tint, shadow, place (whole or a fraction of a pixel, partly off the frame) or clip, the frame
+// must come out bit for bit as SDL draws it.
+TEST(TextCopies, DrawTheFrameExactlyAsSdlDoes) {
+  struct Case {
+    const char* name;
+    Color color;
+    bool shadow;
+    Rect rect;
+    bool clip;
+  };
+  const Case cases[] = {
+      {"red, whole pixels", {1, 0, 0, 1}, false, {10, 10, 80, 30}, false},
+      {"green with a shadow, fractions", {0.2f, 0.9f, 0.3f, 1}, true, {10.3f, 20.7f, 80, 30}, false},
+      {"see-through blue", {0.1f, 0.2f, 1, 0.6f}, true, {5.5f, 40.25f, 90, 30}, false},
+      {"white, off the left and top", Color::white(), true, {-30.6f, 80.4f, 90, 30}, false},
+      {"orange, clipped", {1, 0.6f, 0.1f, 0.9f}, true, {10.4f, 30.6f, 80, 30}, true},
+  };
+  auto frame = [](const Case& c, bool own) {
+    auto renderer = Renderer::CreateHeadless(100, 100);
+    std::vector<Color> out;
+    if (!renderer) return out;
+    renderer->SetOwnCopies(own);
+    renderer->Clear({0.3f, 0.5f, 0.4f, 1});
+    const Rect clip{20, 25, 50, 30};
+    if (c.clip) renderer->SetClip(&clip);
+    TextStyle style;
+    style.fontSize = 17;
+    style.bold = true;
+    style.color = c.color;
+    style.shadow = c.shadow;
+    style.alignment = TextAlignment::MiddleLeft;
+    renderer->DrawText("Slug 7", style, c.rect, Affine2::Identity(), 1.0f);
+    renderer->SetClip(nullptr);
+    renderer->Present();
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) out.push_back(renderer->ReadPixel(x, y));
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::vector<Color> sdl = frame(c, false), own = frame(c, true);
+    ASSERT_EQ(sdl.size(), 10000u) << c.name;
+    ASSERT_EQ(own.size(), sdl.size()) << c.name;
+    int differ = 0, lit = 0;
+    for (std::size_t i = 0; i < sdl.size(); ++i) {
+      differ += !(own[i] == sdl[i]);
+      lit += !(sdl[i] == sdl[0]);
+    }
+    EXPECT_EQ(differ, 0) << c.name;
+    EXPECT_GT(lit, 40) << c.name << ": the text must show";
+  }
 }
 
 TEST_F(HeadlessFrame, WrappedTextStaysInsideANarrowRect) {

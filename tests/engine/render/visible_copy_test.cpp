@@ -170,6 +170,71 @@ TEST(VisibleCopy, TurnedPictureShowsTheRightPixels) {
   }
 }
 
+// A blended picture whose rows are clear at their ends (a round tree in a square picture)
+// shows, scaled, mirrored or not and partly off the frame, the picture pixel under each screen
+// pixel's centre where that is not clear, and the ground elsewhere.
+TEST(VisibleCopy, ClearEndsOfRowsShowTheGroundAndTheRestThePicture) {
+  auto renderer = Renderer::CreateHeadless(200, 120);
+  ASSERT_TRUE(renderer);
+  constexpr int kW = 48, kH = 24;
+  auto first = [](int row) { return (row * 7) % 20; };
+  auto end = [](int row) { return kW - (row * 5) % 17 - (row == 5 ? 28 : 0); };  // row 5 holds nothing
+  auto colour = [](int u, int v) { return SDL_Color{static_cast<Uint8>(u * 5), static_cast<Uint8>(v * 10), 128, 255}; };
+  const auto path = PictureDir() / "clear_ends.png";
+  {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(s);
+    for (int v = 0; v < kH; ++v)
+      for (int u = 0; u < kW; ++u) {
+        std::uint8_t* p = static_cast<std::uint8_t*>(s->pixels) + v * s->pitch + u * 4;
+        const SDL_Color c = colour(u, v);
+        const bool shown = u >= first(v) && u < end(v);
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = shown ? 255 : 0;
+      }
+    ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  TexturePtr picture = renderer->LoadTexture(path);
+  ASSERT_TRUE(picture);
+  struct Case {
+    Vector2 at, scale;
+    bool flipX, flipY;
+  };
+  const Case cases[] = {{{5.3f, 7.6f}, {3.3f, 2.7f}, false, false}, {{5.3f, 7.6f}, {3.3f, 2.7f}, true, false},
+                        {{-40.2f, 20.1f}, {4.1f, 3.9f}, false, true}, {{60.7f, -10.4f}, {2.2f, 5.1f}, true, true},
+                        {{80.5f, 30.5f}, {0.7f, 0.6f}, true, false}};
+  const SDL_Color ground{100, 110, 120, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.at.x << " scale " << c.scale.x << " flip " << c.flipX << c.flipY);
+    renderer->Clear(Color::FromBytes(ground.r, ground.g, ground.b, 255));
+    const Affine2 map = Affine2::Translation(c.at) * Affine2::Scale(c.scale);
+    renderer->DrawQuad(picture.get(), {0, 0, kW, kH}, Rect{0, 0, kW, kH}, map, Color::white(), c.flipX, c.flipY);
+    int shown = 0, clear = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 200; ++x) {
+        float u = (x + 0.5f - c.at.x) / c.scale.x, v = kH - (y + 0.5f - c.at.y) / c.scale.y;
+        // A centre on a pixel boundary of the picture may go either way.
+        if (std::fabs(u - std::round(u)) < 0.01f || std::fabs(v - std::round(v)) < 0.01f) continue;
+        if (c.flipX) u = kW - u;
+        if (c.flipY) v = kH - v;
+        const int pu = static_cast<int>(std::floor(u)), pv = static_cast<int>(std::floor(v));
+        const bool inside = pu >= 0 && pu < kW && pv >= 0 && pv < kH && pu >= first(pv) && pu < end(pv);
+        const SDL_Color want = inside ? colour(pu, pv) : ground;
+        const Color got = renderer->ReadPixel(x, y);
+        ASSERT_EQ(Color::ToByte(got.r), want.r) << x << "," << y;
+        ASSERT_EQ(Color::ToByte(got.g), want.g) << x << "," << y;
+        ASSERT_EQ(Color::ToByte(got.b), want.b) << x << "," << y;
+        (inside ? shown : clear) += 1;
+      }
+    EXPECT_GT(shown, 50);
+    EXPECT_GT(clear, 50);
+    renderer->Present();
+  }
+}
+
 }  // namespace
 
 namespace {

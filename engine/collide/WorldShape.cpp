@@ -65,18 +65,25 @@ bool IsIdentity(const Affine2& m) {
 
 }  // namespace
 
+// A slug's circle is moved every step: a map that only moves scales by exactly 1.
+bool WorldShape::MovesOnly(const Affine2& map) { return map.a == 1.0f && map.b == 0.0f && map.c == 0.0f && map.d == 1.0f; }
+
+void WorldShape::PlaceCircle(const ColliderShape& shape, const Affine2& map, float scale) {
+  center_ = map.Apply(shape.offset);
+  radius_ = std::fabs(shape.radius) * scale;
+  bounds_ = Bounds2{};
+  // A shape placed at a non-finite point touches nothing (and keeps the sweep sorted).
+  if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
+  bounds_.min = center_ - Vector2{radius_, radius_};
+  bounds_.max = center_ + Vector2{radius_, radius_};
+}
+
 void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
   // A slug's circle is moved every step: a circle built last, only moved, needs its centre
   // and box; every other field already holds what the full build would write.
-  const bool moveOnly = map.a == 1.0f && map.b == 0.0f && map.c == 0.0f && map.d == 1.0f;
-  if (moveOnly && circle_ && shape.kind == ColliderShape::Kind::Circle && !laid_ && fill_ == shape.fill &&
+  if (MovesOnly(map) && circle_ && shape.kind == ColliderShape::Kind::Circle && !laid_ && fill_ == shape.fill &&
       windingSign_ == 1) {
-    center_ = map.Apply(shape.offset);
-    radius_ = std::fabs(shape.radius) * 1.0f;
-    bounds_ = Bounds2{};
-    if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
-    bounds_.min = center_ - Vector2{radius_, radius_};
-    bounds_.max = center_ + Vector2{radius_, radius_};
+    PlaceCircle(shape, map, 1.0f);
     return;
   }
   laid_ = nullptr;
@@ -98,14 +105,7 @@ void WorldShape::BuildPlain(const ColliderShape& shape, const Affine2& map) {
   windingSign_ = map.Determinant() < 0.0f ? -1 : 1;
   if (shape.kind == ColliderShape::Kind::Circle) {
     circle_ = true;
-    center_ = map.Apply(shape.offset);
-    // A slug's circle is moved every step: a map that only moves scales by exactly 1.
-    const bool moveOnly = map.a == 1.0f && map.b == 0.0f && map.c == 0.0f && map.d == 1.0f;
-    radius_ = std::fabs(shape.radius) * (moveOnly ? 1.0f : map.MaxAxisScale());
-    // A shape placed at a non-finite point touches nothing (and keeps the sweep sorted).
-    if (!std::isfinite(center_.x) || !std::isfinite(center_.y) || !std::isfinite(radius_)) return;
-    bounds_.min = center_ - Vector2{radius_, radius_};
-    bounds_.max = center_ + Vector2{radius_, radius_};
+    PlaceCircle(shape, map, MovesOnly(map) ? 1.0f : map.MaxAxisScale());
     return;
   }
   circle_ = false;

@@ -61,6 +61,9 @@ class WorldShape {
   static constexpr std::size_t kRun = 16;
 
   void BuildPlain(const ColliderShape& shape, const Affine2& map);
+  static bool MovesOnly(const Affine2& map);
+  // Centre, radius (scaled by `scale`) and bounds of a circle; the other fields as they are.
+  void PlaceCircle(const ColliderShape& shape, const Affine2& map, float scale);
   bool RegionContains(Vector2 p) const;
   bool AnyEdgeWithin(Vector2 c, float r) const;
   bool AnyEdgeIntersects(Vector2 a, Vector2 b) const;

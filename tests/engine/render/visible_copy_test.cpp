@@ -50,24 +50,35 @@ const std::filesystem::path& PictureDir() {
   return dir.path;
 }
 
-std::filesystem::path WritePicture(bool alpha) {
-  const auto path = PictureDir() / (alpha ? "rgba.png" : "rgb.png");
+// A w x h picture in this process's directory whose pixel (u, v), rows from the top, is
+// pixel(u, v); without alpha it is saved as RGB. An empty path when it could not be written.
+template <class Pixel>
+std::filesystem::path WritePng(const char* name, int w, int h, bool alpha, Pixel&& pixel) {
+  const auto path = PictureDir() / name;
   const int bytes = alpha ? 4 : 3;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, bytes * 8,
-                                                  alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, w, h, bytes * 8, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
+  if (!s) return {};
   auto* px = static_cast<std::uint8_t*>(s->pixels);
-  for (int v = 0; v < kSide; ++v)
-    for (int u = 0; u < kSide; ++u) {
-      const Color c = PictureAt(u, v);
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) {
+      const SDL_Color c = pixel(u, v);
       std::uint8_t* p = px + v * s->pitch + u * bytes;
-      p[0] = Color::ToByte(c.r);
-      p[1] = Color::ToByte(c.g);
-      p[2] = Color::ToByte(c.b);
-      if (alpha) p[3] = 255;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      if (alpha) p[3] = c.a;
     }
-  IMG_SavePNG(s, path.string().c_str());
+  const bool saved = IMG_SavePNG(s, path.string().c_str()) == 0;
   SDL_FreeSurface(s);
-  return path;
+  return saved ? path : std::filesystem::path{};
+}
+
+std::filesystem::path WritePicture(bool alpha) {
+  return WritePng(alpha ? "rgba.png" : "rgb.png", kSide, kSide, alpha, [](int u, int v) {
+    const Color c = PictureAt(u, v);
+    return SDL_Color{Color::ToByte(c.r), Color::ToByte(c.g), Color::ToByte(c.b), 255};
+  });
 }
 
 bool Near(Color a, Color b) {
@@ -180,23 +191,12 @@ TEST(VisibleCopy, ClearEndsOfRowsShowTheGroundAndTheRestThePicture) {
   auto first = [](int row) { return (row * 7) % 20; };
   auto end = [](int row) { return kW - (row * 5) % 17 - (row == 5 ? 28 : 0); };  // row 5 holds nothing
   auto colour = [](int u, int v) { return SDL_Color{static_cast<Uint8>(u * 5), static_cast<Uint8>(v * 10), 128, 255}; };
-  const auto path = PictureDir() / "clear_ends.png";
-  {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(s);
-    for (int v = 0; v < kH; ++v)
-      for (int u = 0; u < kW; ++u) {
-        std::uint8_t* p = static_cast<std::uint8_t*>(s->pixels) + v * s->pitch + u * 4;
-        const SDL_Color c = colour(u, v);
-        const bool shown = u >= first(v) && u < end(v);
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = shown ? 255 : 0;
-      }
-    ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
-    SDL_FreeSurface(s);
-  }
+  const auto path = WritePng("clear_ends.png", kW, kH, true, [&](int u, int v) {
+    SDL_Color c = colour(u, v);
+    c.a = u >= first(v) && u < end(v) ? 255 : 0;
+    return c;
+  });
+  ASSERT_FALSE(path.empty());
   TexturePtr picture = renderer->LoadTexture(path);
   ASSERT_TRUE(picture);
   struct Case {
@@ -267,23 +267,10 @@ TEST(VisibleCopy, ScaledCopyTintsAndBlendsInDrawingOrder) {
   auto renderer = Renderer::CreateHeadless(200, 100);
   ASSERT_TRUE(renderer);
   // Left half opaque red, right half blue at alpha 128 (rows from the top).
-  const auto path = PictureDir() / "halves.png";
-  {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_TRUE(s);
-    auto* px = static_cast<std::uint8_t*>(s->pixels);
-    for (int v = 0; v < 16; ++v)
-      for (int u = 0; u < 32; ++u) {
-        std::uint8_t* p = px + v * s->pitch + u * 4;
-        const bool left = u < 16;
-        p[0] = left ? 255 : 0;
-        p[1] = 0;
-        p[2] = left ? 0 : 255;
-        p[3] = left ? 255 : 128;
-      }
-    ASSERT_EQ(IMG_SavePNG(s, path.string().c_str()), 0);
-    SDL_FreeSurface(s);
-  }
+  const auto path = WritePng("halves.png", 32, 16, true, [](int u, int) {
+    return u < 16 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 128};
+  });
+  ASSERT_FALSE(path.empty());
   TexturePtr picture = renderer->LoadTexture(path);
   ASSERT_TRUE(picture);
   struct Case {

@@ -125,6 +125,10 @@ class Renderer {
   // not for this path.
   bool TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
                   Color tint, bool flipX, bool flipY);
+  // The triangles of the mesh in the scratch arrays (frame rows down), `count` corners through
+  // `indices` or taken in order, filled straight into the headless frame (SoftwareMesh.cpp);
+  // false when it is not for this path.
+  bool MeshFill(const Texture* texture, const int* indices, int count);
   SDL_Surface* PicturePixels(const Texture* texture);
   void DropPicturePixels();
 

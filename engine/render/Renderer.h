@@ -160,6 +160,8 @@ class Renderer {
   std::vector<float> scratchXY_;
   std::vector<std::uint8_t> scratchColor_;
   std::vector<float> scratchUV_;
+  std::vector<std::int64_t> scratchFixed_;   // mesh corners on the fill's fixed-point grid
+  std::vector<std::uint8_t> scratchBeyond_;  // sides of the clip each corner lies beyond
   std::vector<int> copyColumns_, copyRows_;  // picture pixel under each screen column and row
   struct CopyRun {
     int column, length;  // neighbouring screen columns showing one picture column

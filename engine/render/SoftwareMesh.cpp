@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/SoftwarePixels.h"
@@ -24,6 +25,9 @@ constexpr std::int64_t kSub = 1 << kSubBits;
 constexpr float kFarthest = 1 << 20;
 // Texture points and colours along a row: 16 bits of fraction, slopes bounded to 2^40.
 constexpr double kOne = 65536.0, kSteepest = 1099511627776.0;
+
+// Nearest whole number, halves away from zero; inline, where llround is a call.
+inline std::int64_t Round(double v) { return static_cast<std::int64_t>(v < 0.0 ? v - 0.5 : v + 0.5); }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
   const std::int64_t q = a / b;
@@ -117,7 +121,7 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
 
   // Texture points and colours step along a row in fixed point, 16 bits of fraction. A sliver
   // of a triangle can have a huge slope; held in 64 bits and bounded, no sum can overflow.
-  auto fixed = [](double v) { return static_cast<std::int64_t>(std::llround(std::clamp(v * kOne, -kSteepest, kSteepest))); };
+  auto fixed = [](double v) { return Round(std::clamp(v * kOne, -kSteepest, kSteepest)); };
   const std::int64_t stepU = fixed(pu.perX), stepV = fixed(pv.perX);
   std::int64_t stepC[4] = {0, 0, 0, 0};
   if (!oneColor)
@@ -136,20 +140,33 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
     const int count = hi - lo;
     std::int64_t fu = textured ? start(pu) : 0, fv = textured ? start(pv) : 0;
     const std::uint8_t* texBase = tex.pixels;
-    auto texel = [&]() -> std::uint32_t {
-      const std::int64_t iu = std::clamp<std::int64_t>(fu >> 16, 0, maxU), iv = std::clamp<std::int64_t>(fv >> 16, 0, maxV);
+    // The texture point moves in a straight line: when both ends of the span land inside the
+    // picture, so does every pixel between, and only a span whose end strays clamps each one.
+    const std::int64_t lastU = fu + stepU * (count - 1), lastV = fv + stepV * (count - 1);
+    const bool inside = std::min(fu, lastU) >= 0 && (std::max(fu, lastU) >> 16) <= maxU && std::min(fv, lastV) >= 0 &&
+                        (std::max(fv, lastV) >> 16) <= maxV;
+    auto texel = [&](auto clamped) -> std::uint32_t {
+      std::int64_t iu = fu >> 16, iv = fv >> 16;
+      if constexpr (decltype(clamped)::value) {
+        iu = std::clamp<std::int64_t>(iu, 0, maxU);
+        iv = std::clamp<std::int64_t>(iv, 0, maxV);
+      }
       fu += stepU;
       fv += stepV;
       return reinterpret_cast<const std::uint32_t*>(texBase + iv * tex.pitch)[iu];
     };
     if (oneColor) {
-      if (!textured) {
-        for (int k = 0; k < count; ++k) software::Put(0xFFFFFFFFu, out + k, flat);
-      } else if (plain) {
-        for (int k = 0; k < count; ++k) software::PutPlain(texel(), out + k);
-      } else {
-        for (int k = 0; k < count; ++k) software::Put(texel(), out + k, flat);
-      }
+      auto run = [&](auto clamped) {
+        if (!textured) {
+          for (int k = 0; k < count; ++k) software::Put(0xFFFFFFFFu, out + k, flat);
+        } else if (plain) {
+          for (int k = 0; k < count; ++k) software::PutPlain(texel(clamped), out + k);
+        } else {
+          for (int k = 0; k < count; ++k) software::Put(texel(clamped), out + k, flat);
+        }
+      };
+      if (inside) run(std::false_type{});
+      else run(std::true_type{});
       continue;
     }
     std::int64_t fc[4];
@@ -158,7 +175,7 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
       auto byte = [](std::int64_t f) { return static_cast<Uint8>(std::clamp<std::int64_t>(f >> 16, 0, 255)); };
       const SDL_Color c{byte(fc[0]), byte(fc[1]), byte(fc[2]), byte(fc[3])};
       for (int i = 0; i < 4; ++i) fc[i] += stepC[i];
-      software::Put(textured ? texel() : 0xFFFFFFFFu, out + k, c);
+      software::Put(textured ? texel(std::true_type{}) : 0xFFFFFFFFu, out + k, c);
     }
   }
 }
@@ -173,21 +190,32 @@ bool Renderer::MeshFill(const Texture* texture, const int* indices, int count) {
     if (!pic || pic->w <= 0 || pic->h <= 0) return false;
     tex = {static_cast<const std::uint8_t*>(pic->pixels), pic->pitch, pic->w, pic->h};
   }
-  const std::size_t n = scratchXY_.size() / 2;
-  for (const float c : scratchXY_)
-    if (!(std::fabs(c) < kFarthest)) return false;  // far off (or not a number): SDL's to judge
   SDL_Rect clip{0, 0, width_, height_};
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
   const Frame frame{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, std::max(clip.x, 0),
                     std::max(clip.y, 0), std::min(clip.x + clip.w, width_), std::min(clip.y + clip.h, height_)};
   if (frame.x0 >= frame.x1 || frame.y0 >= frame.y1) return true;
+  // Each corner on the fixed-point grid once, with where it lies beyond the clip: a triangle
+  // whose three corners are all beyond one side of it is passed over (most of a trail, close in).
+  const std::size_t n = scratchXY_.size() / 2;
+  scratchFixed_.resize(n * 2);
+  scratchBeyond_.resize(n);
+  const std::int64_t left = frame.x0 * kSub, right = frame.x1 * kSub, top = frame.y0 * kSub, bottom = frame.y1 * kSub;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = scratchXY_[i * 2], y = scratchXY_[i * 2 + 1];
+    if (!(std::fabs(x) < kFarthest) || !(std::fabs(y) < kFarthest)) return false;  // far off or not a number: SDL's to judge
+    const std::int64_t fx = Round(static_cast<double>(x) * kSub), fy = Round(static_cast<double>(y) * kSub);
+    scratchFixed_[i * 2] = fx;
+    scratchFixed_[i * 2 + 1] = fy;
+    scratchBeyond_[i] = static_cast<std::uint8_t>((fx < left) | (fx >= right) << 1 | (fy < top) << 2 | (fy >= bottom) << 3);
+  }
   // Whatever SDL still holds back must be in the frame before we write into it.
   SDL_RenderFlush(renderer_);
   auto corner = [&](int i) {
     const std::size_t k = static_cast<std::size_t>(i);
     Corner c;
-    c.x = std::llround(scratchXY_[k * 2] * kSub);
-    c.y = std::llround(scratchXY_[k * 2 + 1] * kSub);
+    c.x = scratchFixed_[k * 2];
+    c.y = scratchFixed_[k * 2 + 1];
     c.u = scratchUV_[k * 2] * static_cast<float>(tex.w);
     c.v = scratchUV_[k * 2 + 1] * static_cast<float>(tex.h);
     const std::uint8_t* b = scratchColor_.data() + k * 4;
@@ -197,6 +225,9 @@ bool Renderer::MeshFill(const Texture* texture, const int* indices, int count) {
   for (int t = 0; t + 2 < count; t += 3) {
     const int i0 = indices ? indices[t] : t, i1 = indices ? indices[t + 1] : t + 1, i2 = indices ? indices[t + 2] : t + 2;
     if (static_cast<std::size_t>(std::max({i0, i1, i2})) >= n) return true;  // never past the vertices
+    if (scratchBeyond_[static_cast<std::size_t>(i0)] & scratchBeyond_[static_cast<std::size_t>(i1)] &
+        scratchBeyond_[static_cast<std::size_t>(i2)])
+      continue;
     FillTriangle(corner(i0), corner(i1), corner(i2), frame, tex);
   }
   return true;

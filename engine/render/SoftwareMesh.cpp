@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <type_traits>
 
 #include "engine/render/Renderer.h"
@@ -76,6 +78,7 @@ struct Frame {
 struct Texels {
   const std::uint8_t* pixels = nullptr;  // none: every texel white
   int pitch = 0, w = 1, h = 1;
+  const software::TintTable* tint = nullptr;  // when every corner of the mesh has this one colour
 };
 
 // The value of a quantity given at the three corners, as a plane over the frame in pixels.
@@ -161,6 +164,8 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
           for (int k = 0; k < count; ++k) software::Put(0xFFFFFFFFu, out + k, flat);
         } else if (plain) {
           for (int k = 0; k < count; ++k) software::PutPlain(texel(clamped), out + k);
+        } else if (tex.tint) {
+          for (int k = 0; k < count; ++k) tex.tint->Put(texel(clamped), out + k);
         } else {
           for (int k = 0; k < count; ++k) software::Put(texel(clamped), out + k, flat);
         }
@@ -208,6 +213,17 @@ bool Renderer::MeshFill(const Texture* texture, const int* indices, int count) {
     scratchFixed_[i * 2] = fx;
     scratchFixed_[i * 2 + 1] = fy;
     scratchBeyond_[i] = static_cast<std::uint8_t>((fx < left) | (fx >= right) << 1 | (fy < top) << 2 | (fy >= bottom) << 3);
+  }
+  // A trail is one colour end to end: its tint is worked out once for every byte value.
+  std::optional<software::TintTable> table;
+  if (tex.pixels && n > 0) {
+    const auto* colors = reinterpret_cast<const std::uint8_t*>(scratchColor_.data());
+    bool one = true;
+    for (std::size_t i = 1; i < n && one; ++i) one = std::memcmp(colors, colors + i * 4, 4) == 0;
+    if (one) {
+      table.emplace(SDL_Color{colors[0], colors[1], colors[2], colors[3]});
+      tex.tint = &*table;
+    }
   }
   // Whatever SDL still holds back must be in the frame before we write into it.
   SDL_RenderFlush(renderer_);

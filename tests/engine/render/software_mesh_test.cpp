@@ -212,6 +212,11 @@ TEST(SoftwareMesh, FillsAsSdlDoesButForEdgePixelsAndAFewLevels) {
   const Case cases[] = {
       {"blended textured ribbon", ribbon, true, Color::white(), {}},
       {"tinted textured ribbon", ribbon, true, {0.6f, 0.9f, 1.0f, 0.7f}, {}},
+      {"one colour end to end, as a trail", [&] {
+         Mesh m = ribbon;
+         for (MeshVertex& v : m.vertices) v.color = {0.9f, 0.5f, 0.3f, 0.8f};
+         return m;
+       }(), true, Color::white(), {}},
       {"untextured coloured fan", ColouredFan(), false, Color::white(), {}},
       {"off the frame and clipped", Ribbon({-40.0f, 20.0f}, 240.0f, 70.0f), true, Color::white(), {20.5f, 15.2f, 110, 70}},
       {"both windings", Rewound(ribbon), true, Color::white(), {}},

@@ -45,28 +45,65 @@ struct Corner {
 // One edge a -> b as a function of a pixel centre: zero on the edge, positive inside. A pixel
 // whose centre is on the edge belongs to the triangle only if the edge is a top or a left one;
 // the neighbour across the edge sees it run the other way, so the pixel is drawn exactly once.
-struct Edge {
-  std::int64_t dx, dy, ax, ay, bias;
-  Edge(const Corner& a, const Corner& b) : dx(b.x - a.x), dy(b.y - a.y), ax(a.x), ay(a.y) {
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-    bias = topLeft ? 0 : 1;
-  }
-  // The columns [lo, hi) of row `py` inside this edge narrow the span passed in.
-  void Narrow(int py, int& lo, int& hi) const {
+// Walked down the rows from `py`: the column where the edge cuts a row is kept as a quotient
+// and a remainder, stepped a row at a time with adds alone, exactly as the division gives it.
+class Edge {
+ public:
+  Edge(const Corner& a, const Corner& b, int py) {
+    const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const std::int64_t bias = dy < 0 || (dy == 0 && dx > 0) ? 0 : 1;  // 0: a top or left edge
     const std::int64_t cy = static_cast<std::int64_t>(py) * kSub + kSub / 2;
-    // E(px) = dx (cy - ay) - dy (px kSub + kSub/2 - ax) - bias >= 0, linear in px.
-    const std::int64_t e0 = dx * (cy - ay) - dy * (kSub / 2 - ax) - bias;
-    const std::int64_t step = -dy * kSub;
+    // E(px) = dx (cy - ay) - dy (px kSub + kSub/2 - ax) - bias >= 0, linear in px; a row down
+    // adds dx kSub.
+    e0_ = dx * (cy - a.y) - dy * (kSub / 2 - a.x) - bias;
+    const std::int64_t step = -dy * kSub, down = dx * kSub;
     if (step > 0) {
-      const std::int64_t first = -FloorDiv(e0, step);  // ceil(-e0 / step)
-      if (first > lo) lo = static_cast<int>(std::min<std::int64_t>(first, hi));
+      // From the first column ceil(-e0 / step) = q on; -e0 = q step - r.
+      kind_ = 1;
+      div_ = step;
+      q_ = -FloorDiv(e0_, step);
+      r_ = q_ * step + e0_;
+      // A row down takes `down` off -e0.
+      qd_ = FloorDiv(down, step);
+      rd_ = down - qd_ * step;
     } else if (step < 0) {
-      const std::int64_t last = FloorDiv(e0, -step);
-      if (last + 1 < hi) hi = static_cast<int>(std::max<std::int64_t>(last + 1, lo));
-    } else if (e0 < 0) {
+      // Up to the last column floor(e0 / -step) = q; e0 = q (-step) + r.
+      kind_ = -1;
+      div_ = -step;
+      q_ = FloorDiv(e0_, div_);
+      r_ = e0_ - q_ * div_;
+      qd_ = FloorDiv(down, div_);
+      rd_ = down - qd_ * div_;
+    } else {
+      kind_ = 0;  // level: the whole row or none of it
+      qd_ = down;
+    }
+  }
+  // The columns [lo, hi) of the current row inside this edge narrow the span passed in.
+  void Narrow(int& lo, int& hi) const {
+    if (kind_ > 0) {
+      if (q_ > lo) lo = static_cast<int>(std::min<std::int64_t>(q_, hi));
+    } else if (kind_ < 0) {
+      if (q_ + 1 < hi) hi = static_cast<int>(std::max<std::int64_t>(q_ + 1, lo));
+    } else if (e0_ < 0) {
       hi = lo;
     }
   }
+  void NextRow() {
+    if (kind_ == 0) {
+      e0_ += qd_;
+      return;
+    }
+    r_ += rd_;
+    const bool carry = r_ >= div_;
+    if (carry) r_ -= div_;
+    // -e0 = (q - qd) step - (r + rd) for the first column; e0 = (q + qd) div + (r + rd) for the last.
+    q_ = kind_ > 0 ? q_ - qd_ - carry : q_ + qd_ + carry;
+  }
+
+ private:
+  int kind_;
+  std::int64_t e0_, q_ = 0, r_ = 0, div_ = 1, qd_ = 0, rd_ = 0;
 };
 
 struct Frame {
@@ -103,7 +140,7 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
   const int rowHi = static_cast<int>(std::min<std::int64_t>(frame.y1, FloorDiv(maxY, kSub) + 1));
   if (colLo >= colHi || rowLo >= rowHi) return;
 
-  const Edge e01(c0, c1), e12(c1, c2), e20(c2, c0);
+  Edge e01(c0, c1, rowLo), e12(c1, c2, rowLo), e20(c2, c0, rowLo);
   const double x0 = static_cast<double>(c0.x) / kSub, y0 = static_cast<double>(c0.y) / kSub;
   const double d1x = static_cast<double>(c1.x - c0.x) / kSub, d1y = static_cast<double>(c1.y - c0.y) / kSub;
   const double d2x = static_cast<double>(c2.x - c0.x) / kSub, d2y = static_cast<double>(c2.y - c0.y) / kSub;
@@ -133,9 +170,12 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
 
   for (int py = rowLo; py < rowHi; ++py) {
     int lo = colLo, hi = colHi;
-    e01.Narrow(py, lo, hi);
-    e12.Narrow(py, lo, hi);
-    e20.Narrow(py, lo, hi);
+    e01.Narrow(lo, hi);
+    e12.Narrow(lo, hi);
+    e20.Narrow(lo, hi);
+    e01.NextRow();
+    e12.NextRow();
+    e20.NextRow();
     if (lo >= hi) continue;
     const double ox = lo + 0.5 - x0, oy = py + 0.5 - y0;
     auto start = [&](const Plane& p) { return fixed(p.at0 + p.perX * ox + p.perY * oy); };

@@ -237,7 +237,7 @@ TEST(SoftwareMesh, FillsAsSdlDoesButForEdgePixelsAndAFewLevels) {
     float outlineLength = 0;
     for (std::size_t i = 0; i + 1 < outline.size(); i += 2) outlineLength += Vector2::Distance(outline[i], outline[i + 1]);
     const Pixel ground{Color::ToByte(kGround.r), Color::ToByte(kGround.g), Color::ToByte(kGround.b)};
-    int covered = 0, edge = 0;
+    int covered = 0, edge = 0, elsewhere = 0;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const Pixel p = a[static_cast<std::size_t>(y * kW + x)], q = b[static_cast<std::size_t>(y * kW + x)];
@@ -253,8 +253,9 @@ TEST(SoftwareMesh, FillsAsSdlDoesButForEdgePixelsAndAFewLevels) {
           ++edge;
           continue;
         }
-        ADD_FAILURE() << "differs by " << d << " at " << x << "," << y;
+        if (++elsewhere == 1) ADD_FAILURE() << "differs by " << d << " at " << x << "," << y;
       }
+    EXPECT_EQ(elsewhere, 0) << "pixels off the outline that differ";
     EXPECT_GT(covered, 1500);
     // The corners move by under a pixel on each axis: along the outline the fills disagree on
     // less than a pixel for each pixel of its length.

@@ -417,4 +417,43 @@ TEST(SoftwareMesh, KeepsToTheClipAndTheDrawingOrder) {
   EXPECT_EQ(Color::ToByte(over.r), 0);
 }
 
+// Corners far past the frame keep the fill exact (a quad half a million pixels out each way,
+// at half alpha, blends every pixel once), and slivers far thinner than a pixel, whose texture
+// runs across the whole picture in no width at all, touch nothing outside their box.
+TEST(SoftwareMesh, FarCornersAndSliversStayExact) {
+  auto r = Renderer::CreateHeadless(kW, kH);
+  ASSERT_TRUE(r);
+  TexturePtr picture = r->LoadTexture(GradientPicture());
+  ASSERT_TRUE(picture);
+  const Color half{1, 1, 1, 0.5f};
+  Mesh far;
+  for (const Vector2 p : {Vector2{-5e5f, -4e5f}, Vector2{6e5f, -3e5f}, Vector2{5e5f, 7e5f}, Vector2{-4e5f, 5e5f}})
+    far.vertices.push_back({p, half, {}});
+  far.indices = {0, 1, 2, 0, 2, 3};
+  r->Clear({0, 0, 0, 1});
+  r->DrawMesh(far, Affine2::Identity());
+  int once = 0;
+  for (const Pixel p : ReadAll(*r)) once += p.r == 128 && p.g == 128 && p.b == 128;
+  EXPECT_EQ(once, kW * kH);
+
+  Mesh slivers;
+  for (int i = 0; i < 40; ++i) {
+    const float x = 20.0f + static_cast<float>(i) * 3.0f, y = 30.0f + static_cast<float>(i % 7);
+    const int n = static_cast<int>(slivers.vertices.size());
+    slivers.vertices.push_back({{x, y}, Color::white(), {0, 0}});
+    slivers.vertices.push_back({{x + 0.004f, y + 50.0f}, Color::white(), {1, 1}});
+    slivers.vertices.push_back({{x + 0.001f * static_cast<float>(i % 5), y + 60.0f}, Color::white(), {0, 1}});
+    slivers.indices.insert(slivers.indices.end(), {n, n + 1, n + 2});
+  }
+  r->Clear(kGround);
+  r->DrawMesh(slivers, Affine2::Identity(), picture.get());
+  const auto got = ReadAll(*r);
+  const Pixel ground{Color::ToByte(kGround.r), Color::ToByte(kGround.g), Color::ToByte(kGround.b)};
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (x < 20 || x > 138 || y < 30 || y > 97) {
+        ASSERT_EQ(Difference(got[static_cast<std::size_t>(y * kW + x)], ground), 0) << "at " << x << "," << y;
+      }
+}
+
 }  // namespace

@@ -361,6 +361,8 @@ void Renderer::DrawMesh(const Mesh& mesh, const Affine2& toScreen, const Texture
       if (indices[i] < 0 || static_cast<std::size_t>(indices[i]) >= n) return;
     }
   }
+  if (texture && !texture->sdl()) texture = nullptr;  // its renderer is gone: the colours alone, as SDL draws it
+  if (MeshFill(texture, indices, count)) return;
   SDL_RenderGeometryRaw(renderer_, texture ? texture->sdl() : nullptr, scratchXY_.data(), sizeof(float) * 2,
                         reinterpret_cast<const SDL_Color*>(scratchColor_.data()), 4, scratchUV_.data(),
                         sizeof(float) * 2, static_cast<int>(n), indices, indices ? count : 0, sizeof(int));

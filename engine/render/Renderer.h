@@ -125,6 +125,10 @@ class Renderer {
   // not for this path.
   bool TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& toScreen,
                   Color tint, bool flipX, bool flipY);
+  // The triangles of the mesh in the scratch arrays (frame rows down), `count` corners through
+  // `indices` or taken in order, filled straight into the headless frame (SoftwareMesh.cpp);
+  // false when it is not for this path.
+  bool MeshFill(const Texture* texture, const int* indices, int count);
   SDL_Surface* PicturePixels(const Texture* texture);
   void DropPicturePixels();
 
@@ -156,6 +160,8 @@ class Renderer {
   std::vector<float> scratchXY_;
   std::vector<std::uint8_t> scratchColor_;
   std::vector<float> scratchUV_;
+  std::vector<std::int64_t> scratchFixed_;   // mesh corners on the fill's fixed-point grid
+  std::vector<std::uint8_t> scratchBeyond_;  // sides of the clip each corner lies beyond
   std::vector<int> copyColumns_, copyRows_;  // picture pixel under each screen column and row
   struct CopyRun {
     int column, length;  // neighbouring screen columns showing one picture column

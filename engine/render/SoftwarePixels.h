@@ -46,6 +46,27 @@ inline SDL_Color TintBytes(Color tint) {
   *out = Mix((sr << 16) | (sg << 8) | sb, *out, sa);
 }
 
+// A tint worked out once for every byte value, for a mesh of one colour that tints thousands of
+// texels: a lookup a colour instead of a multiply and a divide, the same result as `Put`.
+struct TintTable {
+  std::uint8_t r[256], g[256], b[256], a[256];
+  explicit TintTable(const SDL_Color& t) {
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      r[v] = static_cast<std::uint8_t>(v * t.r / 255);
+      g[v] = static_cast<std::uint8_t>(v * t.g / 255);
+      b[v] = static_cast<std::uint8_t>(v * t.b / 255);
+      a[v] = static_cast<std::uint8_t>(v * t.a / 255);
+    }
+  }
+  [[gnu::always_inline]] void Put(std::uint32_t s, std::uint32_t* out) const {
+    const std::uint32_t sa = a[s >> 24];
+    if (sa == 0) return;
+    const std::uint32_t c =
+        (static_cast<std::uint32_t>(r[(s >> 16) & 255]) << 16) | (static_cast<std::uint32_t>(g[(s >> 8) & 255]) << 8) | b[s & 255];
+    *out = sa == 255 ? 0xFF000000u | c : Mix(c, *out, sa);
+  }
+};
+
 // As SDL's copy of a tinted picture blends, to the last bit (the colour taken down by the alpha
 // first, then what is under it): texts go through this, so they show exactly as SDL drew them.
 [[gnu::always_inline]] inline void PutTinted(std::uint32_t s, std::uint32_t* out, const SDL_Color& t) {

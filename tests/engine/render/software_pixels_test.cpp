@@ -31,4 +31,23 @@ TEST(SoftwarePixels, TwoColourBlendMatchesThePlainSumsEverywhere) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A mesh of one colour tints through a table worked out once; every picture pixel must come
+// out over every ground as the plain tinted put gives it.
+TEST(SoftwarePixels, TintTableGivesWhatTheTintedPutGives) {
+  long wrong = 0;
+  for (const SDL_Color t : {SDL_Color{255, 255, 255, 255}, SDL_Color{230, 128, 77, 204}, SDL_Color{0, 255, 13, 255},
+                            SDL_Color{255, 255, 255, 1}, SDL_Color{17, 200, 255, 0}})
+    for (std::uint32_t a = 0; a < 256; a += 5)
+      for (std::uint32_t c = 0; c < 256; c += 3) {
+        const std::uint32_t s = (a << 24) | (c << 16) | ((255 - c) << 8) | (c ^ 0x5Au);
+        const std::uint32_t d = 0xFF000000u | ((c * 7) & 255) << 16 | ((a * 3) & 255) << 8 | (255 - a);
+        std::uint32_t want = d, got = d;
+        engine::software::Put(s, &want, t);
+        engine::software::TintTable(t).Put(s, &got);
+        if (got != want && ++wrong < 5)
+          ADD_FAILURE() << "tint " << int(t.r) << "," << int(t.g) << "," << int(t.b) << "," << int(t.a) << " pixel " << std::hex << s;
+      }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace

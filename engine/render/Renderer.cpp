@@ -286,10 +286,19 @@ bool Renderer::CopyQuad(const Texture* texture, const RectInt& source, const Rec
   return true;
 }
 
-bool Renderer::CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const {
-  // The part of the screen (inside the clip) the copy can touch, in SDL rows.
+bool Renderer::OwnFrame() const {
+  return headless() && ownCopies_ && target_ && target_->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+SDL_Rect Renderer::ClipRect() const {
   SDL_Rect clip{0, 0, width_, height_};
   if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  return clip;
+}
+
+bool Renderer::CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const {
+  // The part of the screen (inside the clip) the copy can touch, in SDL rows.
+  const SDL_Rect clip = ClipRect();
   const float vx0 = std::max(dst.x, static_cast<float>(clip.x));
   const float vx1 = std::min(dst.x + dst.w, static_cast<float>(clip.x + clip.w));
   const float vy0 = std::max(dst.y, static_cast<float>(clip.y));

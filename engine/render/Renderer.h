@@ -117,6 +117,11 @@ class Renderer {
   // Cuts an unturned copy down to the source pixels that reach the screen (inside the
   // clip); false when none do.
   bool CropToView(SDL_Rect& src, SDL_FRect& dst, bool flipX, bool flipY) const;
+  // The part of the frame drawing may touch: the clip when one is set, else the whole frame.
+  SDL_Rect ClipRect() const;
+  // True when our own copies and fills may write into the frame: headless, on, and a frame
+  // whose pixels they know.
+  bool OwnFrame() const;
   // An unturned copy of a picture from a file drawn straight into the headless frame, scaled
   // or not (SoftwareCopy.cpp); false when it is not for this path. `dst` is in SDL rows.
   bool StraightCopy(const Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color tint, bool flipX,

@@ -60,7 +60,7 @@ const std::vector<Renderer::RowSpan>& Renderer::RowSpans(const Texture* texture,
 
 bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, Color tint, bool flipX,
                             bool flipY) {
-  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!OwnFrame()) return false;
   SDL_Surface* pic = PicturePixels(texture);
   if (!pic || src.w <= 0 || src.h <= 0 || src.x < 0 || src.y < 0 || src.x + src.w > pic->w ||
       src.y + src.h > pic->h)
@@ -68,8 +68,7 @@ bool Renderer::StraightCopy(const Texture* texture, const SDL_Rect& src, const S
   if (!std::isfinite(dst.x) || !std::isfinite(dst.y) || !std::isfinite(dst.w) || !std::isfinite(dst.h) ||
       !(dst.w > 0.0f) || !(dst.h > 0.0f))
     return true;  // nothing sensible to draw
-  SDL_Rect clip{0, 0, width_, height_};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const SDL_Rect clip = ClipRect();
   const SDL_Color t = software::TintBytes(tint);
   const bool plain = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
   // A text (a picture we made, not read from a file) is drawn only as SDL would draw it:

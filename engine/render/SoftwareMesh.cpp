@@ -228,15 +228,14 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, const Frame& frame, const Tex
 }  // namespace
 
 bool Renderer::MeshFill(const Texture* texture, const int* indices, int count) {
-  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!OwnFrame()) return false;
   Texels tex;
   if (texture) {
     SDL_Surface* pic = PicturePixels(texture);
     if (!pic || pic->w <= 0 || pic->h <= 0) return false;
     tex = {static_cast<const std::uint8_t*>(pic->pixels), pic->pitch, pic->w, pic->h};
   }
-  SDL_Rect clip{0, 0, width_, height_};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const SDL_Rect clip = ClipRect();
   const Frame frame{static_cast<std::uint8_t*>(target_->pixels), target_->pitch, std::max(clip.x, 0),
                     std::max(clip.y, 0), std::min(clip.x + clip.w, width_), std::min(clip.y + clip.h, height_)};
   if (frame.x0 >= frame.x1 || frame.y0 >= frame.y1) return true;

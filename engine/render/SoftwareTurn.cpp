@@ -43,7 +43,7 @@ void Renderer::DropPicturePixels() {
 
 bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const Rect& local, const Affine2& m,
                           Color tint, bool flipX, bool flipY) {
-  if (!headless() || !ownCopies_ || !target_ || target_->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!OwnFrame()) return false;
   SDL_Surface* pic = PicturePixels(texture);
   if (!pic || source.width <= 0 || source.height <= 0 || source.x < 0 || source.y < 0 ||
       source.x + source.width > pic->w || source.y + source.height > pic->h)
@@ -67,8 +67,7 @@ bool Renderer::TurnedCopy(const Texture* texture, const RectInt& source, const R
     y0 = std::min(y0, Y);
     y1 = std::max(y1, Y);
   }
-  SDL_Rect clip{0, 0, width_, height_};
-  if (SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &clip);
+  const SDL_Rect clip = ClipRect();
   const int px0 = std::max(clip.x, static_cast<int>(std::floor(x0)));
   const int px1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(x1)));
   const int py0 = std::max(clip.y, static_cast<int>(std::floor(y0)));

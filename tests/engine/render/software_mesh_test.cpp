@@ -17,6 +17,7 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/render/test_pictures.h"
 
 using namespace engine;
 
@@ -24,38 +25,15 @@ namespace {
 
 constexpr int kW = 160, kH = 120;
 
-struct OwnDir {
-  std::filesystem::path path;
-  OwnDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "slugrace_software_mesh_XXXXXX").string();
-    if (::mkdtemp(name.data())) path = name;
-  }
-  ~OwnDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
 // A smooth 256 × 256 picture, a level a texel across and a quarter down (a ribbon squeezes it
 // more across), see-through in part: a texel picked a few off shows as a level or two.
 std::filesystem::path GradientPicture() {
-  static const OwnDir dir;
-  const auto path = dir.path / "gradient.png";
+  const auto path = render_test::PictureDir() / "gradient.png";
   if (std::filesystem::exists(path)) return path;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return {};
-  auto* px = static_cast<std::uint8_t*>(s->pixels);
-  for (int v = 0; v < 256; ++v)
-    for (int u = 0; u < 256; ++u) {
-      std::uint8_t* p = px + v * s->pitch + u * 4;
-      p[0] = static_cast<std::uint8_t>(u);
-      p[1] = static_cast<std::uint8_t>(v / 4);
-      p[2] = static_cast<std::uint8_t>(255 - u);
-      p[3] = static_cast<std::uint8_t>(140 + (u + v) / 8);
-    }
-  const bool saved = IMG_SavePNG(s, path.string().c_str()) == 0;
-  SDL_FreeSurface(s);
-  return saved ? path : std::filesystem::path{};
+  return render_test::WritePng("gradient.png", 256, 256, true, [](int u, int v) {
+    return SDL_Color{static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v / 4), static_cast<std::uint8_t>(255 - u),
+                     static_cast<std::uint8_t>(140 + (u + v) / 8)};
+  });
 }
 
 struct Pixel {

@@ -15,8 +15,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/render/test_pictures.h"
 
 using namespace engine;
+using render_test::WritePng;
 
 namespace {
 
@@ -32,48 +34,6 @@ Color PictureAt(int u, int v) {
 }
 
 // With an alpha channel, or without one (an opaque picture, copied without blending).
-// The tests of this file run at once (and in other builds on the machine): each picture goes
-// to a directory of this process's own and is read back before anyone else can write it.
-struct OwnDir {
-  std::filesystem::path path;
-  OwnDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "slugrace_visible_copy_XXXXXX").string();
-    if (::mkdtemp(name.data())) path = name;
-  }
-  ~OwnDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-const std::filesystem::path& PictureDir() {
-  static const OwnDir dir;
-  return dir.path;
-}
-
-// A w x h picture in this process's directory whose pixel (u, v), rows from the top, is
-// pixel(u, v); without alpha it is saved as RGB. An empty path when it could not be written.
-template <class Pixel>
-std::filesystem::path WritePng(const char* name, int w, int h, bool alpha, Pixel&& pixel) {
-  const auto path = PictureDir() / name;
-  const int bytes = alpha ? 4 : 3;
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormat(0, w, h, bytes * 8, alpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
-  if (!s) return {};
-  auto* px = static_cast<std::uint8_t*>(s->pixels);
-  for (int v = 0; v < h; ++v)
-    for (int u = 0; u < w; ++u) {
-      const SDL_Color c = pixel(u, v);
-      std::uint8_t* p = px + v * s->pitch + u * bytes;
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      if (alpha) p[3] = c.a;
-    }
-  const bool saved = IMG_SavePNG(s, path.string().c_str()) == 0;
-  SDL_FreeSurface(s);
-  return saved ? path : std::filesystem::path{};
-}
-
 std::filesystem::path WritePicture(bool alpha) {
   return WritePng(alpha ? "rgba.png" : "rgb.png", kSide, kSide, alpha, [](int u, int v) {
     const Color c = PictureAt(u, v);

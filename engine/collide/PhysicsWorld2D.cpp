@@ -1,5 +1,7 @@
 #include "engine/collide/PhysicsWorld2D.h"
 
+#include "engine/collide/CircleMemo.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -34,6 +36,7 @@ struct PhysicsWorld2D::Record {
   std::unique_ptr<RibbonStore> laid;  // a trail kept as laid pairs, narrowed at laidAt
   float laidAt = 0.0f;
   WorldShape world;
+  CircleMemo memo;  // for a circle: what it learnt about the settled regions near it
 };
 
 // Bounds of the enabled colliders, for ray casts and point tests. Rebuilt (packed) on the
@@ -466,7 +469,7 @@ void PhysicsWorld2D::FindPairs(Record& c, std::vector<Pair>& out) {
     if (o->recompute && o->id < c.id) return;
     if (c.desc.group != 0 && c.desc.group == o->desc.group) return;
     if (!cb.Overlaps(o->world.bounds())) return;
-    if (!c.world.Overlaps(o->world)) return;
+    if (!MeetsSettled(c, *o)) return;
     out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
   };
   // The moving colliders' boxes sit side by side, so the walk rarely touches a record. Each
@@ -502,6 +505,15 @@ void PhysicsWorld2D::FindPairsIn(const StaticGrid& grid, Record& c, std::vector<
     if (!cb.Overlaps(o->world.bounds()) || !c.world.Overlaps(o->world)) return;
     out.push_back({std::min(c.id, o->id), std::max(c.id, o->id), !c.desc.isTrigger && !o->desc.isTrigger});
   });
+}
+
+bool PhysicsWorld2D::MeetsSettled(Record& c, const Record& settled) {
+  // A circle passing over the same settled regions step after step (a slug on the ground of
+  // a level) asks its notes. Moving regions are not noted: a trail is built again every few
+  // steps, which would leave every note stale.
+  if (!c.world.isCircle() || settled.world.isCircle()) return c.world.Overlaps(settled.world);
+  if (c.world.bounds().empty() || settled.world.bounds().empty()) return false;
+  return c.memo.Overlaps(settled.id, settled.world, c.world.center(), c.world.radius(), step_);
 }
 
 void PhysicsWorld2D::RebuildStaticGrid() {

@@ -12,6 +12,8 @@
 //     trigger, group, added or removed) are tested again: a pair of unchanged colliders
 //     overlaps as it did. Colliders that stay put go into a fixed grid, so a level's static
 //     pieces are never tested against each other and cost nothing while nothing moves near.
+//     A moving circle keeps notes on the gridded regions it passes (CircleMemo.h), so a
+//     slug crossing the ground of a level is mostly answered without opening an edge.
 //  3. The set of overlapping pairs is compared with the previous step's. Pairs that ended
 //     are dispatched first, then pairs that began. Each collider has a dispatch key
 //     (order, id); each list goes by the pair's lower key, then its higher key, and within
@@ -190,6 +192,9 @@ class PhysicsWorld2D {
   void RefreshShapes() const;
   void RebuildQueryIndex() const;
   bool Meets(const Record& a, const Record& b) const;
+  // Whether a changed collider's shape overlaps a settled (gridded) one's, as
+  // WorldShape::Overlaps says.
+  bool MeetsSettled(Record& c, const Record& settled);
   void Dispatch(const Pair& p, bool began);
   void SortForDispatch(std::vector<Pair>& pairs) const;
   // The normalised direction and the box a ray sweeps; false when it can hit nothing.

@@ -79,6 +79,7 @@ void WorldShape::PlaceCircle(const ColliderShape& shape, const Affine2& map, flo
 }
 
 void WorldShape::Build(const ColliderShape& shape, const Affine2& map) {
+  ++version_;
   // A slug's circle is moved every step: a circle built last, only moved, needs its centre
   // and box; every other field already holds what the full build would write.
   if (MovesOnly(map) && circle_ && shape.kind == ColliderShape::Kind::Circle && !laid_ && fill_ == shape.fill &&

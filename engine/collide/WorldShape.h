@@ -34,6 +34,8 @@ class WorldShape {
   void BuildRibbon(const RibbonStore& store, float at, const Affine2& map);
 
   bool isCircle() const { return circle_; }
+  // Counts the builds, so whoever keeps answers about this shape knows when they go stale.
+  std::uint32_t version() const { return version_; }
   Vector2 center() const { return center_; }
   float radius() const { return radius_; }
   FillRule fill() const { return fill_; }
@@ -73,6 +75,7 @@ class WorldShape {
   template <class Keep, class Fn>
   bool AnyInRuns(Keep&& keep, Fn&& fn) const;
 
+  std::uint32_t version_ = 0;
   bool circle_ = true;
   Vector2 center_;
   float radius_ = 0.0f;

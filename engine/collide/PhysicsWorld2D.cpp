@@ -139,6 +139,11 @@ void PhysicsWorld2D::SetEnabled(ColliderId id, bool enabled) {
   Record* r = Find(id);
   if (!r || r->desc.enabled == enabled) return;
   r->desc.enabled = enabled;
+  // Its source was not followed while it was disabled.
+  if (enabled) {
+    CurrentLayer(*r);
+    PullTransform(*r);
+  }
   Touch(*r);
   queryDirty_ = true;
 }
@@ -266,8 +271,11 @@ void* PhysicsWorld2D::User(ColliderId id) const {
 }
 
 const WorldShape* PhysicsWorld2D::World(ColliderId id) const {
-  const Record* r = Find(id);
+  Record* r = Find(id);
   if (!r) return nullptr;
+  // A disabled collider's source is not followed by the steps; its contacts start over when
+  // it is enabled, so moving it here needs no touch.
+  if (!r->desc.enabled) PullTransform(*r);
   RefreshShapes();
   return &r->world;
 }
@@ -295,19 +303,24 @@ LayerBits PhysicsWorld2D::CollisionMask(int layer) const {
 }
 
 void PhysicsWorld2D::SyncTransforms() {
-  // Only colliders with a source can change here; the others keep what was set.
+  // Only colliders with a source can change here; the others keep what was set. A disabled
+  // one meets nothing and is seen by no query: it is pulled when it is enabled or looked at
+  // (a slug's finish-line head waits disabled through most of a race).
   for (ColliderId id : sourced_) {
     Record* r = Find(id);
-    if (!r) continue;
+    if (!r || !r->desc.enabled) continue;
     if (CurrentLayer(*r) != r->pairLayer) Touch(*r);
-    if (!r->desc.transformSource) continue;
-    Affine2 t = r->desc.transformSource();
-    if (!SameMap(t, r->desc.transform)) {
-      r->desc.transform = t;
-      MarkDirty(*r);
-      Touch(*r);
-    }
+    if (PullTransform(*r)) Touch(*r);
   }
+}
+
+bool PhysicsWorld2D::PullTransform(Record& r) const {
+  if (!r.desc.transformSource) return false;
+  const Affine2 t = r.desc.transformSource();
+  if (SameMap(t, r.desc.transform)) return false;
+  r.desc.transform = t;
+  MarkDirty(r);
+  return true;
 }
 
 void PhysicsWorld2D::Touch(Record& r) {

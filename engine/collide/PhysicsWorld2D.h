@@ -3,7 +3,7 @@
 // placement, layer, enabled, trigger or solid, handler); Step() is the contact pass of one
 // physics step, run after the game's fixed-step callbacks:
 //
-//  1. Placements are pulled from each collider's transform source (if it has one) and
+//  1. Placements are pulled from each enabled collider's transform source (if it has one) and
 //     world shapes are rebuilt where the placement or the shape changed.
 //  2. Every enabled collider is tested against the enabled colliders whose layers meet
 //     its layer in the layer matrix (and that are not in the same non-zero group).
@@ -32,7 +32,8 @@
 // its exits.
 //
 // Queries (ray casts, point tests) see enabled colliders as of the last Step() or
-// SyncTransforms(), plus any shape or placement set directly since.
+// SyncTransforms(), plus any shape or placement set directly since; a collider enabled since
+// is seen where its source puts it at the enabling.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -77,7 +78,8 @@ struct ColliderDesc {
   bool enabled = true;
   bool isTrigger = true;
   Affine2 transform;                        // local → world, when there is no source
-  std::function<Affine2()> transformSource;  // pulled at every Step / SyncTransforms
+  // Pulled at every Step / SyncTransforms while enabled, and when enabled or looked at.
+  std::function<Affine2()> transformSource;
   ContactHandler handler;
   std::uint32_t group = 0;  // colliders sharing a non-zero group never touch
   // Dispatch key: notices go in order of (order, id), lowest first (see Step).
@@ -183,6 +185,8 @@ class PhysicsWorld2D {
   Record* Find(ColliderId id) const;
   static int CurrentLayer(Record& r);
   void MarkDirty(Record& r) const;
+  // Takes the placement from the collider's transform source; true when it changed.
+  bool PullTransform(Record& r) const;
   // The collider's contacts must be computed again at the next Step.
   void Touch(Record& r);
   void PullSources();

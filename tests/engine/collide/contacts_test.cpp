@@ -126,6 +126,42 @@ TEST_F(ContactLog, EnableStateAndReshapeInsideAnOverlap) {
   EXPECT_TRUE(world.Touching(slug).empty());
 }
 
+TEST_F(ContactLog, ADisabledColliderIsFoundWhereItsSourceIsNowWhenEnabledOrLookedAt) {
+  // A finish-line head rides disabled with its slug; whenever it is enabled or looked at it
+  // must be where the slug is then, not where it was switched off.
+  ColliderId line = AddRegion({Square(10, 0, 11, 1)}, kTrack);
+  Vector2 slugAt{0.5f, 0.5f};
+  ColliderDesc d;
+  d.shape = ColliderShape::Circle(0.2f);
+  d.layer = kSlug;
+  d.enabled = false;
+  d.handler = Logger();
+  d.transformSource = [&slugAt] { return Affine2::Translation(slugAt); };
+  ColliderId head = world.Add(std::move(d));
+  EXPECT_EQ(Step(), Notices{});
+  for (int i = 0; i < 40; ++i) {
+    slugAt.x += 0.25f;
+    EXPECT_EQ(Step(), Notices{}) << "disabled at x " << slugAt.x;
+  }
+  ASSERT_FLOAT_EQ(slugAt.x, 10.5f);
+  EXPECT_TRUE(world.ContainsPoint(head, {10.5f, 0.6f})) << "its shape is asked for where the slug is";
+  EXPECT_FALSE(world.ContainsPoint(head, {0.5f, 0.5f}));
+  slugAt.x = 10.8f;
+  world.SetEnabled(head, true);
+  EXPECT_EQ(world.OverlapPoint({10.9f, 0.5f}, LayerBit(kSlug)), std::vector<ColliderId>{head})
+      << "a query right after enabling sees it where the slug is";
+  EXPECT_TRUE(world.OverlapPoint({10.35f, 0.5f}, LayerBit(kSlug)).empty());
+  EXPECT_EQ(Step(), (Notices{"enter 1 2 L11", "enter 2 1 L8"}));
+  // Off again, moved away and back on: the contact it had ends at its new place.
+  world.SetEnabled(head, false);
+  EXPECT_EQ(Step(), (Notices{"exit 1 2 L11", "exit 2 1 L8"}));
+  slugAt = {20.0f, 0.5f};
+  Step();
+  world.SetEnabled(head, true);
+  EXPECT_EQ(Step(), Notices{});
+  EXPECT_FALSE(world.IsTouching(line, head));
+}
+
 TEST_F(ContactLog, LayerIsReadAtDispatch) {
   ColliderId tongue = AddCircle({0, 0}, 0.5f, kPredatorHit);
   ColliderId slug = AddCircle({0.6f, 0}, 0.2f, kSlug);

@@ -55,7 +55,7 @@ bool CircleMemo::Overlaps(std::uint32_t id, const WorldShape& region, Vector2 c,
         break;
     }
   }
-  // A region built again (a trail that grew) most likely gives the answer it gave last.
+  // A region built again (a piece that moved a little) most likely gives the answer it gave last.
   const bool wasHit = n.noted && n.hit;
   n.noted = true;
   n.version = region.version();

@@ -1,6 +1,6 @@
 #pragma once
 // A slug's circle moves a little every step and is tested against the same few regions (the
-// trails it rides, the ground under it) step after step. A test at a wider radius that misses,
+// ground under it: the track, water, zones) step after step. A test at a wider radius that misses,
 // or one at a narrower radius that hits, stays the answer until the circle has moved (or
 // changed size) by the difference, so most steps are answered from a note without opening a
 // box or an edge. The answers are the ones the test would give: a note is used only while the

@@ -189,7 +189,6 @@ class PhysicsWorld2D {
   bool PullTransform(Record& r) const;
   // The collider's contacts must be computed again at the next Step.
   void Touch(Record& r);
-  void PullSources();
   void RebuildStaticGrid();
   void FindPairs(Record& c, std::vector<Pair>& out);
   void FindPairsIn(const StaticGrid& grid, Record& c, std::vector<Pair>& out);

@@ -233,10 +233,7 @@ const ColliderShape* PhysicsWorld2D::Shape(ColliderId id) const {
 
 void PhysicsWorld2D::SetTransform(ColliderId id, const Affine2& transform) {
   Record* r = Find(id);
-  if (!r || SameMap(r->desc.transform, transform)) return;
-  r->desc.transform = transform;
-  MarkDirty(*r);
-  Touch(*r);
+  if (r && Place(*r, transform)) Touch(*r);
 }
 
 void PhysicsWorld2D::SetTransformSource(ColliderId id, std::function<Affine2()> source) {
@@ -314,13 +311,15 @@ void PhysicsWorld2D::SyncTransforms() {
   }
 }
 
-bool PhysicsWorld2D::PullTransform(Record& r) const {
-  if (!r.desc.transformSource) return false;
-  const Affine2 t = r.desc.transformSource();
-  if (SameMap(t, r.desc.transform)) return false;
-  r.desc.transform = t;
+bool PhysicsWorld2D::Place(Record& r, const Affine2& transform) const {
+  if (SameMap(r.desc.transform, transform)) return false;
+  r.desc.transform = transform;
   MarkDirty(r);
   return true;
+}
+
+bool PhysicsWorld2D::PullTransform(Record& r) const {
+  return r.desc.transformSource && Place(r, r.desc.transformSource());
 }
 
 void PhysicsWorld2D::Touch(Record& r) {

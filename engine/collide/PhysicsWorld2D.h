@@ -185,6 +185,9 @@ class PhysicsWorld2D {
   Record* Find(ColliderId id) const;
   static int CurrentLayer(Record& r);
   void MarkDirty(Record& r) const;
+  // Sets the placement and marks the shape for a rebuild; true when it changed (the caller
+  // decides whether the contacts must be computed again).
+  bool Place(Record& r, const Affine2& transform) const;
   // Takes the placement from the collider's transform source; true when it changed.
   bool PullTransform(Record& r) const;
   // The collider's contacts must be computed again at the next Step.
